@@ -1,0 +1,3 @@
+#include "calculator/menu.h"
+
+int main() { return calculatorMain(); }

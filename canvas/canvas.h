@@ -1,0 +1,104 @@
+// The drawing canvas: one window, retained shapes painted over a background
+// of white plus imprints, and a blocking click wait. Both programs draw through it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Color {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Color&) const = default;
+};
+
+// "red", "green", "blue", "yellow", "black"; any other name gives white.
+Color COLOR(const char* color_string);
+Color COLOR(int red, int green, int blue);
+
+// Opens the window (drawing area width x height, cleared to white, drawing colour black).
+void initCanvas(const char* window_title, int width, int height);
+// Closes the window and forgets all live shapes.
+void closeCanvas();
+// Discards pending clicks, waits for a left-button press in the window, returns x * 65536 + y.
+int getClick();
+// Style of all text drawn later; (5, 0, 2) is a script typeface in a 12 x 21 cell.
+void settextstyle(int font, int direction, int charsize);
+
+// A retained shape: on the canvas from construction to destruction, drawn over
+// the shapes created before it. Shapes are neither copyable nor movable.
+class Shape {
+ public:
+  Shape(const Shape&) = delete;
+  Shape& operator=(const Shape&) = delete;
+  void setColor(Color c);
+  void setFill(bool fill = true);
+  // Paints the shape as it looks now into the background.
+  void imprint();
+
+ protected:
+  Shape() = default;
+  ~Shape();
+  int id_ = -1;
+};
+
+// w x h pixels centred on (cx, cy).
+class Rectangle : public Shape {
+ public:
+  Rectangle(double cx, double cy, double w, double h);
+};
+
+// Segment from (x1, y1) to (x2, y2), 2 pixels wide.
+class Line : public Shape {
+ public:
+  Line(double x1, double y1, double x2, double y2);
+};
+
+// Text centred horizontally on cx, its top 8 pixels above cy, on an opaque white box.
+// A number is written as an output stream writes a double by default.
+class Text : public Shape {
+ public:
+  Text(double cx, double cy, const std::string& message);
+  Text(double cx, double cy, const char* message);
+  Text(double cx, double cy, double value);
+};
+
+// In-process testing: an off-screen canvas with scripted clicks and a readable picture.
+// The shipped programs never enter this mode by themselves.
+namespace offscreen {
+
+// When on, initCanvas opens no window: the picture lives in memory only.
+void enable(bool on);
+
+// Called each time getClick waits; sees the complete current picture. Returns the click
+// (x, y), or nothing to end the wait as a window closed by the user would: getClick then
+// throws ScriptEnded instead of ending the process.
+using ClickScript = std::function<std::optional<std::pair<int, int>>()>;
+void setClickScript(ClickScript script);
+struct ScriptEnded {};
+
+// The current picture: 0xRRGGBB of one pixel; a PNG for a person to look at.
+std::uint32_t pixel(int x, int y);
+bool savePng(const std::string& path);
+
+// Picture updates (creations, changes, imprints, destructions) since initCanvas.
+long updateCount();
+
+// Every drawing call since initCanvas, in order.
+enum class Op { Create, SetColor, SetFill, Imprint, Destroy };
+enum class Kind { Rectangle, Line, Text };
+struct Event {
+  Op op;
+  Kind kind;
+  int shape;               // id of the shape, unique within one canvas
+  double a, b, c, d;       // Line: x1 y1 x2 y2; Rectangle: cx cy w h; Text: cx cy
+  std::string text;        // Text: the message as drawn
+  Color color;             // SetColor: the colour set
+  bool fill;               // SetFill: the flag set
+};
+const std::vector<Event>& events();
+void clearEvents();
+
+}  // namespace offscreen

@@ -1,0 +1,30 @@
+// The compiled form of a function text: read once, then evaluated at any number of
+// points with no text scanning and no allocation per point. Every result is bit for bit
+// what composite2, validate2 and validate2direct give for the same text and point.
+// A compiled function holds no mutable state: any number of threads may use one at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CompiledFunction {
+ public:
+  explicit CompiledFunction(const char* text);  // NUL-terminated function text
+  ~CompiledFunction();
+  CompiledFunction(CompiledFunction&&) noexcept;
+  CompiledFunction& operator=(CompiledFunction&&) noexcept;
+
+  double value(double x) const;        // == composite2(text, x)
+  bool validNested(double x) const;    // == validate2(text, x)
+  bool validDirect(double x) const;    // == validate2direct(text, x)
+
+  // Batch forms over n points: out[k] / ok[k] for xs[k].
+  void values(const double* xs, double* out, std::size_t n) const;
+  void validNestedMany(const double* xs, std::uint8_t* ok, std::size_t n) const;
+  void validDirectMany(const double* xs, std::uint8_t* ok, std::size_t n) const;
+
+ private:
+  struct Program;
+  std::unique_ptr<Program> program_;
+};

@@ -1,0 +1,3 @@
+// placeholder until this part lands
+#include "plotter/graphplotter.h"
+void grapher() {}

@@ -1,0 +1,6 @@
+#include "plotter/graphplotter.h"
+
+int main() {
+  grapher();
+  return 0;
+}

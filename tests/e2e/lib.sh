@@ -1,0 +1,129 @@
+# Shared helpers for the end-to-end window tests: a private Xvfb server, the real
+# program started under it, its window found by process and title, clicks sent with
+# xdotool and pixels read back from screenshots. Source it from a test script.
+set -u
+
+E2E_TMP=$(mktemp -d)
+E2E_MAIN_PID=$BASHPID
+E2E_FAILS=0
+E2E_PASSES=0
+XVFB_PID=
+APP_PID=
+
+e2e_cleanup() {
+  # A background child may run this trap too: only the script itself cleans up.
+  [ "$BASHPID" = "$E2E_MAIN_PID" ] || return 0
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_die() { echo "e2e: $*" >&2; exit 1; }
+
+# Starts a private Xvfb and points DISPLAY at it.
+start_xvfb() {
+  Xvfb -displayfd 5 -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+  XVFB_PID=$!
+  local n
+  for n in $(seq 200); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
+  [ -s "$E2E_TMP/display" ] || e2e_die "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+  for n in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  export SDL_VIDEODRIVER=x11
+}
+
+# launch PROGRAM STDIN_FILE: starts the program with that standard input; its standard
+# output goes to $E2E_TMP/out, standard error to $E2E_TMP/err. Sets APP_PID.
+launch() {
+  "$1" <"$2" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+  APP_PID=$!
+}
+
+# find_window PID TITLE [SECONDS]: prints the id of the visible window of PID with that title.
+find_window() {
+  local pid=$1 title=$2 limit=${3:-10} wid n
+  for n in $(seq $((limit * 10))); do
+    wid=$(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null | head -n1)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# window_origin WID: prints "X Y", the window's position on the root window.
+window_origin() {
+  xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}'
+}
+
+# pixel WID X Y: prints the colour of a window pixel as RRGGBB (read from the root window).
+pixel() {
+  local ox oy
+  read -r ox oy < <(window_origin "$1")
+  timeout 10 import -window root -crop "1x1+$((ox + $2))+$((oy + $3))" -depth 8 txt:- 2>/dev/null |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -n1 | tr -d '#' | tr 'a-f' 'A-F'
+}
+
+# screenshot WID FILE: saves the window's 500x500 area as a PNG.
+screenshot() {
+  local ox oy
+  read -r ox oy < <(window_origin "$1")
+  timeout 10 import -window root -crop "500x500+${ox}+${oy}" +repage "$2" 2>/dev/null
+}
+
+# wait_pixel WID X Y RRGGBB [SECONDS]: waits until the pixel has that colour.
+wait_pixel() {
+  local wid=$1 x=$2 y=$3 want=$4 limit=${5:-10} n
+  for n in $(seq $((limit * 5))); do
+    [ "$(pixel "$wid" "$x" "$y")" = "$want" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# click WID X Y: a left click at window coordinates.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# click_until WID X Y PX PY RRGGBB [SECONDS]: clicks at (X, Y) until pixel (PX, PY) shows
+# the colour, clicking again each second while it does not (a click sent before the
+# program waits for it is discarded).
+click_until() {
+  local wid=$1 x=$2 y=$3 px=$4 py=$5 want=$6 limit=${7:-10} n
+  for n in $(seq "$limit"); do
+    click "$wid" "$x" "$y"
+    wait_pixel "$wid" "$px" "$py" "$want" 1 && return 0
+  done
+  return 1
+}
+
+# wait_exit PID [SECONDS]: waits for the program to end; prints its exit status
+# (or "timeout", after killing it).
+wait_exit() {
+  local pid=$1 limit=${2:-10} n
+  for n in $(seq $((limit * 20))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"; echo $?; return 0
+    fi
+    sleep 0.05
+  done
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  echo timeout
+}
+
+# check NAME CONDITION...: records one named check.
+check() {
+  local name=$1; shift
+  if "$@"; then E2E_PASSES=$((E2E_PASSES + 1)); else E2E_FAILS=$((E2E_FAILS + 1)); echo "FAILED: $name" >&2; fi
+}
+
+# expect_eq NAME GOT WANT
+expect_eq() {
+  if [ "$2" = "$3" ]; then E2E_PASSES=$((E2E_PASSES + 1))
+  else E2E_FAILS=$((E2E_FAILS + 1)); printf 'FAILED: %s\n  got:  %q\n  want: %q\n' "$1" "$2" "$3" >&2; fi
+}
+
+# e2e_finish: prints the tally and exits non-zero on any failure.
+e2e_finish() {
+  echo "$E2E_PASSES passed, $E2E_FAILS failed"
+  [ "$E2E_FAILS" -eq 0 ]
+}
