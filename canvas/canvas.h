@@ -86,6 +86,9 @@ bool savePng(const std::string& path);
 // Picture updates (creations, changes, imprints, destructions) since initCanvas.
 long updateCount();
 
+// Whether the canvas is open (between initCanvas and closeCanvas).
+bool windowOpen();
+
 // Every drawing call since initCanvas, in order.
 enum class Op { Create, SetColor, SetFill, Imprint, Destroy };
 enum class Kind { Rectangle, Line, Text };
