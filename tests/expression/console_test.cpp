@@ -1,0 +1,70 @@
+#include "expression/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct TextCase {
+  std::string input;
+  bool ok;
+  std::string text;     // the text read, when ok
+  std::string output;   // what is written
+};
+
+TEST(ConsoleReaders, FunctionText) {
+  const TextCase cases[] = {
+      {"sin(cos(\n", true, "sin(cos(", ""},
+      {"  \n\t^2(-4*^1(+4 rest", true, "^2(-4*^1(+4", ""},
+      {std::string(99, 'x'), true, std::string(99, 'x'), ""},
+      {std::string(100, 'x'), false, "", "Bad input.The function has more than 99 characters.\n"},
+      {"", false, "", "Bad input.No function was given.\n"},
+      {"   \n", false, "", "Bad input.No function was given.\n"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    char text[kFunctionTextSize] = "untouched";
+    EXPECT_EQ(readFunctionText(in, out, text), c.ok) << c.input;
+    EXPECT_EQ(out.str(), c.output) << c.input;
+    if (c.ok) {
+      EXPECT_EQ(std::string(text), c.text);
+    }
+  }
+}
+
+TEST(ConsoleReaders, NumbersKeepTheStreamRulesAndRefuseTheRest) {
+  struct Case {
+    std::string input;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"2.5", true, 2.5},  {" \n -0", true, -0.0}, {"1e-320", true, 1e-320}, {"3abc", true, 3},
+      {"abc", false, 0},   {"", false, 0},          {"1e400", false, 0},      {"-1e400", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    double v = 42;
+    EXPECT_EQ(readNumber(in, out, v, "the point"), c.ok) << c.input;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.input;
+      EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.input;
+      EXPECT_EQ(out.str(), "");
+    } else {
+      EXPECT_EQ(v, 42) << "a refused answer leaves the value alone";
+      EXPECT_EQ(out.str(), "Bad input.Expected a number for the point.\n");
+    }
+  }
+  std::istringstream in("x");
+  std::ostringstream out;
+  int choice = 7;
+  EXPECT_FALSE(readInteger(in, out, choice, "the choice"));
+  EXPECT_EQ(out.str(), "Bad input.Expected a whole number for the choice.\n");
+}
+
+}  // namespace
