@@ -1,4 +1,230 @@
-// placeholder until this part lands
+// The calculator's four menu screens and its main loop.
+//
+// Every screen is described by two tables: the shapes it draws (in order of creation)
+// and the click regions it answers to (in order of testing). One routine builds any
+// screen from its tables, waits for a click and maps it to a choice code.
 #include "calculator/menu.h"
+
+#include <deque>
+#include <iostream>
+#include <span>
+#include <variant>
+
 #include "calculator/tools.h"
-int calculatorMain() { return 0; }
+#include "canvas/canvas.h"
+
+namespace {
+
+// A colour as the screen tables give it: none (the canvas default), a name, or components.
+struct Paint {
+  enum Kind { None, Named, Components } kind = None;
+  const char* name = nullptr;
+  int r = 0, g = 0, b = 0;
+};
+constexpr Paint kDefault{};
+constexpr Paint named(const char* name) { return {Paint::Named, name, 0, 0, 0}; }
+constexpr Paint rgb(int r, int g, int b) { return {Paint::Components, nullptr, r, g, b}; }
+
+// A rectangle (centre, width, height; always filled) or a text (reference point, message).
+struct ShapeSpec {
+  enum Kind { Rect, Label } kind;
+  double x, y;
+  double w, h;          // rectangles only
+  const char* message;  // texts only
+  Paint paint;
+};
+constexpr ShapeSpec rect(double x, double y, double w, double h, Paint p) {
+  return {ShapeSpec::Rect, x, y, w, h, nullptr, p};
+}
+constexpr ShapeSpec text(double x, double y, const char* message, Paint p = kDefault) {
+  return {ShapeSpec::Label, x, y, 0, 0, message, p};
+}
+
+// Inclusive pixel bounds and the code a click inside returns.
+struct Region {
+  int x0, x1, y0, y1;
+  int code;
+};
+
+struct Screen {
+  std::span<const ShapeSpec> shapes;
+  std::span<const Region> regions;
+  bool setsTextStyle;  // the main menu sets the script typeface before drawing
+  bool repeatsOnMiss;  // sub-menus build a copy of themselves over a missed click
+};
+
+// ---- Main menu --------------------------------------------------------------------
+constexpr ShapeSpec kMainShapes[] = {
+    rect(250, 250, 500, 500, named("red")),
+    text(250, 50, "****CALCULATOR****", named("red")),
+    rect(160, 150, 10, 10, named("yellow")),
+    text(240, 150, "Graph Plotter", named("red")),
+    rect(160, 200, 10, 10, named("yellow")),
+    text(240, 200, "Differentiation", named("red")),
+    rect(160, 250, 10, 10, named("yellow")),
+    text(240, 250, "Integrator", named("red")),
+    rect(160, 300, 10, 10, named("yellow")),
+    text(240, 300, "Equation solver", named("red")),
+    rect(360, 400, 5, 5, named("yellow")),
+    text(400, 400, "EXIT", named("red")),
+    text(250, 350, "->Click on the function to select"),
+};
+constexpr Region kMainRegions[] = {
+    {151, 319, 141, 159, 1},  // Graph Plotter
+    {151, 319, 191, 209, 2},  // Differentiation
+    {151, 319, 241, 259, 3},  // Integrator
+    {151, 319, 296, 304, 4},  // Equation solver (a narrower band)
+    {356, 409, 391, 409, 5},  // EXIT
+};
+
+// ---- Integrator sub-menu ----------------------------------------------------------
+constexpr ShapeSpec kIntegratorShapes[] = {
+    rect(250, 250, 500, 500, rgb(255, 165, 0)),
+    text(250, 50, "INTEGRATOR"),
+    rect(140, 150, 5, 5, named("yellow")),
+    text(240, 150, "Integrator Function"),
+    rect(280, 400, 5, 5, named("yellow")),
+    text(400, 400, "Return to Main Menu"),
+};
+constexpr Region kIntegratorRegions[] = {
+    {141, 319, 141, 159, 1},
+    {281, 489, 391, 409, 3},
+};
+
+// ---- Differentiator sub-menu ------------------------------------------------------
+constexpr ShapeSpec kDifferentiatorShapes[] = {
+    rect(250, 250, 500, 500, rgb(102, 0, 102)),
+    text(250, 50, "~~~~DIFFERENTIATOR~~~~"),
+    rect(110, 150, 5, 5, named("yellow")),
+    text(240, 150, " Differentiator Function"),
+    rect(280, 400, 5, 5, named("yellow")),
+    text(400, 400, "Return to Main Menu"),
+};
+constexpr Region kDifferentiatorRegions[] = {
+    {111, 319, 141, 159, 1},
+    {281, 449, 391, 409, 3},
+};
+
+// ---- Equation solver sub-menu -----------------------------------------------------
+constexpr ShapeSpec kEqnSolverShapes[] = {
+    rect(250, 250, 500, 500, rgb(218, 165, 32)),
+    text(250, 50, ">>>>EQUATION SOLVER<<<<"),
+    rect(90, 150, 5, 5, named("yellow")),
+    text(240, 150, "Quadratic Equation Solver"),
+    rect(120, 200, 5, 5, named("yellow")),
+    text(240, 200, "Cubic Equation Solver"),
+    rect(280, 400, 5, 5, named("yellow")),
+    text(400, 400, "Return to Main Menu"),
+};
+constexpr Region kEqnSolverRegions[] = {
+    {101, 359, 141, 159, 1},
+    {121, 339, 191, 209, 2},
+    {281, 449, 391, 409, 3},
+};
+
+constexpr Screen kMainMenu{kMainShapes, kMainRegions, true, false};
+constexpr Screen kIntegratorMenu{kIntegratorShapes, kIntegratorRegions, false, true};
+constexpr Screen kDifferentiatorMenu{kDifferentiatorShapes, kDifferentiatorRegions, false, true};
+constexpr Screen kEqnSolverMenu{kEqnSolverShapes, kEqnSolverRegions, false, true};
+
+Color toColor(const Paint& p) {
+  return p.kind == Paint::Named ? COLOR(p.name) : COLOR(p.r, p.g, p.b);
+}
+
+// The live shapes of one showing of a screen. The deque never moves its elements, so the
+// shapes stay put; they are taken off the canvas newest first, whichever way the showing
+// ends.
+class LiveShapes {
+ public:
+  using Item = std::variant<Rectangle, Text>;
+  LiveShapes() = default;
+  LiveShapes(const LiveShapes&) = delete;
+  LiveShapes& operator=(const LiveShapes&) = delete;
+  ~LiveShapes() {
+    while (!items_.empty()) items_.pop_back();
+  }
+
+  void add(const ShapeSpec& s) {
+    if (s.kind == ShapeSpec::Rect) {
+      auto& r = std::get<Rectangle>(
+          items_.emplace_back(std::in_place_type<Rectangle>, s.x, s.y, s.w, s.h));
+      r.setColor(toColor(s.paint));
+      r.setFill(true);
+    } else {
+      auto& t = std::get<Text>(items_.emplace_back(std::in_place_type<Text>, s.x, s.y, s.message));
+      if (s.paint.kind != Paint::None) t.setColor(toColor(s.paint));
+    }
+  }
+
+ private:
+  std::deque<Item> items_;
+};
+
+int pickRegion(std::span<const Region> regions, int x, int y) {
+  for (const Region& r : regions)
+    if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) return r.code;
+  return 0;
+}
+
+// Builds the screen, waits for one click and returns the code of the region it hit. A
+// miss returns 0 on a screen that does not repeat; a repeating screen builds a copy of
+// itself over this one and returns what the copy returns.
+int showScreen(const Screen& screen) {
+  if (screen.setsTextStyle) settextstyle(5, 0, 2);
+  LiveShapes live;
+  for (const ShapeSpec& s : screen.shapes) live.add(s);
+
+  int v = getClick();
+  int x = v / 65536;
+  int y = v % 65536;
+  int code = pickRegion(screen.regions, x, y);
+  if (code == 0 && screen.repeatsOnMiss) return showScreen(screen);
+  return code;
+}
+
+}  // namespace
+
+int mainscreen() { return showScreen(kMainMenu); }
+int integrator1() { return showScreen(kIntegratorMenu); }
+int differentiator() { return showScreen(kDifferentiatorMenu); }
+int eqnsolver() { return showScreen(kEqnSolverMenu); }
+
+int calculatorMain() {
+  initCanvas("CALCULATOR", 500, 500);
+  for (;;) {
+    int step1 = mainscreen();
+    if (step1 == 3) {
+      int step2 = integrator1();
+      if (step2 == 1) {
+        closeCanvas();
+        integrator();
+        return 0;
+      }
+    } else if (step1 == 2) {
+      int step2 = differentiator();
+      if (step2 == 1) {
+        closeCanvas();
+        derivative();
+        return 0;
+      }
+    } else if (step1 == 1) {
+      std::cout << "It is in the other program";
+      return 0;
+    } else if (step1 == 4) {
+      int step2 = eqnsolver();
+      if (step2 == 1) {
+        closeCanvas();
+        quadratic();
+        return 0;
+      }
+      if (step2 == 2) {
+        closeCanvas();
+        cubic();
+        return 0;
+      }
+    } else if (step1 == 5) {
+      return 0;
+    }
+    // Anything else (a miss on the main menu, "Return to Main Menu") shows the main menu again.
+  }
+}
