@@ -1,0 +1,46 @@
+// The progress line of long work: once a piece of work has run for more than a second,
+// and only when standard error is a terminal, one line on standard error shows the
+// percent done, the points per second and the time left, rewritten in place ("\r") a few
+// times a second and erased when the work ends. Nothing is ever written to standard
+// output. The ordered walk (walk.h) keeps one for every walk it makes.
+//
+//   ProgressLine line;                    // starts the clock
+//   ... line.update(fraction, points);    // as often as you like; cheap
+//   line.finish();                        // or let the destructor erase it
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+
+class ProgressLine {
+ public:
+  // Writes to standard error when it is a terminal (isatty(2)), on the steady clock.
+  ProgressLine();
+  // For tests: the stream to write to, whether it counts as a terminal, and the clock
+  // (seconds since any fixed moment).
+  ProgressLine(std::ostream& out, bool terminal, std::function<double()> clock);
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // fraction: the part of the work done, 0..1; points: the points done so far.
+  void update(double fraction, std::uint64_t points);
+  // Erases the line if one was drawn; later updates draw nothing.
+  void finish();
+
+  static constexpr double kDelaySeconds = 1.0;    // nothing is shown before this
+  static constexpr double kPeriodSeconds = 0.25;  // time between two redraws
+
+ private:
+  double now() const;
+
+  std::ostream* out_;
+  bool terminal_;
+  std::function<double()> clock_;
+  double start_;
+  double lastDraw_ = -1.0;
+  std::size_t drawnWidth_ = 0;
+  bool finished_ = false;
+};

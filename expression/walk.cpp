@@ -1,0 +1,173 @@
+#include "expression/walk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
+#include <optional>
+#include <thread>
+
+#include "expression/progress.h"
+
+std::size_t WalkPoints::fill(double* xs) {
+  if (over_) return 0;
+  std::size_t n = 0;
+  double x = x_;
+  if (up_) {
+    while (n < kWalkBlock && x <= end_) {
+      xs[n++] = x;
+      const double next = x + step_;
+      if (next == x) {  // the plain loop would never end here
+        over_ = true;
+        break;
+      }
+      x = next;
+    }
+  } else {
+    while (n < kWalkBlock && x >= end_) {
+      xs[n++] = x;
+      const double next = x - step_;
+      if (next == x) {
+        over_ = true;
+        break;
+      }
+      x = next;
+    }
+  }
+  x_ = x;
+  if (n < kWalkBlock) over_ = true;
+  return n;
+}
+
+namespace {
+
+constexpr std::size_t kChunk = 1024;  // points per piece of compute work
+constexpr std::uint64_t kIndexMask = 0xffffffffu;
+
+// One block handed out for computing. Its pieces are claimed through Shared::ticket.
+struct alignas(64) Job {
+  const double* xs = nullptr;
+  std::size_t n = 0;
+  std::uint32_t pieces = 0;
+  int slot = 0;
+  alignas(64) std::atomic<std::uint32_t> done{0};  // pieces finished
+};
+
+struct Shared {
+  const WalkCompute* compute = nullptr;
+  Job jobs[kWalkSlots];
+  // High half: the number of the block being computed (1, 2, ...); low half: the next
+  // piece of it to claim. One fetch_add claims a piece and tells which block it is of.
+  alignas(64) std::atomic<std::uint64_t> ticket{0};
+  alignas(64) std::atomic<bool> stop{false};
+};
+
+void runPiece(Shared& s, Job& job, std::uint32_t piece) {
+  const std::size_t begin = piece * kChunk;
+  const std::size_t end = std::min(job.n, begin + kChunk);
+  (*s.compute)(job.slot, job.xs, begin, end);
+  if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.pieces) job.done.notify_all();
+}
+
+Job& jobOf(Shared& s, std::uint64_t ticket) { return s.jobs[(ticket >> 32) % kWalkSlots]; }
+
+void workerLoop(Shared& s) {
+  std::uint64_t exhausted = 0;  // the block whose pieces are all claimed
+  for (;;) {
+    const std::uint64_t seen = s.ticket.load(std::memory_order_acquire);
+    if (s.stop.load(std::memory_order_acquire)) return;
+    if ((seen >> 32) == exhausted) {
+      s.ticket.wait(seen, std::memory_order_acquire);
+      continue;
+    }
+    const std::uint64_t t = s.ticket.fetch_add(1, std::memory_order_acq_rel);
+    Job& job = jobOf(s, t);
+    const std::uint32_t piece = static_cast<std::uint32_t>(t & kIndexMask);
+    if (piece >= job.pieces) {
+      exhausted = t >> 32;
+      continue;
+    }
+    runPiece(s, job, piece);
+  }
+}
+
+}  // namespace
+
+std::uint64_t orderedWalk(double start, double end, double step, WalkDirection direction,
+                          const WalkCompute& compute, const WalkConsume& consume,
+                          WalkOptions options) {
+  WalkPoints points(start, end, step, direction);
+  std::unique_ptr<double[]> storage(new double[kWalkSlots * kWalkBlock]);
+  auto xsOf = [&](std::uint64_t block) { return storage.get() + (block % kWalkSlots) * kWalkBlock; };
+  auto slotOf = [](std::uint64_t block) { return static_cast<int>(block % kWalkSlots); };
+
+  std::size_t sizes[kWalkSlots] = {};
+  sizes[0] = points.fill(xsOf(0));
+  if (sizes[0] == 0) return 0;
+  if (points.over()) {  // one block: no thread
+    compute(0, xsOf(0), 0, sizes[0]);
+    return consume(0, xsOf(0), sizes[0]) ? sizes[0] : 0;
+  }
+
+  std::optional<ProgressLine> line;
+  if (options.progress) line.emplace();
+  const double span = direction == WalkDirection::up ? end - start : start - end;
+  std::uint64_t consumed = 0;
+  auto consumeBlock = [&](std::uint64_t block) {
+    const int slot = slotOf(block);
+    const std::size_t n = sizes[slot];
+    if (!consume(slot, xsOf(block), n)) return false;
+    consumed += n;
+    if (line) {
+      const double last = xsOf(block)[n - 1];
+      const double done = direction == WalkDirection::up ? last - start : start - last;
+      line->update(span > 0 ? done / span : 1.0, consumed);
+    }
+    return true;
+  };
+
+  Shared shared;
+  shared.compute = &compute;
+  auto publish = [&](std::uint64_t block) {  // blocks are numbered from 0, tickets from 1
+    Job& job = shared.jobs[(block + 1) % kWalkSlots];
+    job.xs = xsOf(block);
+    job.n = sizes[slotOf(block)];
+    job.pieces = static_cast<std::uint32_t>((job.n + kChunk - 1) / kChunk);
+    job.slot = slotOf(block);
+    job.done.store(0, std::memory_order_relaxed);
+    shared.ticket.store((block + 1) << 32, std::memory_order_release);
+    shared.ticket.notify_all();
+  };
+  auto helpAndWait = [&](std::uint64_t block) {
+    Job& job = shared.jobs[(block + 1) % kWalkSlots];
+    for (;;) {
+      const std::uint64_t t = shared.ticket.fetch_add(1, std::memory_order_acq_rel);
+      const std::uint32_t piece = static_cast<std::uint32_t>(t & kIndexMask);
+      if (piece >= job.pieces) break;
+      runPiece(shared, job, piece);
+    }
+    for (std::uint32_t d; (d = job.done.load(std::memory_order_acquire)) != job.pieces;)
+      job.done.wait(d, std::memory_order_acquire);
+  };
+
+  std::jthread worker([&shared] { workerLoop(shared); });
+  publish(0);
+  bool stopped = false;
+  for (std::uint64_t block = 0;; ++block) {
+    // While block `block` is computed: make the next block, consume the one before.
+    const std::size_t next = points.fill(xsOf(block + 1));
+    sizes[slotOf(block + 1)] = next;
+    if (block > 0 && !consumeBlock(block - 1)) stopped = true;
+    helpAndWait(block);
+    if (stopped) break;
+    if (next == 0) {
+      consumeBlock(block);
+      break;
+    }
+    publish(block + 1);
+  }
+  shared.stop.store(true, std::memory_order_release);
+  shared.ticket.fetch_add(std::uint64_t{1} << 32, std::memory_order_acq_rel);
+  shared.ticket.notify_all();
+  return consumed;
+}

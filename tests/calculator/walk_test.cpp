@@ -1,0 +1,139 @@
+// The ordered walk and the progress line, against the plain loops they stand for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "expression/progress.h"
+#include "expression/walk.h"
+
+namespace {
+
+std::uint64_t bits(double d) {
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+// The plain loop: every point, and a running sum of a value of it.
+struct Plain {
+  std::vector<double> xs;
+  double sum = 0;
+};
+
+double work(double x) { return std::sin(x) * 3 + x; }
+
+Plain plainLoop(double a, double b, double h, WalkDirection dir) {
+  Plain p;
+  if (dir == WalkDirection::up)
+    for (double x = a; x <= b; x = x + h) p.xs.push_back(x), p.sum = work(x) * h + p.sum;
+  else
+    for (double x = a; x >= b; x = x - h) p.xs.push_back(x), p.sum = work(x) * h + p.sum;
+  return p;
+}
+
+Plain walked(double a, double b, double h, WalkDirection dir) {
+  Plain p;
+  std::vector<double> values(kWalkSlots * kWalkBlock);
+  orderedWalk(
+      a, b, h, dir,
+      [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) values[slot * kWalkBlock + k] = work(xs[k]);
+      },
+      [&](int slot, const double* xs, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) {
+          p.xs.push_back(xs[k]);
+          p.sum = values[slot * kWalkBlock + k] * h + p.sum;
+        }
+        return true;
+      });
+  return p;
+}
+
+TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
+  struct Case {
+    double a, b, h;
+  } cases[] = {
+      {0, 1e-3, 1e-7},              // one block (10,001 points)
+      {0, 1e-2, 1e-7},              // several blocks
+      {-0.5, 0.5, 1e-5},            // through zero
+      {0.3, 0.3, 1e-7},             // one point
+      {0.3, 0.2, 1e-7},             // no point upward
+      {0, kWalkBlock * 1e-6, 1e-6}, // about a whole number of blocks
+      {1e6, 1e6 + 0.005, 1e-7},     // large magnitudes: coarse rounding of each addition
+  };
+  for (const Case& c : cases) {
+    for (WalkDirection dir : {WalkDirection::up, WalkDirection::down}) {
+      const double a = dir == WalkDirection::up ? c.a : c.b;
+      const double b = dir == WalkDirection::up ? c.b : c.a;
+      const Plain want = plainLoop(a, b, c.h, dir);
+      const Plain got = walked(a, b, c.h, dir);
+      SCOPED_TRACE(testing::Message() << a << " to " << b << " by " << c.h);
+      ASSERT_EQ(got.xs.size(), want.xs.size());
+      EXPECT_TRUE(got.xs == want.xs);
+      EXPECT_EQ(bits(got.sum), bits(want.sum));
+    }
+  }
+}
+
+TEST(OrderedWalk, ExactBlockMultiplesAndEarlyStop) {
+  // Walks of exactly 1, 2 and 3 blocks of points (integer steps are exact).
+  for (std::size_t blocks : {1, 2, 3}) {
+    const double last = double(blocks * kWalkBlock - 1);
+    EXPECT_EQ(walked(0, last, 1, WalkDirection::up).xs.size(), blocks * kWalkBlock);
+  }
+  // The consumer stops at the first point above 5000.5: later blocks are not consumed.
+  double first = NAN;
+  std::size_t calls = 0;
+  orderedWalk(
+      0, 1e6, 1, WalkDirection::up, [](int, const double*, std::size_t, std::size_t) {},
+      [&](int, const double* xs, std::size_t n) {
+        ++calls;
+        for (std::size_t k = 0; k < n; ++k)
+          if (xs[k] > 5000.5 * double(kWalkBlock) / 1000) {
+            first = xs[k];
+            return false;
+          }
+        return true;
+      });
+  EXPECT_EQ(first, std::floor(5000.5 * double(kWalkBlock) / 1000) + 1);
+  EXPECT_EQ(calls, std::size_t(first) / kWalkBlock + 1);
+}
+
+TEST(OrderedWalk, EndsWhereAddingTheStepNoLongerMovesThePoint) {
+  const double big = 1u << 31;  // big + 1e-7 == big
+  const Plain got = walked(big, big + 1, 1e-7, WalkDirection::up);
+  ASSERT_EQ(got.xs.size(), 1u);
+  EXPECT_EQ(got.xs[0], big);
+}
+
+TEST(ProgressLine, QuietUntilASecondHasPassedThenErasedAtTheEnd) {
+  double t = 0;
+  std::ostringstream err;
+  const std::string drawn = "\r 50.0% done, 2.5 million points/s, 2 s left";
+  {
+    ProgressLine line(err, true, [&] { return t; });
+    t = 0.9;
+    line.update(0.1, 1000);
+    EXPECT_EQ(err.str(), "");
+    t = 2.0;
+    line.update(0.5, 5'000'000);
+    EXPECT_EQ(err.str(), drawn);
+    t = 2.1;  // too soon for a redraw
+    line.update(0.6, 6'000'000);
+    EXPECT_EQ(err.str(), drawn);
+  }
+  EXPECT_EQ(err.str(), drawn + "\r" + std::string(drawn.size() - 1, ' ') + "\r");
+
+  std::ostringstream notTerminal;
+  {
+    ProgressLine line(notTerminal, false, [&] { return t; });
+    t = 100;
+    line.update(0.5, 1);
+  }
+  EXPECT_EQ(notTerminal.str(), "");
+}
+
+}  // namespace
