@@ -1,3 +1,204 @@
-// placeholder until this part lands
+// The cubic equation solver: reads a, b, c and d of a x^3 + b x^2 + c x + d = 0 and prints
+// its real roots, classified as one root, a repeated root and another, or three roots.
+//
+// The derivative's discriminant tells a monotone cubic from one with two extrema; the
+// values at the extrema classify the roots. Each outer root is found by stepping from a
+// start point until the sign changes, then bisecting until |p| <= 1e-8.
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
 #include "calculator/tools.h"
-int cubic() { return 0; }
+#include "expression/console.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-08;
+
+// Unit steps taken before the steps start doubling. Past this many, a root is far away
+// (or beyond 2^53, where adding 1 no longer moves a double): doubling the step keeps the
+// direction, so the same root is bracketed, and reaches the end of the doubles within
+// about a thousand more steps.
+constexpr long kUnitSteps = 1000000;
+
+// Written instead of the result line when a root cannot be told in double precision:
+// the polynomial's value became NaN or infinite, or the search left the finite doubles.
+constexpr const char* kNotFound =
+    "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.";
+
+bool differentSigns(double p, double q) { return (p <= 0 && q >= 0) || (p >= 0 && q <= 0); }
+
+// Bisects [low, high], which holds a sign change. `highWhenPositive` says which end moves
+// to a midpoint where p > 0. Stops at |p(mid)| <= 1e-8 or when the bracket cannot shrink
+// any more. Returns false when the point reached is not a root: its value is not finite,
+// or it is neither within the tolerance nor beside a sign change.
+bool bisect(double a, double b, double c, double d, double low, double high,
+            bool highWhenPositive, double& root) {
+  double mid = (high + low) / 2;
+  while (std::fabs(eval(mid, a, b, c, d)) > kTolerance && mid != low && mid != high) {
+    const double p = eval(mid, a, b, c, d);
+    if (p > 0) {
+      (highWhenPositive ? high : low) = mid;
+    }
+    if (p < 0) {
+      (highWhenPositive ? low : high) = mid;
+    }
+    mid = (high + low) / 2;
+  }
+  root = mid;
+  const double p = eval(mid, a, b, c, d);
+  if (!std::isfinite(p)) {
+    return false;
+  }
+  return std::fabs(p) <= kTolerance ||
+         differentSigns(eval(low, a, b, c, d), eval(high, a, b, c, d));
+}
+
+// findRoot's search; false when no root can be found in double precision.
+bool searchRoot(double a, double b, double c, double d, double startPoint, double& root) {
+  const double start = eval(startPoint, a, b, c, d);
+  if (start == 0) {
+    root = startPoint;
+    return true;
+  }
+  double ct = 0;
+  if (a > 0) {
+    ct = start > 0 ? -1 : 1;
+  } else {
+    ct = start > 0 ? 1 : -1;
+  }
+
+  double i = startPoint;
+  double step = ct;
+  for (long n = 0;; ++n) {
+    if (n >= kUnitSteps) {
+      step += step;
+    }
+    const double next = i + step;
+    if (!std::isfinite(next)) {
+      return false;
+    }
+    const double here = eval(i, a, b, c, d);
+    const double there = eval(next, a, b, c, d);
+    if (std::isnan(here) || std::isnan(there)) {
+      return false;
+    }
+    // A zero at the far end ends the search even when the near end is infinite.
+    if (here * there <= 0 || there == 0) {
+      break;
+    }
+    i = next;
+  }
+  const double next = i + step;
+  if (eval(next, a, b, c, d) == 0) {
+    root = next;
+    return true;
+  }
+  const double low = i < next ? i : next;
+  const double high = i < next ? next : i;
+  // For a > 0 the polynomial rises across the bracket, otherwise it falls.
+  return bisect(a, b, c, d, low, high, a > 0, root);
+}
+
+void printRepeated(double repeated, double otherRoot) {
+  std::cout << "TWO REAL ROOTS.ONE IS REPEATED ROOT.REPEATED ROOT: " << repeated
+            << ".OTHER ROOT: " << otherRoot;
+}
+
+// The "ask, read, write a line break" step of the dialogue. A refusal follows that line
+// break, so the console looks the same whichever answer was given.
+bool ask(const char* prompt, double& value, const char* what) {
+  std::cout << prompt;
+  std::ostringstream refusal;
+  const bool ok = readNumber(std::cin, refusal, value, what);
+  std::cout << "\n" << refusal.str();
+  return ok;
+}
+
+}  // namespace
+
+double eval(double x, double a, double b, double c, double d) {
+  return ((a * x) * x) * x + (b * x) * x + c * x + d;
+}
+
+double findRoot(double a, double b, double c, double d, double startPoint) {
+  double root = 0;
+  return searchRoot(a, b, c, d, startPoint, root) ? root : std::nan("");
+}
+
+void cubic(double a, double b, double c, double d) {
+  const double disc_der = b * 4 * b + a * -12 * c;
+  if (disc_der <= 0) {
+    double oneRoot = 0;
+    if (!searchRoot(a, b, c, d, 0, oneRoot)) {
+      std::cout << kNotFound;
+      return;
+    }
+    std::cout << "ONLY ONE REAL ROOT: " << oneRoot;
+    return;
+  }
+
+  const double s = std::sqrt(b * b + a * -3 * c);
+  const double extr1 = (-b - s) / (a * 3);  // the local maximum
+  const double extr2 = (s - b) / (a * 3);   // the local minimum
+  const double atExtr1 = eval(extr1, a, b, c, d);
+  const double atExtr2 = eval(extr2, a, b, c, d);
+
+  if (atExtr1 == 0 || atExtr2 == 0) {
+    const double repeated = atExtr1 == 0 ? extr1 : extr2;
+    double otherRoot = 0;
+    if (!searchRoot(a, b, c, d, atExtr1 == 0 ? extr2 : extr1, otherRoot)) {
+      std::cout << kNotFound;
+      return;
+    }
+    printRepeated(repeated, otherRoot);
+    return;
+  }
+
+  if ((atExtr1 > 0 && atExtr2 > 0) || (atExtr1 < 0 && atExtr2 < 0)) {
+    // Both extrema on one side of zero: the one root lies beyond the extremum nearer to it.
+    const bool above = atExtr1 > 0;
+    const double from = (a > 0) == above ? extr1 : extr2;
+    double oneRoot = 0;
+    if (!searchRoot(a, b, c, d, from, oneRoot)) {
+      std::cout << kNotFound;
+      return;
+    }
+    std::cout << "ONLY ONE REAL ROOT: " << oneRoot;
+    return;
+  }
+
+  // The extrema lie on opposite sides of zero: one root beyond each, one between them.
+  double root1 = 0;
+  double root2 = 0;
+  double root3 = 0;
+  const double high = extr1 > extr2 ? extr1 : extr2;
+  const double low = extr1 > extr2 ? extr2 : extr1;
+  // Between the extrema the polynomial falls when a > 0 and rises when a < 0.
+  if (!searchRoot(a, b, c, d, extr1, root1) || !searchRoot(a, b, c, d, extr2, root3) ||
+      !bisect(a, b, c, d, low, high, a < 0, root2)) {
+    std::cout << kNotFound;
+    return;
+  }
+  std::cout << "THREE REAL ROOTS: " << root1 << "," << root2 << "," << root3;
+}
+
+int cubic() {
+  double a = 0;
+  double b = 0;
+  double c = 0;
+  double d = 0;
+  if (!ask("ENTER a (NON-ZERO!!): ", a, "a")) {
+    return 0;
+  }
+  // Checked at once: with a zero a there is no cubic, so b, c and d are not asked for.
+  if (a == 0) {
+    std::cout << "Bad input.Expected a non-zero number for a.\n";
+    return 0;
+  }
+  if (!ask("ENTER b: ", b, "b") || !ask("ENTER c: ", c, "c") || !ask("ENTER d: ", d, "d")) {
+    return 0;
+  }
+  cubic(a, b, c, d);
+  return 0;
+}
