@@ -1,1 +1,227 @@
-// placeholder until the kit lands
+// The canvas: retained shapes over a background, rendered by cairo into an image
+// in memory, presented in an SDL window (or kept off screen for in-process tests).
+#include "canvas/canvas.h"
+
+#include "canvas/canvas_internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace canvas_detail {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+[[noreturn]] void notInitialised() {
+  std::cout.flush();
+  std::fputs("You must first call initCanvas before using any graphics features.\n", stdout);
+  std::fflush(stdout);
+  sleep(5);
+  std::exit(1);
+}
+
+// One change of the picture: counted, and shown on screen when the window is due a frame.
+void pictureChanged() {
+  State& s = state();
+  ++s.updates;
+  s.dirty = true;
+  if (s.window) windowMaybePresent();
+}
+
+}  // namespace canvas_detail
+
+using namespace canvas_detail;
+
+namespace {
+
+void requireOpen() {
+  if (!state().open) notInitialised();
+}
+
+offscreen::Event eventFor(offscreen::Op op, int id, const ShapeData& d) {
+  offscreen::Event e{};
+  e.op = op;
+  e.kind = d.kind;
+  e.shape = id;
+  e.a = d.a;
+  e.b = d.b;
+  e.c = d.c;
+  e.d = d.d;
+  e.text = d.text;
+  e.color = d.color;
+  e.fill = d.fill;
+  return e;
+}
+
+int createShape(ShapeData d) {
+  requireOpen();
+  State& s = state();
+  int id = s.nextId++;
+  d.style = s.style;
+  s.log.push_back(eventFor(offscreen::Op::Create, id, d));
+  s.shapes.emplace(id, std::move(d));
+  pictureChanged();
+  return id;
+}
+
+ShapeData* live(int id) {
+  State& s = state();
+  auto it = s.shapes.find(id);
+  return it == s.shapes.end() ? nullptr : &it->second;
+}
+
+std::string formatNumber(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+}  // namespace
+
+Color COLOR(const char* color_string) {
+  requireOpen();
+  std::string name = color_string ? color_string : "";
+  if (name == "red") return {255, 0, 0};
+  if (name == "green") return {0, 255, 0};
+  if (name == "blue") return {0, 0, 255};
+  if (name == "yellow") return {255, 255, 0};
+  if (name == "black") return {0, 0, 0};
+  return {255, 255, 255};
+}
+
+Color COLOR(int red, int green, int blue) {
+  requireOpen();
+  return {red, green, blue};
+}
+
+void initCanvas(const char* window_title, int width, int height) {
+  State& s = state();
+  if (s.open) closeCanvas();
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  if (!s.offscreen) windowCreate(window_title ? window_title : "", width, height);
+  resetPicture(width, height);
+  s.shapes.clear();
+  s.log.clear();
+  s.updates = 0;
+  s.open = true;
+  if (s.window) windowPresent();
+}
+
+void closeCanvas() {
+  State& s = state();
+  if (!s.open) return;
+  s.shapes.clear();
+  s.dirty = true;
+  s.open = false;
+  if (s.window) windowClose();
+}
+
+int getClick() {
+  requireOpen();
+  State& s = state();
+  if (s.window) return windowWaitClick();
+  if (!s.script) throw offscreen::ScriptEnded{};
+  renderComposite();
+  auto click = s.script();
+  if (!click) throw offscreen::ScriptEnded{};
+  return click->first * 65536 + click->second;
+}
+
+void settextstyle(int font, int direction, int charsize) {
+  State& s = state();
+  s.style = TextStyle{font, direction, charsize};
+}
+
+Shape::~Shape() {
+  State& s = state();
+  auto it = s.shapes.find(id_);
+  if (it == s.shapes.end()) return;
+  s.log.push_back(eventFor(offscreen::Op::Destroy, id_, it->second));
+  s.shapes.erase(it);
+  pictureChanged();
+}
+
+void Shape::setColor(Color c) {
+  ShapeData* d = live(id_);
+  if (!d) return;
+  d->color = c;
+  state().log.push_back(eventFor(offscreen::Op::SetColor, id_, *d));
+  pictureChanged();
+}
+
+void Shape::setFill(bool fill) {
+  ShapeData* d = live(id_);
+  if (!d) return;
+  d->fill = fill;
+  state().log.push_back(eventFor(offscreen::Op::SetFill, id_, *d));
+  pictureChanged();
+}
+
+void Shape::imprint() {
+  ShapeData* d = live(id_);
+  if (!d) return;
+  state().log.push_back(eventFor(offscreen::Op::Imprint, id_, *d));
+  paintIntoBackground(*d);
+  pictureChanged();
+}
+
+Rectangle::Rectangle(double cx, double cy, double w, double h) {
+  ShapeData d;
+  d.kind = offscreen::Kind::Rectangle;
+  d.a = cx;
+  d.b = cy;
+  d.c = w;
+  d.d = h;
+  id_ = createShape(std::move(d));
+}
+
+Line::Line(double x1, double y1, double x2, double y2) {
+  ShapeData d;
+  d.kind = offscreen::Kind::Line;
+  d.a = x1;
+  d.b = y1;
+  d.c = x2;
+  d.d = y2;
+  id_ = createShape(std::move(d));
+}
+
+Text::Text(double cx, double cy, const std::string& message) {
+  ShapeData d;
+  d.kind = offscreen::Kind::Text;
+  d.a = cx;
+  d.b = cy;
+  d.text = message;
+  id_ = createShape(std::move(d));
+}
+
+Text::Text(double cx, double cy, const char* message) : Text(cx, cy, std::string(message ? message : "")) {}
+
+Text::Text(double cx, double cy, double value) : Text(cx, cy, formatNumber(value)) {}
+
+namespace offscreen {
+
+void enable(bool on) { state().offscreen = on; }
+
+void setClickScript(ClickScript script) { state().script = std::move(script); }
+
+std::uint32_t pixel(int x, int y) { return picturePixelAt(x, y); }
+
+bool savePng(const std::string& path) { return picturePng(path); }
+
+long updateCount() { return state().updates; }
+
+bool windowOpen() { return state().open; }
+
+const std::vector<Event>& events() { return state().log; }
+
+void clearEvents() { state().log.clear(); }
+
+}  // namespace offscreen

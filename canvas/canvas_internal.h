@@ -1,0 +1,70 @@
+// Inside the canvas: the shared state of the kit and the pieces that render and present it.
+// Only the canvas's own sources include this.
+#pragma once
+
+#include "canvas/canvas.h"
+
+#include <cairo.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace canvas_detail {
+
+struct TextStyle {
+  int font = 0;
+  int direction = 0;
+  int charsize = 0;
+};
+
+// One live shape as it looks now.
+struct ShapeData {
+  offscreen::Kind kind = offscreen::Kind::Rectangle;
+  double a = 0, b = 0, c = 0, d = 0;  // Line: x1 y1 x2 y2; Rectangle: cx cy w h; Text: cx cy
+  std::string text;
+  Color color{0, 0, 0};
+  bool fill = false;
+  TextStyle style;  // the text style in force when the shape was made
+};
+
+struct State {
+  bool offscreen = false;
+  bool open = false;
+  int width = 0, height = 0;
+  std::map<int, ShapeData> shapes;  // live shapes; ids grow, so this is creation order
+  int nextId = 1;                   // never reused, so a stale shape never names a new one
+  TextStyle style;
+  long updates = 0;
+  std::vector<offscreen::Event> log;
+  offscreen::ClickScript script;
+
+  cairo_surface_t* background = nullptr;  // white plus every imprint
+  cairo_surface_t* composite = nullptr;   // background with the live shapes over it
+  bool dirty = true;                      // composite is behind the shapes
+
+  SDL_Window* window = nullptr;
+  long long lastPresentNs = 0;
+};
+
+State& state();
+[[noreturn]] void notInitialised();
+void pictureChanged();
+
+// picture.cpp
+void resetPicture(int width, int height);
+void paintIntoBackground(const ShapeData& shape);
+void renderComposite();  // brings the composite up to date (cheap when nothing changed)
+std::uint32_t picturePixelAt(int x, int y);
+bool picturePng(const std::string& path);
+
+// window.cpp
+void windowCreate(const std::string& title, int width, int height);
+void windowClose();
+void windowPresent();
+void windowMaybePresent();  // presents when the last frame is old enough
+int windowWaitClick();
+
+}  // namespace canvas_detail

@@ -1,0 +1,293 @@
+// The picture in memory: a background (white plus imprints) and the composite with the
+// live shapes painted over it, both cairo images; fonts found through fontconfig.
+#include "canvas/canvas_internal.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+namespace canvas_detail {
+
+namespace {
+
+// A typeface at one size: the face, its size, and where the baseline sits in the cell.
+struct Font {
+  cairo_font_face_t* face = nullptr;
+  double size = 10;
+  int cellHeight = 8;
+  double baseline = 8;  // from the top of the cell
+};
+
+// Nearest pixel, halves upward; coordinates are kept far inside int range by the callers.
+int px(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+FcPattern* matchPattern(const char* description) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(description));
+  if (!pattern) return nullptr;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  return match;
+}
+
+// The first of the wanted families that fontconfig has; otherwise its best match for
+// the last description (any font at all, so that text always shows).
+cairo_font_face_t* findFace(const std::vector<const char*>& families, const char* fallback) {
+  if (!FcInit()) return nullptr;
+  for (const char* family : families) {
+    FcPattern* match = matchPattern(family);
+    if (!match) continue;
+    FcChar8* got = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
+        strcasecmp(reinterpret_cast<const char*>(got), family) == 0) {
+      cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+      FcPatternDestroy(match);
+      return face;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPattern* match = matchPattern(fallback);
+  if (!match) return nullptr;
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+  FcPatternDestroy(match);
+  return face;
+}
+
+cairo_font_options_t* fontOptions() {
+  static cairo_font_options_t* options = [] {
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
+    return o;
+  }();
+  return options;
+}
+
+// Fits the face to a cell height: the font size that makes ascent plus descent fill the
+// cell, with the glyphs centred in it.
+Font fitToCell(cairo_font_face_t* face, int cellHeight, double sizePerCell) {
+  Font f;
+  f.face = face;
+  f.cellHeight = cellHeight;
+  f.size = cellHeight * sizePerCell;
+  f.baseline = cellHeight * 0.8;
+  if (!face) return f;
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, f.size);
+  cairo_set_font_options(cr, fontOptions());
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  f.baseline = std::round((cellHeight - (fe.ascent + fe.descent)) / 2 + fe.ascent);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  return f;
+}
+
+const Font& fontFor(const TextStyle& style) {
+  static cairo_font_face_t* script = findFace({"Z003", "URW Chancery L", "TeX Gyre Chorus"}, "serif:slant=italic");
+  static cairo_font_face_t* plain = findFace({"DejaVu Sans", "Liberation Sans", "Nimbus Sans"}, "sans-serif");
+  static std::map<std::pair<int, int>, Font> cache;
+  int size = std::clamp(style.charsize, 1, 10);
+  bool isScript = style.font == 5;
+  auto key = std::make_pair(isScript ? 5 : 0, size);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  // The script face fills a 12 x 21 cell at size 2; the plain face a small cell of
+  // about 12 pixels at size 1, larger in proportion.
+  Font f = isScript ? fitToCell(script, (21 * size + 1) / 2, 0.8) : fitToCell(plain, 12 * size, 0.78);
+  return cache.emplace(key, f).first->second;
+}
+
+void setColor(cairo_t* cr, Color c) {
+  auto comp = [](int v) { return std::clamp(v, 0, 255) / 255.0; };
+  cairo_set_source_rgb(cr, comp(c.r), comp(c.g), comp(c.b));
+}
+
+bool finite(double v) { return std::isfinite(v); }
+
+// Cuts the segment to the box (Liang-Barsky); false when nothing of it is inside.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double lo_x, double lo_y, double hi_x,
+                 double hi_y) {
+  double t0 = 0, t1 = 1;
+  double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+  }
+  double ox = x1, oy = y1;
+  x1 = ox + t0 * dx;
+  y1 = oy + t0 * dy;
+  x2 = ox + t1 * dx;
+  y2 = oy + t1 * dy;
+  return true;
+}
+
+void paintLine(cairo_t* cr, const ShapeData& s) {
+  double x1 = s.a, y1 = s.b, x2 = s.c, y2 = s.d;
+  if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) {
+    // An endpoint at infinity or not a number: nothing sensible to draw.
+    return;
+  }
+  const State& st = state();
+  const double far = 1e6;
+  auto inside = [&](double x, double y) { return std::fabs(x) <= far && std::fabs(y) <= far; };
+  if (!inside(x1, y1) || !inside(x2, y2)) {
+    if (!clipSegment(x1, y1, x2, y2, -16, -16, st.width + 16, st.height + 16)) return;
+  }
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr, px(x1), px(y1));
+  cairo_line_to(cr, px(x2), px(y2));
+  setColor(cr, s.color);
+  cairo_stroke(cr);
+}
+
+void paintRectangle(cairo_t* cr, const ShapeData& s) {
+  if (!finite(s.a) || !finite(s.b) || !finite(s.c) || !finite(s.d)) return;
+  const State& st = state();
+  auto edge = [](double v, int limit) { return px(std::clamp(v, -16.0, limit + 16.0)); };
+  int x0 = edge(s.a - s.c / 2, st.width), x1 = edge(s.a + s.c / 2, st.width);
+  int y0 = edge(s.b - s.d / 2, st.height), y1 = edge(s.b + s.d / 2, st.height);
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  int w = x1 - x0, h = y1 - y0;
+  if (w == 0 || h == 0) return;
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  setColor(cr, s.color);
+  if (s.fill || w <= 2 || h <= 2) {
+    cairo_rectangle(cr, x0, y0, w, h);
+    cairo_fill(cr);
+    return;
+  }
+  // The outline: the one-pixel border just inside the rectangle's edges.
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, x0 + 0.5, y0 + 0.5, w - 1, h - 1);
+  cairo_stroke(cr);
+}
+
+void paintText(cairo_t* cr, const ShapeData& s) {
+  if (!finite(s.a) || !finite(s.b) || s.text.empty()) return;
+  const Font& font = fontFor(s.style);
+  if (!font.face) return;
+  double cx = std::clamp(s.a, -1e6, 1e6), cy = std::clamp(s.b, -1e6, 1e6);
+  cairo_set_font_face(cr, font.face);
+  cairo_set_font_size(cr, font.size);
+  cairo_set_font_options(cr, fontOptions());
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, s.text.c_str(), &te);
+  // The box holds the advance and any ink that leans out of it (the script face slants).
+  double inkLeft = std::min(0.0, te.x_bearing);
+  double inkRight = std::max(te.x_advance, te.x_bearing + te.width);
+  int width = static_cast<int>(std::ceil(inkRight - inkLeft));
+  int left = px(cx - width / 2.0);
+  int top = px(cy) - 8;
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_rectangle(cr, left, top, width, font.cellHeight);
+  cairo_fill(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  setColor(cr, s.color);
+  cairo_move_to(cr, left - inkLeft, top + font.baseline);
+  cairo_show_text(cr, s.text.c_str());
+  cairo_new_path(cr);
+}
+
+void paint(cairo_t* cr, const ShapeData& s) {
+  cairo_save(cr);
+  switch (s.kind) {
+    case offscreen::Kind::Line: paintLine(cr, s); break;
+    case offscreen::Kind::Rectangle: paintRectangle(cr, s); break;
+    case offscreen::Kind::Text: paintText(cr, s); break;
+  }
+  cairo_restore(cr);
+}
+
+void clearWhite(cairo_surface_t* surface) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+}  // namespace
+
+void resetPicture(int width, int height) {
+  State& s = state();
+  if (!s.background || s.width != width || s.height != height) {
+    if (s.background) cairo_surface_destroy(s.background);
+    if (s.composite) cairo_surface_destroy(s.composite);
+    s.background = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    s.composite = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  }
+  s.width = width;
+  s.height = height;
+  clearWhite(s.background);
+  s.dirty = true;
+}
+
+void paintIntoBackground(const ShapeData& shape) {
+  State& s = state();
+  if (!s.background) return;
+  cairo_t* cr = cairo_create(s.background);
+  paint(cr, shape);
+  cairo_destroy(cr);
+}
+
+void renderComposite() {
+  State& s = state();
+  if (!s.composite || !s.dirty) return;
+  cairo_surface_flush(s.background);
+  cairo_surface_flush(s.composite);
+  std::memcpy(cairo_image_surface_get_data(s.composite), cairo_image_surface_get_data(s.background),
+              static_cast<size_t>(cairo_image_surface_get_stride(s.background)) * s.height);
+  cairo_surface_mark_dirty(s.composite);
+  if (!s.shapes.empty()) {
+    cairo_t* cr = cairo_create(s.composite);
+    for (const auto& entry : s.shapes) paint(cr, entry.second);
+    cairo_destroy(cr);
+    cairo_surface_flush(s.composite);
+  }
+  s.dirty = false;
+}
+
+std::uint32_t picturePixelAt(int x, int y) {
+  State& s = state();
+  if (!s.composite || x < 0 || y < 0 || x >= s.width || y >= s.height) return 0xFFFFFFFFu;
+  renderComposite();
+  const unsigned char* data = cairo_image_surface_get_data(s.composite);
+  int stride = cairo_image_surface_get_stride(s.composite);
+  std::uint32_t value;
+  std::memcpy(&value, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+  return value & 0xFFFFFFu;
+}
+
+bool picturePng(const std::string& path) {
+  State& s = state();
+  if (!s.composite) return false;
+  renderComposite();
+  return cairo_surface_write_to_png(s.composite, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace canvas_detail

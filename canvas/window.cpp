@@ -1,0 +1,167 @@
+// The real window: SDL shows the composite picture and delivers the clicks.
+#include "canvas/canvas_internal.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace canvas_detail {
+
+namespace {
+
+// At most one frame per this many nanoseconds while the picture keeps changing;
+// a waiting click always shows the whole picture first.
+constexpr long long kFrameGapNs = 10'000'000;
+
+long long nowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+[[noreturn]] void cannotOpen(const std::string& reason) {
+  std::cout.flush();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name, reason.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+[[noreturn]] void closedByUser() {
+  std::cout.flush();
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+bool isSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// The picture as a PNG beside the program, named by the date and time.
+void saveSnapshot() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char stamp[64];
+  std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
+  std::string name = std::string(stamp) + ".png";
+  for (int n = 2; access(name.c_str(), F_OK) == 0; ++n) name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+  if (picturePng(name))
+    std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
+  else
+    std::fprintf(stderr, "%s: cannot save the picture as %s\n", program_invocation_short_name, name.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void windowCreate(const std::string& title, int width, int height) {
+  State& s = state();
+  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) cannotOpen("no display (DISPLAY is not set)");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  bool chose_x11 = false;
+  if (isSet("DISPLAY") && !isSet("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    chose_x11 = true;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::string why = SDL_GetError();
+    if (!(chose_x11 && isSet("WAYLAND_DISPLAY"))) cannotOpen(why);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen(why + "; " + SDL_GetError());
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    cannotOpen("no display (only the \"" + name + "\" video driver is available)");
+  }
+  s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                              SDL_WINDOW_SHOWN);
+  if (!s.window) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    cannotOpen(why);
+  }
+  SDL_StopTextInput();
+  s.lastPresentNs = 0;
+}
+
+void windowClose() {
+  State& s = state();
+  if (!s.window) return;
+  SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+void windowPresent() {
+  State& s = state();
+  if (!s.window) return;
+  renderComposite();
+  SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+  if (surface) {
+    int w = std::min(surface->w, s.width), h = std::min(surface->h, s.height);
+    bool locked = SDL_MUSTLOCK(surface) ? SDL_LockSurface(surface) == 0 : true;
+    if (locked) {
+      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, cairo_image_surface_get_data(s.composite),
+                        cairo_image_surface_get_stride(s.composite), surface->format->format, surface->pixels,
+                        surface->pitch);
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      SDL_UpdateWindowSurface(s.window);
+    }
+  }
+  SDL_PumpEvents();
+  s.lastPresentNs = nowNs();
+}
+
+void windowMaybePresent() {
+  if (nowNs() - state().lastPresentNs >= kFrameGapNs) windowPresent();
+}
+
+int windowWaitClick() {
+  State& s = state();
+  Uint32 ours = SDL_GetWindowID(s.window);
+  // What happened before the wait: a close still counts, clicks and keys do not.
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) closedByUser();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) closedByUser();
+  }
+  windowPresent();
+  for (;;) {
+    if (!SDL_WaitEvent(&e)) {
+      SDL_Delay(10);
+      continue;
+    }
+    switch (e.type) {
+      case SDL_QUIT: closedByUser();
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closedByUser();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          windowPresent();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.windowID == ours && e.button.x >= 0 &&
+            e.button.y >= 0 && e.button.x < s.width && e.button.y < s.height)
+          return e.button.x * 65536 + e.button.y;
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_s && !e.key.repeat) saveSnapshot();
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace canvas_detail

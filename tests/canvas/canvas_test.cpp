@@ -1,0 +1,258 @@
+// The canvas off screen: geometry and look of the shapes, painting order, imprints,
+// text, colours, scripted clicks, update counts and the error before initCanvas.
+#include "canvas/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kBlue = 0x0000FF;
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    offscreen::enable(true);
+    offscreen::setClickScript(nullptr);
+    settextstyle(0, 0, 0);
+    initCanvas("test", 500, 500);
+  }
+  void TearDown() override { closeCanvas(); }
+
+  // Columns (or rows) along a scan line that are not white.
+  static std::pair<int, int> inkRange(bool horizontal, int fixed, int from, int to) {
+    int lo = -1, hi = -1;
+    for (int i = from; i <= to; ++i) {
+      std::uint32_t p = horizontal ? offscreen::pixel(i, fixed) : offscreen::pixel(fixed, i);
+      if (p != kWhite) {
+        if (lo < 0) lo = i;
+        hi = i;
+      }
+    }
+    return {lo, hi};
+  }
+};
+
+TEST_F(CanvasTest, StartsWhiteAndOpen) {
+  EXPECT_TRUE(offscreen::windowOpen());
+  EXPECT_EQ(offscreen::pixel(0, 0), kWhite);
+  EXPECT_EQ(offscreen::pixel(499, 499), kWhite);
+  EXPECT_EQ(offscreen::updateCount(), 0);
+  closeCanvas();
+  EXPECT_FALSE(offscreen::windowOpen());
+}
+
+TEST_F(CanvasTest, FilledRectangleCoversExactlyItsPixels) {
+  Rectangle r(160, 150, 10, 10);
+  r.setColor(COLOR("yellow"));
+  r.setFill();
+  EXPECT_EQ(offscreen::pixel(160, 150), 0xFFFF00u);
+  EXPECT_EQ(inkRange(true, 150, 140, 180), std::make_pair(155, 164));
+  EXPECT_EQ(inkRange(false, 160, 130, 170), std::make_pair(145, 154));
+  // Half-pixel edges go to the nearest pixel: 137.5 .. 142.5 covers 138 .. 142.
+  Rectangle small(140, 50, 5, 5);
+  small.setFill();
+  EXPECT_EQ(inkRange(true, 50, 130, 150), std::make_pair(138, 142));
+}
+
+TEST_F(CanvasTest, UnfilledRectangleIsItsOutline) {
+  Rectangle r(100, 100, 20, 10);
+  EXPECT_EQ(offscreen::pixel(100, 100), kWhite);
+  EXPECT_EQ(offscreen::pixel(90, 100), kBlack);
+  EXPECT_EQ(offscreen::pixel(109, 100), kBlack);
+  EXPECT_EQ(offscreen::pixel(100, 95), kBlack);
+  EXPECT_EQ(offscreen::pixel(100, 104), kBlack);
+  EXPECT_EQ(inkRange(true, 97, 80, 120), std::make_pair(90, 109));
+}
+
+TEST_F(CanvasTest, LineIsTwoPixelsWideAndCrisp) {
+  Line vertical(300, 100, 300, 200);
+  vertical.setColor(COLOR("blue"));
+  EXPECT_EQ(offscreen::pixel(300, 150), kBlue);
+  EXPECT_EQ(inkRange(true, 150, 290, 310), std::make_pair(299, 300));
+  Line diagonal(100, 300, 200, 400);
+  diagonal.setColor(COLOR("red"));
+  EXPECT_EQ(offscreen::pixel(150, 350), kRed);
+  // Fractional ends go to the nearest pixel.
+  Line horizontal(10.4, 450.6, 40.4, 450.6);
+  EXPECT_EQ(inkRange(false, 25, 440, 460), std::make_pair(450, 451));
+}
+
+TEST_F(CanvasTest, LaterShapesPaintOverEarlierOnes) {
+  Rectangle under(250, 250, 100, 100);
+  under.setColor(COLOR("red"));
+  under.setFill();
+  Rectangle over(250, 250, 20, 20);
+  over.setColor(COLOR("blue"));
+  over.setFill();
+  under.setColor(COLOR("green"));  // changing the lower one keeps it below
+  EXPECT_EQ(offscreen::pixel(250, 250), kBlue);
+  EXPECT_EQ(offscreen::pixel(210, 250), 0x00FF00u);
+}
+
+TEST_F(CanvasTest, DestroyRemovesAndImprintStays) {
+  {
+    Rectangle gone(100, 100, 10, 10);
+    gone.setFill();
+    Line kept(300, 50, 300, 150);
+    kept.setColor(COLOR("blue"));
+    kept.imprint();
+    EXPECT_EQ(offscreen::pixel(100, 100), kBlack);
+  }
+  EXPECT_EQ(offscreen::pixel(100, 100), kWhite);
+  EXPECT_EQ(offscreen::pixel(300, 100), kBlue);
+  // A live shape is drawn over every imprint, even one made later.
+  Rectangle top(300, 100, 10, 10);
+  top.setFill();
+  {
+    Line later(250, 100, 350, 100);
+    later.setColor(COLOR("red"));
+    later.imprint();
+  }
+  EXPECT_EQ(offscreen::pixel(300, 100), kBlack);
+  EXPECT_EQ(offscreen::pixel(260, 100), kRed);
+}
+
+TEST_F(CanvasTest, TextSitsOnAWhiteBoxCentredOnItsPoint) {
+  Rectangle back(250, 250, 500, 500);
+  back.setColor(COLOR("red"));
+  back.setFill();
+  Text t(250, 100, "Graph Plotter");
+  // The box: its top row 8 pixels above the point, centred across x = 250.
+  int left = -1, right = -1;
+  for (int x = 150; x <= 350; ++x)
+    if (offscreen::pixel(x, 92) != kRed) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  ASSERT_GT(left, 150);
+  EXPECT_LE(std::abs((left + right) - 500), 2) << left << ".." << right;
+  EXPECT_EQ(offscreen::pixel(left, 92), kWhite);
+  EXPECT_EQ(offscreen::pixel(left, 91), kRed);
+  int dark = 0;
+  for (int y = 92; y < 104; ++y)
+    for (int x = left; x <= right; ++x) dark += (offscreen::pixel(x, y) & 0xC0C0C0) == 0;  // near black
+  EXPECT_GT(dark, 10);
+}
+
+TEST_F(CanvasTest, ScriptStyleUsesATallerCell) {
+  Rectangle back(250, 250, 500, 500);
+  back.setColor(COLOR("blue"));
+  back.setFill();
+  settextstyle(5, 0, 2);
+  Text t(250, 200, "Integrator");
+  t.setColor(COLOR("red"));
+  EXPECT_EQ(offscreen::pixel(250, 192), kWhite);
+  EXPECT_EQ(offscreen::pixel(250, 191), kBlue);
+  int rows = 0;
+  while (offscreen::pixel(250, 192 + rows) != kBlue && rows < 40) ++rows;
+  EXPECT_EQ(rows, 21);
+}
+
+TEST_F(CanvasTest, NumbersAreWrittenAsAStreamWritesThem) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.8414709848, "0.841471"}, {1e6, "1e+06"},   {123456, "123456"}, {-2.5, "-2.5"},
+      {0, "0"},                   {1.0 / 3, "0.333333"}, {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::quiet_NaN(), "-nan"}, {1e-5, "1e-05"},
+  };
+  for (const Case& c : cases) {
+    offscreen::clearEvents();
+    Text t(100, 100, c.value);
+    ASSERT_FALSE(offscreen::events().empty());
+    EXPECT_EQ(offscreen::events().front().text, c.text) << c.value;
+  }
+}
+
+TEST_F(CanvasTest, ColourNames) {
+  struct Case {
+    const char* name;
+    Color color;
+  } cases[] = {{"red", {255, 0, 0}},     {"green", {0, 255, 0}},  {"blue", {0, 0, 255}},
+               {"yellow", {255, 255, 0}}, {"black", {0, 0, 0}},    {"Red", {255, 255, 255}},
+               {"orange", {255, 255, 255}}, {"", {255, 255, 255}}};
+  for (const Case& c : cases) EXPECT_EQ(COLOR(c.name), c.color) << c.name;
+  EXPECT_EQ(COLOR(218, 165, 32), (Color{218, 165, 32}));
+}
+
+TEST_F(CanvasTest, ClickScriptSeesThePictureAndResultIsPacked) {
+  Rectangle r(40, 40, 10, 10);
+  r.setColor(COLOR("red"));
+  r.setFill();
+  int calls = 0;
+  offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
+    if (calls++ > 0) return std::nullopt;
+    EXPECT_EQ(offscreen::pixel(40, 40), kRed);
+    return std::make_pair(470, 400);
+  });
+  EXPECT_EQ(getClick(), 470 * 65536 + 400);
+  EXPECT_THROW(getClick(), offscreen::ScriptEnded);
+  offscreen::setClickScript(nullptr);
+  EXPECT_THROW(getClick(), offscreen::ScriptEnded);
+}
+
+TEST_F(CanvasTest, EveryDrawingCallIsOneUpdateAndOneEvent) {
+  using offscreen::Op;
+  {
+    Line l(1, 2, 3, 4);
+    l.setColor(COLOR("blue"));
+    l.setFill(true);
+    l.imprint();
+  }
+  EXPECT_EQ(offscreen::updateCount(), 5);
+  const auto& ev = offscreen::events();
+  ASSERT_EQ(ev.size(), 5u);
+  Op ops[] = {Op::Create, Op::SetColor, Op::SetFill, Op::Imprint, Op::Destroy};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(ev[i].op, ops[i]) << i;
+    EXPECT_EQ(ev[i].kind, offscreen::Kind::Line);
+    EXPECT_EQ(ev[i].shape, ev[0].shape);
+  }
+  EXPECT_EQ(ev[0].a, 1);
+  EXPECT_EQ(ev[0].d, 4);
+  EXPECT_EQ(ev[1].color, (Color{0, 0, 255}));
+  EXPECT_TRUE(ev[2].fill);
+  // A new canvas starts counting afresh; shapes of the old one are forgotten.
+  initCanvas("again", 200, 100);
+  EXPECT_EQ(offscreen::updateCount(), 0);
+  EXPECT_TRUE(offscreen::events().empty());
+  EXPECT_EQ(offscreen::pixel(199, 99), kWhite);
+  EXPECT_EQ(offscreen::pixel(200, 50), 0xFFFFFFFFu);
+}
+
+TEST_F(CanvasTest, ShapesOutlivingTheCanvasAreHarmless) {
+  auto* r = new Rectangle(10, 10, 5, 5);
+  closeCanvas();
+  r->setColor(Color{1, 2, 3});
+  delete r;
+  EXPECT_TRUE(offscreen::events().back().op == offscreen::Op::Create);
+}
+
+TEST_F(CanvasTest, CoordinatesFarOutsideDrawNothingWrong) {
+  double inf = std::numeric_limits<double>::infinity();
+  Line a(250, 250, 1e300, 250);
+  Line b(0, 0, inf, std::nan(""));
+  Text t(25, std::nan(""), 1.5);
+  Rectangle r(-1e200, 0, 1e300, 10);
+  EXPECT_EQ(offscreen::pixel(400, 250), kBlack);  // the long line still reaches the edge
+  EXPECT_EQ(offscreen::updateCount(), 4);
+}
+
+using CanvasDeathTest = CanvasTest;
+
+TEST_F(CanvasDeathTest, DrawingBeforeInitCanvasEndsTheProgram) {
+  closeCanvas();
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);  // the message goes to standard output; let the check read it
+        Rectangle r(1, 1, 1, 1);
+      },
+      ::testing::ExitedWithCode(1), "^You must first call initCanvas before using any graphics features.\n$");
+}
+
+}  // namespace
