@@ -1,0 +1,63 @@
+// The arithmetic of the function words, the operators and the domain rules, shared by the
+// module as the text is read (expression.cpp) and its compiled form (compiled.cpp), so that
+// both give the same bits.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace exprops {
+
+inline double sine(double a) { return std::sin(a); }
+inline double cosine(double a) { return std::cos(a); }
+inline double tangent(double a) { return std::tan(a); }
+inline double cosecant(double a) { return 1.0 / std::sin(a); }
+inline double secant(double a) { return 1.0 / std::cos(a); }
+inline double cotangent(double a) { return 1.0 / std::tan(a); }
+inline double exponential(double a) { return std::exp(a); }
+inline double logarithm(double a) { return std::log(a); }
+inline double modulus(double a) { return std::fabs(a); }
+inline double squareRoot(double a) { return std::sqrt(a); }
+
+// a to the whole power d (0 to 9) by right-to-left binary exponentiation; never std::pow,
+// whose rounding differs for exponents of 3 and more.
+inline double power(double x, int d) {
+  double y = (d & 1) ? x : 1.0;
+  while (d >>= 1) {
+    x = x * x;
+    if (d & 1) y = y * x;
+  }
+  return y;
+}
+inline double negativePower(double x, int d) { return 1.0 / power(x, d); }
+
+// The operators. Addition and multiplication name the left operand's NaN when both are NaN
+// (what the hardware gives for the written order), so the result never depends on how the
+// compiler orders the operands.
+inline double add(double a, double b) { return a != a ? a + a : a + b; }
+inline double mul(double a, double b) { return a != a ? a + a : a * b; }
+inline double sub(double a, double b) { return a - b; }
+inline double div(double a, double b) { return a / b; }
+inline double apply(char op, double a, double b) {
+  switch (op) {
+    case '+': return add(a, b);
+    case '-': return sub(a, b);
+    case '*': return mul(a, b);
+    default: return div(a, b);
+  }
+}
+
+// The whole-number test of the domain rules: p = a / 1.57 is whole when it is finite, lies
+// in the 32-bit signed range and equals its truncation. Returns 0 (not whole), 1 (odd) or
+// 2 (even); odd and even hold for either sign.
+inline int wholeKind(double a) {
+  double p = a / 1.57;
+  if (!(p >= -2147483648.0 && p <= 2147483647.0)) return 0;
+  std::int32_t q = std::int32_t(p);
+  if (p - double(q) != 0) return 0;
+  return (q % 2 != 0) ? 1 : 2;
+}
+inline bool wholeOdd(double a) { return wholeKind(a) == 1; }
+inline bool wholeEven(double a) { return wholeKind(a) == 2; }
+
+}  // namespace exprops
