@@ -20,6 +20,7 @@ struct Font {
   double size = 10;
   int cellHeight = 8;
   double baseline = 8;  // from the top of the cell
+  double widen = 1;     // horizontal stretch of the glyphs
 };
 
 // Nearest pixel, halves upward; coordinates are kept far inside int range by the callers.
@@ -70,21 +71,38 @@ cairo_font_options_t* fontOptions() {
   return options;
 }
 
-// Fits the face to a cell height: the font size that makes ascent plus descent fill the
-// cell, with the glyphs centred in it.
-Font fitToCell(cairo_font_face_t* face, int cellHeight, double sizePerCell) {
+void useFont(cairo_t* cr, const Font& f) {
+  cairo_set_font_face(cr, f.face);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, f.size * f.widen, f.size);
+  cairo_set_font_matrix(cr, &m);
+  cairo_set_font_options(cr, fontOptions());
+}
+
+// Fits the face to a character cell: ascent plus descent fill the cell's height, and the
+// glyphs are widened (up to half as much again) towards an average advance that suits the
+// cell's width; the glyphs sit centred in the cell's height.
+Font fitToCell(cairo_font_face_t* face, int cellWidth, int cellHeight) {
   Font f;
   f.face = face;
   f.cellHeight = cellHeight;
-  f.size = cellHeight * sizePerCell;
+  f.size = cellHeight;
   f.baseline = cellHeight * 0.8;
   if (!face) return f;
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* cr = cairo_create(scratch);
-  cairo_set_font_face(cr, face);
-  cairo_set_font_size(cr, f.size);
-  cairo_set_font_options(cr, fontOptions());
+  const char* sample = "Graph Plotter Differentiation Integrator Equation solver";
+  f.size = 100;
+  useFont(cr, f);
   cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  f.size = 100.0 * cellHeight / (fe.ascent + fe.descent);
+  useFont(cr, f);
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, sample, &te);
+  double average = te.x_advance / std::strlen(sample);
+  f.widen = std::clamp(cellWidth * 0.85 / average, 1.0, 1.5);
+  useFont(cr, f);
   cairo_font_extents(cr, &fe);
   f.baseline = std::round((cellHeight - (fe.ascent + fe.descent)) / 2 + fe.ascent);
   cairo_destroy(cr);
@@ -101,9 +119,9 @@ const Font& fontFor(const TextStyle& style) {
   auto key = std::make_pair(isScript ? 5 : 0, size);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  // The script face fills a 12 x 21 cell at size 2; the plain face a small cell of
-  // about 12 pixels at size 1, larger in proportion.
-  Font f = isScript ? fitToCell(script, (21 * size + 1) / 2, 0.8) : fitToCell(plain, 12 * size, 0.78);
+  // The script face fills a 12 x 21 cell at size 2; the plain face a small 6 x 12 cell at
+  // size 1; other sizes in proportion.
+  Font f = isScript ? fitToCell(script, 6 * size, (21 * size + 1) / 2) : fitToCell(plain, 6 * size, 12 * size);
   return cache.emplace(key, f).first->second;
 }
 
@@ -192,9 +210,7 @@ void paintText(cairo_t* cr, const ShapeData& s) {
   const Font& font = fontFor(s.style);
   if (!font.face) return;
   double cx = std::clamp(s.a, -1e6, 1e6), cy = std::clamp(s.b, -1e6, 1e6);
-  cairo_set_font_face(cr, font.face);
-  cairo_set_font_size(cr, font.size);
-  cairo_set_font_options(cr, fontOptions());
+  useFont(cr, font);
   cairo_text_extents_t te;
   cairo_text_extents(cr, s.text.c_str(), &te);
   // The box holds the advance and any ink that leans out of it (the script face slants).
