@@ -1,12 +1,176 @@
-// The compiled form against the module as the text is read.
+// The compiled form against the module as the text is read: every bit of every value and
+// both domain answers, over random texts and awkward points.
 #include "expression/compiled.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "expression/expression.h"
 
 namespace {
 
-TEST(Compiled, Placeholder) { EXPECT_EQ(CompiledFunction("sin(").value(0.0), composite2("sin(", 0.0)); }
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Texts built from the words, digits, separators, brackets, letters and junk bytes.
+std::string randomText(std::mt19937_64& rng) {
+  static const char* const words[] = {"sin(", "cos(", "tan(", "csc(", "sec(", "cot(", "e^(",
+                                      "log(", "mod(", "sr("};
+  static const char other[] = "+-*/{()xsincotaelgmdr^_";
+  const std::size_t length = rng() % 121;
+  std::string t;
+  while (t.size() < length) {
+    unsigned pick = rng() % 100;
+    if (pick < 40) {
+      t += words[rng() % 10];
+    } else if (pick < 52) {
+      t += (rng() % 2) ? "^" : "^_";
+      t += char('0' + rng() % 10);
+      t += '(';
+    } else if (pick < 64) {
+      t += char('0' + rng() % 10);
+    } else if (pick < 84) {
+      t += "+-*/{"[rng() % 5];
+    } else if (pick < 96) {
+      t += other[rng() % (sizeof other - 1)];
+    } else {
+      t += char(1 + rng() % 255);  // any byte but the terminator
+    }
+  }
+  t.resize(length);
+  return t;
+}
+
+std::vector<double> awkwardPoints() {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> p = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, 4.0, -4.0, 3.14, 710.0, -745.5,
+                           1e-300, -1e-300, 5e-324, -5e-324, DBL_MIN, 1e300, -1e300, DBL_MAX,
+                           -DBL_MAX, inf, -inf, nan, -nan, 1.57 * 4e9};
+  for (int k = -6; k <= 6; ++k) p.push_back(1.57 * k);
+  return p;
+}
+
+struct Mismatch {
+  std::string text;
+  double x;
+  const char* what;
+};
+
+std::string show(const std::string& text) {
+  std::string s;
+  for (unsigned char c : text) {
+    if (c >= 32 && c < 127) {
+      s += char(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      s += hex;
+    }
+  }
+  return s;
+}
+
+// Compares one text at the given points: batch forms against the module, scalar forms on
+// every fourth point. Returns the first mismatch found, if any.
+bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& bad) {
+  CompiledFunction f(text.c_str());
+  std::vector<double> vals(xs.size());
+  std::vector<std::uint8_t> nested(xs.size()), direct(xs.size());
+  f.values(xs.data(), vals.data(), xs.size());
+  f.validNestedMany(xs.data(), nested.data(), xs.size());
+  f.validDirectMany(xs.data(), direct.data(), xs.size());
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const double x = xs[k];
+    const char* what = nullptr;
+    std::uint64_t want = bits(composite2(text.c_str(), x));
+    bool wantNested = validate2(text.c_str(), x), wantDirect = validate2direct(text.c_str(), x);
+    if (bits(vals[k]) != want) what = "value";
+    else if ((nested[k] != 0) != wantNested) what = "nested check";
+    else if ((direct[k] != 0) != wantDirect) what = "direct check";
+    else if (k % 4 == 0 && (bits(f.value(x)) != want || f.validNested(x) != wantNested ||
+                            f.validDirect(x) != wantDirect))
+      what = "scalar form";
+    if (what) {
+      bad = {text, x, what};
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Compiled, SameBitsAsTheModuleOnAMillionRandomPairs) {
+  std::mt19937_64 rng(20261215);
+  const std::vector<double> fixed = awkwardPoints();
+  std::uniform_real_distribution<double> near(-8.0, 8.0);
+  std::uniform_real_distribution<double> scale(-30.0, 30.0);
+  std::size_t pairs = 0;
+  for (int t = 0; t < 20000; ++t) {
+    std::string text = randomText(rng);
+    std::vector<double> xs;
+    for (int k = 0; k < 12; ++k) xs.push_back(fixed[rng() % fixed.size()]);
+    for (int k = 0; k < 26; ++k) xs.push_back(near(rng));
+    for (int k = 0; k < 12; ++k) xs.push_back((rng() % 2 ? 1 : -1) * std::exp2(scale(rng)));
+    Mismatch bad;
+    ASSERT_TRUE(compare(text, xs, bad))
+        << bad.what << " differs for \"" << show(bad.text) << "\" at " << bad.x;
+    pairs += xs.size();
+  }
+  EXPECT_GE(pairs, 1000000u);
+}
+
+TEST(Compiled, SameBitsOnHandPickedTexts) {
+  const char* texts[] = {"", "sin(", "-sin(", "sin(+", "sin(*", "+", "{", "1+2{3+4", "x",
+                         "^2(-4*^1(+4", "log(sin(", "e^(^2(", "^_3(", "3*sin(+2*cos(-^2(",
+                         "x*x+x", "^1(*^1(", "x+^1(", "^1(/^1(", "1/0*0", "^0(", "^_0(log(",
+                         "log(0", "log(2sin(", "tan(^_0(", "csc(^0(x", "sr(-log(*tan("};
+  std::vector<double> xs = awkwardPoints();
+  for (const char* t : texts) {
+    Mismatch bad;
+    EXPECT_TRUE(compare(t, xs, bad)) << bad.what << " differs for \"" << t << "\" at " << bad.x;
+  }
+}
+
+TEST(Compiled, BlocksOfManyPointsAndInPlaceEvaluation) {
+  const char* text = "3*sin(+2*cos(-^2(/log(";
+  CompiledFunction f(text);
+  std::vector<double> xs(1000);
+  for (std::size_t k = 0; k < xs.size(); ++k) xs[k] = -5.0 + 0.01 * double(k);
+  std::vector<double> out(xs.size()), inPlace = xs;
+  f.values(xs.data(), out.data(), xs.size());
+  f.values(inPlace.data(), inPlace.data(), inPlace.size());
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    ASSERT_EQ(bits(composite2(text, xs[k])), bits(out[k])) << xs[k];
+    ASSERT_EQ(bits(out[k]), bits(inPlace[k])) << xs[k];
+  }
+}
+
+TEST(Compiled, ManyThreadsShareOneCompiledFunction) {
+  CompiledFunction f("log(sin(+^_2(*sr(");
+  std::vector<double> xs(4096);
+  for (std::size_t k = 0; k < xs.size(); ++k) xs[k] = -3.0 + 0.0015 * double(k);
+  std::vector<double> want(xs.size());
+  for (std::size_t k = 0; k < xs.size(); ++k) want[k] = composite2("log(sin(+^_2(*sr(", xs[k]);
+  std::vector<int> failures(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      std::vector<double> out(xs.size());
+      for (int round = 0; round < 50; ++round) {
+        f.values(xs.data(), out.data(), xs.size());
+        for (std::size_t k = 0; k < xs.size(); ++k) failures[t] += bits(out[k]) != bits(want[k]);
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(0, failures[t]);
+}
 
 }  // namespace
