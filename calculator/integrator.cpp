@@ -1,3 +1,171 @@
-// placeholder until this part lands
+// The integrator: the definite integral, or the area between the curve and the x axis, of
+// a typed function between two typed limits, as a Riemann sum with the step fixed at 1e-7.
+//
+// The sample points are made by repeated addition of the step from the lower limit, and
+// the sum is taken in walk order, f(i) * h + sum, exactly as the plain loop does; the
+// values are computed on both cores by the ordered walk. The domain pass (which tolerates
+// one point outside the domain and stops at the second) visits the same points as an
+// upward sum, so the two are made in one walk: the sum is printed only if the pass lets it.
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+
 #include "calculator/tools.h"
-void integrator() {}
+#include "expression/compiled.h"
+#include "expression/console.h"
+#include "expression/expression.h"
+#include "expression/walk.h"
+
+namespace {
+
+constexpr double kStep = 1e-07;
+// Beyond this magnitude adding the step no longer moves a point: such limits are refused.
+constexpr double kLimitBound = 1073741824.0;  // 2^30
+// The integer snap needs the value in a 32-bit int; larger values print as they are.
+constexpr double kSnapBound = 2147483648.0;  // 2^31
+
+bool readDialogue(char (&fn)[kFunctionTextSize], double& ll, double& ul) {
+  std::cout << "ENTER THE FUNCTION:";
+  if (!readFunctionText(std::cin, std::cout, fn)) return false;
+  std::cout << "Specify the lower limit\n";
+  if (!readNumber(std::cin, std::cout, ll, "the lower limit")) return false;
+  std::cout << "Specify the upper limit\n";
+  if (!readNumber(std::cin, std::cout, ul, "the upper limit")) return false;
+  if (!(std::fabs(ll) < kLimitBound && std::fabs(ul) < kLimitBound)) {
+    std::cout << "Bad input.The limits must lie between -1073741824 and 1073741824.\n";
+    return false;
+  }
+  return true;
+}
+
+// The upward walk from ll to ul: the domain pass and the sum of f(i) * h (|f(i)| * h for
+// the area) in one. False when a second point fails the domain check.
+template <bool absolute>
+bool upwardSum(const CompiledFunction& f, double ll, double ul, double& sum) {
+  const double h = kStep;
+  std::unique_ptr<double[]> values(new double[kWalkSlots * kWalkBlock]);
+  std::unique_ptr<std::uint8_t[]> ok(new std::uint8_t[kWalkSlots * kWalkBlock]);
+  int ct = 0;
+  double s = 0;
+  orderedWalk(
+      ll, ul, h, WalkDirection::up,
+      [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
+        const std::size_t base = slot * kWalkBlock + begin;
+        f.validDirectMany(xs + begin, ok.get() + base, end - begin);
+        f.values(xs + begin, values.get() + base, end - begin);
+      },
+      [&](int slot, const double*, std::size_t n) {
+        const double* v = values.get() + slot * kWalkBlock;
+        const std::uint8_t* good = ok.get() + slot * kWalkBlock;
+        double local = s;
+        for (std::size_t k = 0; k < n; ++k) {
+          if (!good[k] && ++ct > 1) return false;
+          local = (absolute ? std::fabs(v[k]) : v[k]) * h + local;
+        }
+        s = local;
+        return true;
+      });
+  sum = s;
+  return ct <= 1;
+}
+
+// The downward walk from ll to ul (ul < ll): no domain pass.
+template <bool absolute>
+double downwardSum(const CompiledFunction& f, double ll, double ul) {
+  const double h = kStep;
+  std::unique_ptr<double[]> values(new double[kWalkSlots * kWalkBlock]);
+  double s = 0;
+  orderedWalk(
+      ll, ul, h, WalkDirection::down,
+      [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
+        f.values(xs + begin, values.get() + slot * kWalkBlock + begin, end - begin);
+      },
+      [&](int slot, const double*, std::size_t n) {
+        const double* v = values.get() + slot * kWalkBlock;
+        double local = s;
+        for (std::size_t k = 0; k < n; ++k) local = (absolute ? std::fabs(v[k]) : v[k]) * h + local;
+        s = local;
+        return true;
+      });
+  return s;
+}
+
+// The sum for limits ll and ul, before any snap: the walk's sum, the midpoint product for
+// an upward range not wider than one step, 0 for equal limits. False (and nothing
+// computed) when more than one sample point lies outside the domain.
+template <bool absolute>
+bool riemannSum(const char* fn, double ll, double ul, double& sum) {
+  const double h = kStep;
+  if (ul > ll && ul - ll > h) return upwardSum<absolute>(CompiledFunction(fn), ll, ul, sum);
+  if (ul >= ll) {
+    // The domain pass over the few points of a narrow (or empty) range.
+    int ct = 0;
+    for (double i = ll; i <= ul; i = i + h)
+      if (!validate2direct(fn, i) && ++ct > 1) return false;
+    if (ul > ll) {
+      const double v = composite2(fn, (ul + ll) / 2);
+      sum = (absolute ? std::fabs(v) : v) * (ul - ll);
+    } else {
+      sum = 0;
+    }
+    return true;
+  }
+  sum = downwardSum<absolute>(CompiledFunction(fn), ll, ul);
+  return true;
+}
+
+}  // namespace
+
+void integrator() {
+  std::cout << "Press 0 to find the integral of a function in a given range:\n";
+  std::cout << "Press 1 to find the area of a function in a given range:\n";
+  int choice;
+  if (!readInteger(std::cin, std::cout, choice, "the choice")) return;
+  if (choice == 0) definiteIntegral();
+  if (choice == 1) area();
+}
+
+void definiteIntegral() {
+  char fn[kFunctionTextSize];
+  double ll, ul;
+  if (!readDialogue(fn, ll, ul)) return;
+  double integral = 0;
+  if (!riemannSum<false>(fn, ll, ul, integral)) {
+    std::cout << "Bad input.Please check the domain! ";
+    return;
+  }
+  if (ul < ll) integral = -integral;
+
+  // Within 0.01 of an integer the integral prints as that integer, with its sign.
+  double r = integral;
+  if (std::fabs(integral) < kSnapBound) {
+    const int a = static_cast<int>(integral);
+    const double d1 = r - a;
+    const double d2 = std::fabs(d1);
+    if (d2 > 0.99) r = d1 > 0 ? a + 1.0 : a - 1.0;
+    if (d2 < 0.01) r = a;
+  }
+  std::cout << "Definite integral between the limits " << ll << " and " << ul << " is " << r << "\n";
+}
+
+void area() {
+  char fn[kFunctionTextSize];
+  double ll, ul;
+  if (!readDialogue(fn, ll, ul)) return;
+  double sum = 0;
+  if (!riemannSum<true>(fn, ll, ul, sum)) {
+    std::cout << "Bad input.Please check the domain! ";
+    return;
+  }
+
+  // The area is never negative: the snap looks only upward and downward from its integer part.
+  double r = sum;
+  if (std::fabs(sum) < kSnapBound) {
+    const int a = static_cast<int>(sum);
+    const double d1 = r - a;
+    if (d1 > 0.99) r = a + 1.0;
+    if (d1 < 0.01) r = a;
+  }
+  std::cout << "Area between the limits " << ll << " and " << ul << " is " << r << "\n";
+}

@@ -75,4 +75,135 @@ TEST(Differentiator, Dialogues) {
   for (const DialogueCase& c : cases) EXPECT_EQ(run(c.tool, c.input), c.output) << c.name;
 }
 
+const std::string kPress =
+    "Press 0 to find the integral of a function in a given range:\n"
+    "Press 1 to find the area of a function in a given range:\n";
+const std::string kLimits = "ENTER THE FUNCTION:Specify the lower limit\nSpecify the upper limit\n";
+const std::string kIntegral = kPress + kLimits + "Definite integral between the limits ";
+const std::string kArea = kPress + kLimits + "Area between the limits ";
+const std::string kDomain = kPress + kLimits + "Bad input.Please check the domain! ";
+const std::string kTooBig =
+    kPress + kLimits + "Bad input.The limits must lie between -1073741824 and 1073741824.\n";
+const char* kSixFours = "9*9*9*9";  // the constant 6561
+
+TEST(Integrator, Dialogues) {
+  const DialogueCase cases[] = {
+      // Worked examples.
+      {"integral of x, 0 to 1", integrator, "0 ^1( 0 1", kIntegral + "0 and 1 is 0.5\n"},
+      {"integral of 1, 0 to 1", integrator, "0 1 0 1", kIntegral + "0 and 1 is 1\n"},
+      {"integral of x, 1 to 0", integrator, "0 ^1( 1 0", kIntegral + "1 and 0 is -0.5\n"},
+      {"integral of x, -1 to 1", integrator, "0 ^1( -1 1", kIntegral + "-1 and 1 is 0\n"},
+      {"area of x, -1 to 1", integrator, "1 ^1( -1 1", kArea + "-1 and 1 is 1\n"},
+      {"integral, equal limits", integrator, "0 log( 2 2", kIntegral + "2 and 2 is 0\n"},
+      {"area, equal limits", integrator, "1 log( 2 2", kArea + "2 and 2 is 0\n"},
+      {"equal limits outside the domain", integrator, "0 log( -2 -2", kIntegral + "-2 and -2 is 0\n"},
+      // Reversed ranges: the area is not negated.
+      {"area of x, 1 to -1", integrator, "1 ^1( 1 -1", kArea + "1 and -1 is 1\n"},
+      {"reversed range skips the domain pass", integrator, "0 sr( 0 -0.001", kIntegral + "0 and -0.001 is nan\n"},
+      // Ranges not wider than one step take the midpoint product: 8/x at 2.5e-8 times 5e-8.
+      {"narrow range", integrator, "0 8/^1( 0 5e-08", kIntegral + "0 and 5e-08 is 16\n"},
+      {"exactly one step", integrator, "1 8/^1( 0 1e-07", kArea + "0 and 1e-07 is 16\n"},
+      {"two steps walk", integrator, "0 8/^1( 0 2e-07", kIntegral + "0 and 2e-07 is inf\n"},
+      {"narrow range, two points outside", integrator, "0 log( -1e-07 0", kDomain},
+      // The snaps: 2.995 -> 3, -2.995 -> -3, 2.98526 stays, 0.0046 -> 0.
+      {"2.995 snaps up", integrator, std::string("0 ") + kSixFours + " 0 0.0004564", kIntegral + "0 and 0.0004564 is 3\n"},
+      {"-2.995 snaps down", integrator, std::string("0 0-") + kSixFours + " 0 0.0004564", kIntegral + "0 and 0.0004564 is -3\n"},
+      {"reversed -2.995", integrator, std::string("0 ") + kSixFours + " 0.0004564 0", kIntegral + "0.0004564 and 0 is -3\n"},
+      {"area 2.995", integrator, std::string("1 0-") + kSixFours + " 0 0.0004564", kArea + "0 and 0.0004564 is 3\n"},
+      {"2.98526 stays", integrator, std::string("0 ") + kSixFours + " 0 0.000455", kIntegral + "0 and 0.000455 is 2.98526\n"},
+      {"area 2.98526 stays", integrator, std::string("1 ") + kSixFours + " 0 0.000455", kArea + "0 and 0.000455 is 2.98526\n"},
+      {"0.0046 snaps to 0", integrator, std::string("0 ") + kSixFours + " 0 6e-07", kIntegral + "0 and 6e-07 is 0\n"},
+      {"beyond 2^31 unsnapped", integrator, "0 e^(e^( 3.5 3.5001", kIntegral + "3.5 and 3.5001 is 2.41552e+10\n"},
+      // The domain pass: one point outside is tolerated and summed, a second ends the tool.
+      {"one bad point tolerated", integrator, "0 log( 0 1e-06", kIntegral + "0 and 1e-06 is -inf\n"},
+      {"one bad point, area", integrator, "1 log( 0 1e-06", kArea + "0 and 1e-06 is inf\n"},
+      {"two bad points", integrator, "0 log( -1e-07 1e-06", kDomain},
+      {"many bad points", integrator, "1 sr( -1 1", kDomain},
+      // Our choices: limits of 2^30 and more, answers that are not numbers.
+      {"upper limit 2^30", integrator, "0 sin( 0 1073741824", kTooBig},
+      {"lower limit -2^30", integrator, "1 sin( -1073741824 0", kTooBig},
+      {"choice 2", integrator, "2 sin( 0 1", kPress},
+      {"choice -1", integrator, "-1", kPress},
+      {"choice not a number", integrator, "x", kPress + "Bad input.Expected a whole number for the choice.\n"},
+      {"no choice", integrator, "", kPress + "Bad input.Expected a whole number for the choice.\n"},
+      {"text too long", integrator, "0 " + kLong + " 0 1",
+       kPress + "ENTER THE FUNCTION:Bad input.The function has more than 99 characters.\n"},
+      {"lower limit not a number", integrator, "0 sin( a 1",
+       kPress + "ENTER THE FUNCTION:Specify the lower limit\nBad input.Expected a number for the lower limit.\n"},
+      {"no upper limit", integrator, "1 sin( 0", kPress + kLimits + "Bad input.Expected a number for the upper limit.\n"},
+  };
+  for (const DialogueCase& c : cases) EXPECT_EQ(run(c.tool, c.input), c.output) << c.name;
+}
+
+// The plain algorithm: the domain pass and the sum in one thread, the literal evaluator
+// called at every point, the result snapped and printed as the tools print it.
+std::string plainIntegrator(int choice, const char* fn, double ll, double ul, int precision) {
+  const double h = 1e-07;
+  std::ostringstream out;
+  out.precision(precision);
+  int ct = 0;
+  for (double i = ll; i <= ul; i = i + h)
+    if (!validate2direct(fn, i) && ++ct > 1) return "Bad input.Please check the domain! ";
+  double sum = 0;
+  const bool absolute = choice == 1;
+  auto f = [&](double x) { return absolute ? std::fabs(composite2(fn, x)) : composite2(fn, x); };
+  if (ul > ll) {
+    if (ul - ll > h)
+      for (double i = ll; i <= ul; i = i + h) sum = f(i) * h + sum;
+    else
+      sum = f((ul + ll) / 2) * (ul - ll);
+  } else if (ul < ll) {
+    for (double i = ll; i >= ul; i = i - h) sum = f(i) * h + sum;
+    if (!absolute) sum = -sum;
+  }
+  double r = sum;
+  if (std::fabs(sum) < 2147483648.0) {
+    const int a = static_cast<int>(sum);
+    const double d1 = r - a;
+    if (absolute) {
+      if (d1 > 0.99) r = a + 1.0;
+      if (d1 < 0.01) r = a;
+    } else {
+      if (std::fabs(d1) > 0.99) r = d1 > 0 ? a + 1.0 : a - 1.0;
+      if (std::fabs(d1) < 0.01) r = a;
+    }
+  }
+  out << (absolute ? "Area between the limits " : "Definite integral between the limits ") << ll
+      << " and " << ul << " is " << r << "\n";
+  return out.str();
+}
+
+// Over texts of every kind of word and operator, ranges of one block and of several, narrow
+// ranges around one step, and both directions: the same result to the last bit (printed
+// with 17 digits).
+TEST(Integrator, SameSumsAsThePlainLoop) {
+  const char* texts[] = {"sin(", "^2(-4*^1(+4", "log(sin(", "tan(", "8/^1(", "sr(", "^_2(",
+                         "cos(^3(", "e^(sin(*mod(", "csc(-cot(/sec(", "1+2*3{4", "-log(*",
+                         "sin(x", "^_1(log(+sr(^1("};
+  struct Range {
+    double ll, ul;
+  } ranges[] = {
+      {0.2, 0.2 + 1e-4}, {-0.0004, 0.0013}, {1.5, 1.5041}, {3.14, 3.1401},
+      {0, 1e-07}, {0.7, 0.7 + 1e-07}, {0.7, 0.7 + 1.0000001e-07}, {0.7, 0.7 + 2e-07},
+  };
+  int compared = 0;
+  for (const char* text : texts) {
+    for (const Range& r : ranges) {
+      for (int choice : {0, 1}) {
+        for (bool reversed : {false, true}) {
+          const double ll = reversed ? r.ul : r.ll, ul = reversed ? r.ll : r.ul;
+          std::ostringstream input;
+          input.precision(17);
+          input << choice << ' ' << text << ' ' << ll << ' ' << ul;
+          const std::string got = run(integrator, input.str(), 17);
+          const std::string want = kPress + kLimits + plainIntegrator(choice, text, ll, ul, 17);
+          EXPECT_EQ(got, want) << text << " from " << ll << " to " << ul << (choice ? " (area)" : "");
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 14 * 8 * 4);
+}
+
 }  // namespace
