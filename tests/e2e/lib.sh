@@ -33,11 +33,23 @@ start_xvfb() {
   export SDL_VIDEODRIVER=x11
 }
 
-# launch PROGRAM STDIN_FILE: starts the program with that standard input; its standard
-# output goes to $E2E_TMP/out, standard error to $E2E_TMP/err. Sets APP_PID.
+# launch PROGRAM STDIN_FILE [ARGS...]: starts the program with that standard input; its
+# standard output goes to $E2E_TMP/out, standard error to $E2E_TMP/err. Sets APP_PID to the
+# program's own process id; its exit status is kept for wait_exit.
 launch() {
-  "$1" <"$2" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
-  APP_PID=$!
+  local prog=$1 input=$2
+  shift 2
+  rm -f "$E2E_TMP/pid" "$E2E_TMP"/rc.*
+  (
+    "$prog" "$@" <"$input" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    local pid=$!
+    echo "$pid" >"$E2E_TMP/pid.tmp" && mv "$E2E_TMP/pid.tmp" "$E2E_TMP/pid"
+    wait "$pid"
+    echo $? >"$E2E_TMP/rc.$pid"
+  ) &
+  local n
+  for n in $(seq 200); do [ -s "$E2E_TMP/pid" ] && break; sleep 0.01; done
+  APP_PID=$(cat "$E2E_TMP/pid")
 }
 
 # find_window PID TITLE [SECONDS]: prints the id of the visible window of PID with that title.
@@ -96,17 +108,15 @@ click_until() {
   return 1
 }
 
-# wait_exit PID [SECONDS]: waits for the program to end; prints its exit status
-# (or "timeout", after killing it).
+# wait_exit PID [SECONDS]: waits for a program started by launch to end; prints its exit
+# status (or "timeout", after killing it). Safe to call inside $(...).
 wait_exit() {
   local pid=$1 limit=${2:-10} n
   for n in $(seq $((limit * 20))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"; echo $?; return 0
-    fi
+    if [ -s "$E2E_TMP/rc.$pid" ]; then cat "$E2E_TMP/rc.$pid"; return 0; fi
     sleep 0.05
   done
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  kill "$pid" 2>/dev/null
   echo timeout
 }
 

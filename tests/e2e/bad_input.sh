@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Every dialogue fed, at each of its prompts in turn, with an answer a careless or hostile
+# user might give. Whatever comes, the program must end by itself with status 0, nothing
+# from the sanitizers on standard error, and standard output either the plain dialogue or
+# ending in one "Bad input." line.
+source "$(dirname "$0")/lib.sh"
+driver=$1
+plotpad=$2
+start_xvfb
+
+# Good answers of each dialogue, one per prompt (small ranges keep the walks short).
+declare -A good=(
+  [derivative]="sin(|0"
+  [integral]="0|sin(|0|0.01"
+  [area]="1|^1(|-0.01|0.01"
+  [quadratic]="1|-3|2"
+  [quadratic_restart]="0|y|1|2|1"
+  [cubic]="1|0|-7|6"
+  [plotter]="sin(|0|1"
+)
+# Which prompts read a function text (the others read numbers or a choice).
+declare -A function_prompt=([derivative]=0 [integral]=1 [area]=1 [plotter]=0)
+
+long_text=$(printf 'sin(%.0s' $(seq 50))
+kinds=(eof letters emptyline junk longtext huge neghuge tiny negzero)
+
+answer_for() {  # answer_for KIND GOOD -> the answer text to type
+  case $1 in
+    letters) echo "abc" ;;
+    emptyline) printf '\n%s' "$2" ;;
+    junk) echo "${2}zz#" ;;
+    longtext) echo "$long_text" ;;
+    huge) echo "1e308" ;;
+    neghuge) echo "-1e308" ;;
+    tiny) echo "1e-320" ;;
+    negzero) echo "-0" ;;
+  esac
+}
+
+run_case() {  # run_case DIALOGUE PROMPT KIND
+  local dialogue=$1 k=$2 kind=$3 input="$E2E_TMP/in" i
+  IFS='|' read -r -a answers <<<"${good[$dialogue]}"
+  : >"$input"
+  for i in "${!answers[@]}"; do
+    if [ "$i" -lt "$k" ]; then
+      printf '%s\n' "${answers[$i]}" >>"$input"
+    elif [ "$i" -eq "$k" ]; then
+      [ "$kind" = eof ] && break
+      printf '%s\n' "$(answer_for "$kind" "${answers[$i]}")" >>"$input"
+    else
+      printf '%s\n' "${answers[$i]}" >>"$input"
+    fi
+  done
+  local rc closer=
+  if [ "$dialogue" = plotter ]; then
+    launch "$plotpad" "$input"
+    # A plot that opens its window is closed from outside, as a user would.
+    ( wid=$(find_window "$APP_PID" "Simplecpp Canvas" 20) && xdotool windowclose "$wid" ) &
+    closer=$!
+  else
+    local tool=$dialogue
+    case $dialogue in integral | area) tool=integrator ;; quadratic_restart) tool=quadratic ;; esac
+    launch "$driver" "$input" "$tool"
+  fi
+  rc=$(wait_exit "$APP_PID" 60)
+  APP_PID=
+  [ -n "$closer" ] && { kill "$closer" 2>/dev/null; wait "$closer" 2>/dev/null; }
+  local name="$dialogue prompt $k $kind"
+  expect_eq "$name: exit status" "$rc" 0
+  if grep -q -E 'Sanitizer|runtime error' "$E2E_TMP/err"; then
+    expect_eq "$name: sanitizer report" "$(head -c 2000 "$E2E_TMP/err")" ""
+  fi
+  # A refusal is one line, and the last thing written.
+  if grep -q 'Bad input\.' "$E2E_TMP/out"; then
+    local last
+    last=$(tail -c 300 "$E2E_TMP/out" | tr '\r' '\n' | tail -n 1)
+    check "$name: refusal comes last" grep -q 'Bad input\.' <<<"$last"
+  fi
+}
+
+for dialogue in "${!good[@]}"; do
+  IFS='|' read -r -a answers <<<"${good[$dialogue]}"
+  for k in "${!answers[@]}"; do
+    for kind in "${kinds[@]}"; do
+      # A long function text only means something at a function prompt; elsewhere it is letters.
+      if [ "$kind" = longtext ] && [ "${function_prompt[$dialogue]:-x}" != "$k" ]; then continue; fi
+      run_case "$dialogue" "$k" "$kind"
+    done
+  done
+done
+e2e_finish
