@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real plotpad in its own X server: the dialogue, the blank window until the first
+# click, the finished picture after it, the S key's snapshot, the end on the second click,
+# and the runs with nothing to plot, which open no window. Set E2E_SHOTS to a folder to
+# keep the screenshots.
+source "$(dirname "$0")/lib.sh"
+plotpad=$(realpath "$1")
+shots=${E2E_SHOTS:-$E2E_TMP}
+mkdir -p "$shots"
+start_xvfb
+cd "$E2E_TMP" || e2e_die "no temporary folder"  # the S key saves its picture here
+
+RED=FF0000 GREEN=00FF00 BLUE=0000FF WHITE=FFFFFF
+PROMPTS="ENTER THE EQUATION: Enter the range: "
+
+# has_colour PNG X Y RRGGBB: whether a pixel within 2 of (X, Y) of the screenshot has the colour.
+has_colour() {
+  convert "$1" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- 2>/dev/null | grep -qi "#$4"
+}
+# ink PNG X Y W H: how many grey or black pixels (label text) the area holds.
+ink() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" -depth 8 txt:- 2>/dev/null |
+    grep -o '#[0-9A-Fa-f]\{6\}' | awk '{ r = substr($0, 2, 2); g = substr($0, 4, 2); b = substr($0, 6, 2)
+      if (r == g && g == b && r < "C0") n++ } END { print n + 0 }'
+}
+ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+# «sin(» over [0, 1]: the curve rises from (50, 450) to (450, 50); the tick at 0.25 stands at
+# column 150, its guide across at row 332.
+printf 'sin(\n0 1\n' >"$E2E_TMP/sin.in"
+launch "$plotpad" "$E2E_TMP/sin.in"
+WID=$(find_window "$APP_PID" "Simplecpp Canvas" 20) || e2e_die "no window titled Simplecpp Canvas"
+expect_eq "prompts" "$(cat "$E2E_TMP/out")" "$PROMPTS"
+sleep 0.5
+screenshot "$WID" "$shots/plotpad-blank.png"
+expect_eq "window blank before the first click" "$(convert "$shots/plotpad-blank.png" -format '%k %[pixel:p{250,250}]' info:)" \
+  "1 gray(255)"
+
+check "frame after the first click" click_until "$WID" 250 250 250 50 "$RED" 10
+for _ in $(seq 50); do  # the end label under column 450 is drawn last
+  screenshot "$WID" "$E2E_TMP/now.png"
+  [ "$(ink "$E2E_TMP/now.png" 440 466 20 18)" -gt 3 ] && break
+  sleep 0.1
+done
+screenshot "$WID" "$shots/plotpad-sin.png"
+pic=$shots/plotpad-sin.png
+check "frame red: top" has_colour "$pic" 250 50 "$RED"
+check "frame red: left" has_colour "$pic" 50 250 "$RED"
+check "frame red: right" has_colour "$pic" 450 250 "$RED"
+check "frame red: bottom" has_colour "$pic" 250 450 "$RED"
+check "curve blue at column 300" has_colour "$pic" 300 172 "$BLUE"
+check "curve blue near its end" has_colour "$pic" 440 57 "$BLUE"
+check "guide green across" has_colour "$pic" 100 332 "$GREEN"
+check "guide green up" has_colour "$pic" 150 400 "$GREEN"
+for x in 50 150 250 350 450; do
+  check "x label under column $x" [ "$(ink "$pic" $((x - 12)) 466 24 18)" -gt 3 ]
+done
+check "y label at row 332" [ "$(ink "$pic" 0 324 48 16)" -gt 10 ]
+check "white inside the frame away from the curve" has_colour "$pic" 400 300 "$WHITE"
+
+# The S key saves the picture beside the program and names it on standard error; the
+# plot goes on waiting for its click.
+xdotool key --window "$WID" s
+for _ in $(seq 50); do compgen -G "$E2E_TMP/canvas-*.png" >/dev/null && break; sleep 0.1; done
+saved=$(compgen -G "$E2E_TMP/canvas-*.png" | head -n1)
+check "S key saved a picture" [ -n "$saved" ]
+check "its name on standard error" grep -q "$(basename "${saved:-none}")" "$E2E_TMP/err"
+[ -n "$saved" ] && check "saved picture shows the curve" has_colour "$saved" 300 172 "$BLUE"
+sleep 0.3
+check "still waiting after the key" kill -0 "$APP_PID"
+
+# The second click ends the program with status 0 (clicked again if sent too early).
+for _ in $(seq 10); do
+  click "$WID" 250 250
+  for _ in $(seq 20); do ended && break 2; sleep 0.05; done
+done
+expect_eq "status after the second click" "$(wait_exit "$APP_PID" 5)" 0
+expect_eq "nothing more on standard output" "$(cat "$E2E_TMP/out")" "$PROMPTS"
+
+# Nothing to plot: one line, no window, status 0.
+nothing() {  # nothing INPUT LINE
+  printf '%s\n' "$1" >"$E2E_TMP/none.in"
+  launch "$plotpad" "$E2E_TMP/none.in"
+  expect_eq "$1: status" "$(wait_exit "$APP_PID" 20)" 0
+  expect_eq "$1: output" "$(cat "$E2E_TMP/out")" "$2"
+  expect_eq "$1: no window" "$(xdotool search --all --name '^Simplecpp Canvas$' 2>/dev/null)" ""
+}
+nothing "log( -2 -1" "${PROMPTS}Nothing to plot: the function is defined nowhere in the range."
+nothing "sin( 1 0" "${PROMPTS}Nothing to plot: the end of the range lies below its start."
+nothing "sin( 0.5 0.5" "${PROMPTS}Nothing to plot: the function is defined only at the end of the range."
+nothing "sin( zero 1" "${PROMPTS}Bad input.Expected a number for the start of the range."
+APP_PID=
+e2e_finish

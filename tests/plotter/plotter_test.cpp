@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "expression/compiled.h"
+#include "expression/expression.h"
+#include "plotter/graphplotter.h"
+
+namespace {
+
+using offscreen::Event;
+using offscreen::Kind;
+using offscreen::Op;
+
+bool definedAt(const char* text, double t, double& v) {
+  if (!validate2(text, t)) return false;
+  v = composite2(text, t);
+  return std::isfinite(v);
+}
+
+// The two scans done the plain way: one point at a time through the text itself.
+bool plainScan(const char* text, double a, double b, double& j, double& min, double& max) {
+  const double h = 0.000001;
+  double v = 0;
+  for (j = a; j <= b; j += h) {
+    if (definedAt(text, j, v)) break;
+  }
+  if (!(j <= b)) return false;
+  max = min = v;
+  for (double i = j; i <= b; i += h) {
+    if (!definedAt(text, i, v)) continue;
+    if (v > max) max = v;
+    if (v < min) min = v;
+  }
+  return true;
+}
+
+TEST(PlotterScan, MatchesThePlainScanPointForPoint) {
+  struct Case {
+    const char* text;
+    double a, b;
+  };
+  const Case cases[] = {
+      {"sin(", 0, 0.05},
+      {"sin(cos(", -0.03, 0.07},
+      {"log(", -0.01, 0.01},         // first point just above 0
+      {"sr(sin(", 3.1, 3.2},         // undefined from pi on
+      {"^_1(", -0.02, 0.02},         // huge values near 0
+      {"sin(log(", -0.03, 0.01},     // nested check passes below 0, value NaN
+      {"tan(", 1.56, 1.58},          // a pole inside
+      {"^2(-4*^1(+4", 1.95, 2.05},   // minimum inside
+      {"5", 0, 0.01},                // flat
+      {"log(", -0.05, -0.01},        // defined nowhere
+      {"sin(", 0.1, 0.1},            // a single point
+      {"sin(", 0.2, 0.1},            // end below the start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + std::string(" over ") + std::to_string(c.a) + ".." + std::to_string(c.b));
+    double j0 = 0, min0 = 0, max0 = 0, j = -7, min = -7, max = -7;
+    const bool want = plainScan(c.text, c.a, c.b, j0, min0, max0);
+    const CompiledFunction f(c.text);
+    ASSERT_EQ(scanRange(f, c.a, c.b, j, min, max), want);
+    if (!want) {
+      EXPECT_EQ(j, -7);
+      continue;
+    }
+    EXPECT_EQ(j, j0);
+    EXPECT_EQ(min, min0);
+    EXPECT_EQ(max, max0);
+  }
+}
+
+// ---- the picture ----
+
+std::string number(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+Event shape(Op op, Kind kind, int id, double a = 0, double b = 0, double c = 0, double d = 0,
+            std::string text = "", Color color = {}) {
+  return Event{op, kind, id, a, b, c, d, std::move(text), color, false};
+}
+
+// The drawing calls of a plot of text over [j, b] with n samples, positions taken from the
+// ideal sample k: column 50 + k / 2 at the point j + (b - j) k / 800.
+std::vector<Event> modelPlot(const char* text, double j, double b, double min, double max, int n) {
+  const Color red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+  std::vector<Event> e;
+  int id = 0;
+  const double frame[4][4] = {{450, 450, 450, 50}, {50, 50, 450, 50}, {50, 50, 50, 450}, {50, 450, 450, 450}};
+  for (const auto& l : frame) e.push_back(shape(Op::Create, Kind::Line, ++id, l[0], l[1], l[2], l[3]));
+  for (int l = 1; l <= 4; ++l) e.push_back(shape(Op::SetColor, Kind::Line, l, 0, 0, 0, 0, "", red));
+  auto line = [&](double x1, double y1, double x2, double y2, Color c) {
+    e.push_back(shape(Op::Create, Kind::Line, ++id, x1, y1, x2, y2));
+    e.push_back(shape(Op::SetColor, Kind::Line, id, 0, 0, 0, 0, "", c));
+    e.push_back(shape(Op::Imprint, Kind::Line, id));
+    return id;
+  };
+  auto label = [&](double x, double y, double v) {
+    e.push_back(shape(Op::Create, Kind::Text, ++id, x, y, 0, 0, number(v)));
+    e.push_back(shape(Op::Imprint, Kind::Text, id));
+    return id;
+  };
+  bool any = false;
+  double x = 0, y = 0, x1 = 0, y1 = 0;
+  for (int k = 0; k < n; ++k) {
+    x = 50 + k / 2.0;
+    const double t = j + (b - j) * k / 800;
+    double v = 0;
+    if (!definedAt(text, t, v)) continue;
+    y = 450 - 400 * (v - min) / (max - min);
+    if (any) {
+      const int s = line(x1, y1, x, y, blue);
+      e.push_back(shape(Op::Destroy, Kind::Line, s));
+    }
+    if (k % 200 == 0) {
+      const int ids[4] = {label(x, 475, t), label(25, y, v), line(x, 450, x, y, green), line(x, y, 50, y, green)};
+      const Kind kinds[4] = {Kind::Text, Kind::Text, Kind::Line, Kind::Line};
+      for (int q = 3; q >= 0; --q) e.push_back(shape(Op::Destroy, kinds[q], ids[q]));
+    }
+    x1 = x;
+    y1 = y;
+    any = true;
+  }
+  const int t1 = label(x, 475, b);
+  int t2 = -1;
+  if (any) t2 = label(25, y, composite2(text, b));
+  if (any) e.push_back(shape(Op::Destroy, Kind::Text, t2));
+  e.push_back(shape(Op::Destroy, Kind::Text, t1));
+  for (int l = 4; l >= 1; --l) e.push_back(shape(Op::Destroy, Kind::Line, l));
+  return e;
+}
+
+// Compares drawing calls; shape ids need only correspond one to one.
+void expectSameCalls(const std::vector<Event>& got, const std::vector<Event>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  std::map<int, int> ids;
+  for (std::size_t n = 0; n < got.size(); ++n) {
+    const Event& g = got[n];
+    const Event& w = want[n];
+    SCOPED_TRACE("call " + std::to_string(n));
+    ASSERT_EQ(g.op, w.op);
+    ASSERT_EQ(g.kind, w.kind);
+    if (g.op == Op::Create) {
+      ASSERT_FALSE(ids.count(g.shape));
+      ids[g.shape] = w.shape;
+      const double tolerance = 1e-6;
+      EXPECT_NEAR(g.a, w.a, tolerance);
+      EXPECT_NEAR(g.b, w.b, tolerance);
+      if (g.kind == Kind::Line) {
+        EXPECT_NEAR(g.c, w.c, tolerance);
+        EXPECT_NEAR(g.d, w.d, tolerance);
+      } else {
+        EXPECT_EQ(g.text, w.text);
+      }
+    } else {
+      ASSERT_TRUE(ids.count(g.shape));
+      EXPECT_EQ(ids[g.shape], w.shape);
+    }
+    if (g.op == Op::SetColor) {
+      EXPECT_EQ(g.color, w.color);
+    }
+  }
+}
+
+class PlotterPicture : public ::testing::Test {
+ protected:
+  void SetUp() override { offscreen::enable(true); }
+  void TearDown() override {
+    if (offscreen::windowOpen()) closeCanvas();
+    offscreen::setClickScript(nullptr);
+    offscreen::enable(false);
+  }
+
+  // Runs the plotter on the input with two scripted clicks; returns what it wrote.
+  std::string run(const std::string& input) {
+    clicks = 0;
+    offscreen::setClickScript([this]() -> std::optional<std::pair<int, int>> {
+      if (clicks == 0) {
+        eventsAtFirstClick = offscreen::events().size();
+        whiteAtFirstClick = true;
+        for (int y = 0; y < 500; y += 7)
+          for (int x = 0; x < 500; x += 7) whiteAtFirstClick = whiteAtFirstClick && offscreen::pixel(x, y) == 0xFFFFFF;
+      } else if (clicks == 1) {
+        finished.assign(500 * 500, 0);
+        for (int y = 0; y < 500; ++y)
+          for (int x = 0; x < 500; ++x) finished[y * 500 + x] = offscreen::pixel(x, y);
+        // PLOTTER_SHOTS=folder keeps the finished pictures for a person to look at.
+        if (const char* folder = std::getenv("PLOTTER_SHOTS"))
+          offscreen::savePng(std::string(folder) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             "-" + std::to_string(++shots) + ".png");
+      } else {
+        return std::nullopt;
+      }
+      ++clicks;
+      return std::make_pair(250, 250);
+    });
+    std::istringstream in(input);
+    std::ostringstream out;
+    grapher(in, out);
+    return out.str();
+  }
+
+  // The plot of text over [a, b] must be exactly the model's drawing calls.
+  void expectPlot(const char* text, double a, double b) {
+    const std::string said = run(std::string(text) + " " + number(a) + " " + number(b) + "\n");
+    EXPECT_EQ(said, "ENTER THE EQUATION: Enter the range: ");
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(eventsAtFirstClick, 0u);
+    EXPECT_TRUE(whiteAtFirstClick);
+    double j = 0, min = 0, max = 0;
+    ASSERT_TRUE(scanRange(CompiledFunction(text), a, b, j, min, max));
+    if (min == max) min -= 1, max += 1;
+    // The loop's own test decides whether the last sample, at column 450, is reached.
+    const int samples = std::fabs(endXLabel().a - 450) < 1e-6 ? 801 : 800;
+    expectSameCalls(offscreen::events(), modelPlot(text, j, b, min, max, samples));
+  }
+
+  // The creation of the end x label: the last text made below the frame.
+  static const Event& endXLabel() {
+    const std::vector<Event>& e = offscreen::events();
+    for (auto it = e.rbegin(); it != e.rend(); ++it)
+      if (it->op == Op::Create && it->kind == Kind::Text && it->b == 475) return *it;
+    static const Event none{};
+    return none;
+  }
+
+  std::uint32_t at(int x, int y) const { return finished[y * 500 + x]; }
+  // Whether a pixel within d of (x, y) has the colour.
+  bool near(int x, int y, std::uint32_t colour, int d = 2) const {
+    for (int yy = y - d; yy <= y + d; ++yy)
+      for (int xx = x - d; xx <= x + d; ++xx)
+        if (at(xx, yy) == colour) return true;
+    return false;
+  }
+
+  int clicks = 0;
+  int shots = 0;
+  std::size_t eventsAtFirstClick = 0;
+  bool whiteAtFirstClick = false;
+  std::vector<std::uint32_t> finished;
+};
+
+TEST_F(PlotterPicture, SmoothFunctionCallsAndPixels) {
+  expectPlot("sin(", 0, 1);
+  ASSERT_FALSE(HasFailure());
+  // The first tick's x label is the start of the range, the end x label its end.
+  EXPECT_EQ(offscreen::events()[8].text, "0");
+  EXPECT_EQ(endXLabel().text, "1");
+
+  const std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
+  for (const auto& [x, y] : {std::pair{250, 50}, {450, 250}, {50, 250}, {250, 450}}) {
+    EXPECT_TRUE(near(x, y, red, 1)) << x << "," << y;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) EXPECT_NE(offscreen::pixel(x + dx, y + dy), red) << "frame left at " << x << "," << y;
+  }
+  const double s = 400 / std::sin(1.0);
+  EXPECT_TRUE(near(300, static_cast<int>(std::lround(450 - s * std::sin(0.625))), blue));
+  const int row = static_cast<int>(std::lround(450 - s * std::sin(0.25)));
+  EXPECT_TRUE(near(100, row, green, 1));  // across from the tick at column 150
+  EXPECT_TRUE(near(150, 420, green, 1));  // up from the bottom edge
+  // Labels: grey or black ink under each tick and left of the frame at the tick's row.
+  auto inked = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const std::uint32_t p = at(x, y), r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n += r == g && g == b && r < 0xC0;
+      }
+    return n;
+  };
+  for (int x : {50, 150, 250, 350, 450}) EXPECT_GT(inked(x - 12, 466, x + 12, 484), 3) << x;
+  EXPECT_GT(inked(0, row - 8, 48, row + 8), 10);
+}
+
+TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
+  struct Case {
+    const char* text;
+    double a, b;
+  };
+  const Case cases[] = {
+      {"log(", -1, 1},        // the plot begins at the first point above 0
+      {"sr(sin(", 0, 7},      // undefined from pi to 2 pi: bridged, ticks at 3.5 and 5.25 missing
+      {"^_1(", -1, 1},        // the sample at 0 is undefined
+      {"5", 0, 1},            // flat: a level line across the middle, row 250
+      {"tan(sin(", 2, 3},     // decreasing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    expectPlot(c.text, c.a, c.b);
+    closeCanvas();
+  }
+}
+
+TEST_F(PlotterPicture, NothingToPlotOpensNoWindow) {
+  struct Case {
+    const char* input;
+    const char* said;
+  };
+  const std::string prompts = "ENTER THE EQUATION: Enter the range: ";
+  const Case cases[] = {
+      {"sin( 1 0", "Nothing to plot: the end of the range lies below its start.\n"},
+      {"log( -2 -1", "Nothing to plot: the function is defined nowhere in the range.\n"},
+      {"sin(log( -1 -0.5", "Nothing to plot: the function is defined nowhere in the range.\n"},
+      {"sin( 2 2", "Nothing to plot: the function is defined only at the end of the range.\n"},
+      {"sin( 1 1.0000000000000002", "Nothing to plot: the range is too narrow to draw.\n"},
+      {"sin( x 1", "Bad input.Expected a number for the start of the range.\n"},
+      {"sin( 0", "Bad input.Expected a number for the end of the range.\n"},
+      {"sin( 0 1073741824", "Bad input.The limits of the range must be smaller than 2^30 in size.\n"},
+      {"sin( -1e300 0", "Bad input.The limits of the range must be smaller than 2^30 in size.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(run(c.input), prompts + c.said);
+    EXPECT_FALSE(offscreen::windowOpen());
+    EXPECT_EQ(clicks, 0);
+  }
+  const std::string longText(100, '1');
+  EXPECT_EQ(run(longText + " 0 1"), "ENTER THE EQUATION: Bad input.The function has more than 99 characters.\n");
+  EXPECT_FALSE(offscreen::windowOpen());
+}
+
+}  // namespace
