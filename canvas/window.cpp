@@ -2,6 +2,8 @@
 #include "canvas/canvas_internal.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,6 +46,55 @@ bool isSet(const char* name) {
   return v && *v;
 }
 
+// The X window behind the SDL window. A window destroyed from outside (xdotool windowclose,
+// a killed client of the window manager) is closed by the user too: SDL would otherwise
+// trip over the missing window and Xlib's default error handler would end the program.
+#if defined(SDL_VIDEO_DRIVER_X11)
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+Window xWindow = 0;
+bool xWindowGone = false;
+XErrorHandlerFn previousXHandler = nullptr;
+
+int onXError(Display* display, XErrorEvent* error) {
+  if (xWindow != 0 && (xWindowGone || error->resourceid == xWindow)) {
+    xWindowGone = true;
+    return 0;
+  }
+  return previousXHandler ? previousXHandler(display, error) : 0;
+}
+
+void watchXWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  xWindow = info.info.x11.window;
+  xWindowGone = false;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  // Xlib is already loaded with SDL; reach it without linking it ourselves.
+  using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
+  auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "XSetErrorHandler"));
+  if (set) {
+    XErrorHandlerFn old = set(onXError);
+    if (old != onXError) previousXHandler = old;
+  }
+}
+
+bool windowDestroyed(const SDL_Event& e) {
+  if (xWindowGone) return true;
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = e.syswm.msg->msg.x11.event;
+  return x.type == DestroyNotify && x.xdestroywindow.window == xWindow;
+}
+
+void forgetXWindow() { xWindow = 0; }
+bool xWindowIsGone() { return xWindowGone; }
+#else
+void watchXWindow(SDL_Window*) {}
+bool windowDestroyed(const SDL_Event&) { return false; }
+void forgetXWindow() {}
+bool xWindowIsGone() { return false; }
+#endif
+
 // The picture as a PNG beside the program, named by the date and time.
 void saveSnapshot() {
   std::time_t t = std::time(nullptr);
@@ -66,6 +117,9 @@ void windowCreate(const std::string& title, int width, int height) {
   State& s = state();
   if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) cannotOpen("no display (DISPLAY is not set)");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own framebuffer: a GL-backed one would recreate the window and, on a
+  // server without a graphics card, costs more per frame.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   bool chose_x11 = false;
   if (isSet("DISPLAY") && !isSet("SDL_VIDEODRIVER")) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -91,13 +145,16 @@ void windowCreate(const std::string& title, int width, int height) {
     cannotOpen(why);
   }
   SDL_StopTextInput();
+  SDL_GetWindowSurface(s.window);  // makes the framebuffer now, before the window is watched
+  watchXWindow(s.window);
   s.lastPresentNs = 0;
 }
 
 void windowClose() {
   State& s = state();
   if (!s.window) return;
-  SDL_DestroyWindow(s.window);
+  if (!xWindowIsGone()) SDL_DestroyWindow(s.window);
+  forgetXWindow();
   s.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
@@ -107,7 +164,7 @@ void windowPresent() {
   State& s = state();
   if (!s.window) return;
   renderComposite();
-  SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+  SDL_Surface* surface = xWindowIsGone() ? nullptr : SDL_GetWindowSurface(s.window);
   if (surface) {
     int w = std::min(surface->w, s.width), h = std::min(surface->h, s.height);
     bool locked = SDL_MUSTLOCK(surface) ? SDL_LockSurface(surface) == 0 : true;
@@ -134,7 +191,7 @@ int windowWaitClick() {
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) closedByUser();
+    if (e.type == SDL_QUIT || windowDestroyed(e)) closedByUser();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) closedByUser();
   }
   windowPresent();
@@ -143,6 +200,7 @@ int windowWaitClick() {
       SDL_Delay(10);
       continue;
     }
+    if (windowDestroyed(e)) closedByUser();
     switch (e.type) {
       case SDL_QUIT: closedByUser();
       case SDL_WINDOWEVENT:

@@ -1,0 +1,1 @@
+add_e2e_test(canvas canvas.sh $<TARGET_FILE:canvas_demo>)

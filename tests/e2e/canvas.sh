@@ -1,0 +1,106 @@
+#!/bin/bash
+# The canvas in a real window under Xvfb, through the small demo program: title, pixels,
+# the packed click value, clicks and keys that do not end a wait, the S key's PNG,
+# closing the canvas, the window destroyed from outside, and no display at all.
+# Usage: canvas.sh CANVAS_DEMO
+source "$(dirname "$0")/lib.sh"
+DEMO=$(realpath "$1")
+TITLE="Canvas Demo"
+
+# lines FILE: the number of lines written so far.
+lines() { wc -l <"$1" | tr -d ' '; }
+
+# wait_lines FILE N [SECONDS]: waits until the file has at least N lines.
+wait_lines() {
+  local n
+  for n in $(seq $((${3:-5} * 20))); do
+    [ "$(lines "$1")" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# click_value WID X Y: clicks until the demo prints one more line (a click sent before
+# it waits is discarded), then prints that line.
+click_value() {
+  local before n
+  before=$(lines "$E2E_TMP/out")
+  for n in $(seq 10); do
+    click "$1" "$2" "$3"
+    wait_lines "$E2E_TMP/out" $((before + 1)) 1 && break
+  done
+  sed -n "$((before + 1))p" "$E2E_TMP/out"
+}
+
+start_xvfb
+mkdir -p "$E2E_TMP/work"
+cd "$E2E_TMP/work" || exit 1
+
+# --- A window with shapes, its clicks, and closing the canvas ---------------------------
+mkfifo "$E2E_TMP/in"
+launch "$DEMO" "$E2E_TMP/in"
+exec 7>"$E2E_TMP/in"
+wid=$(find_window "$APP_PID" "$TITLE") || e2e_die "no window titled \"$TITLE\""
+check "window is titled \"$TITLE\"" [ -n "$wid" ]
+check "the last shape is drawn" wait_pixel "$wid" 450 450 FFFF00
+expect_eq "background" "$(pixel "$wid" 5 5)" FFFFFF
+expect_eq "filled rectangle" "$(pixel "$wid" 100 100)" FF0000
+expect_eq "rectangle's right edge" "$(pixel "$wid" 129 100)$(pixel "$wid" 130 100)" FF0000FFFFFF
+expect_eq "line, 2 px wide" "$(pixel "$wid" 300 48)$(pixel "$wid" 300 49)$(pixel "$wid" 300 50)$(pixel "$wid" 300 51)" \
+  FFFFFF0000FF0000FFFFFFFF
+expect_eq "outline and its inside" "$(pixel "$wid" 260 150)$(pixel "$wid" 300 150)" 000000FFFFFF
+expect_eq "imprint of a destroyed shape" "$(pixel "$wid" 100 200)" 00FF00
+screenshot "$wid" "$E2E_TMP/demo.png"
+[ -n "${CANVAS_SHOT:-}" ] && cp "$E2E_TMP/demo.png" "$CANVAS_SHOT"
+
+expect_eq "click value at (123, 45)" "$(click_value "$wid" 123 45)" $((123 * 65536 + 45))
+
+# A right click, a key and a release do not end the wait; the next left click does.
+xdotool mousemove --window "$wid" 200 200 click 3
+xdotool key --window "$wid" a
+xdotool mousemove --window "$wid" 210 210 mouseup 1 2>/dev/null
+sleep 0.5
+expect_eq "right click and key ignored" "$(lines "$E2E_TMP/out")" 1
+expect_eq "next left click" "$(click_value "$wid" 10 20)" $((10 * 65536 + 20))
+
+# S saves the picture beside the program and names it on standard error.
+xdotool key --window "$wid" s
+for n in $(seq 50); do ls canvas-*.png >/dev/null 2>&1 && break; sleep 0.1; done
+png=$(ls canvas-*.png 2>/dev/null | head -n1)
+check "S writes a PNG" [ -n "$png" ]
+check "its name is on standard error" grep -qF "$png" "$E2E_TMP/err"
+expect_eq "the PNG holds the picture" \
+  "$(convert "$png" -crop 1x1+100+100 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n1)" "#FF0000"
+expect_eq "the wait goes on after S" "$(click_value "$wid" 30 40)" $((30 * 65536 + 40))
+
+# The yellow square closes the canvas: the window goes, the program lives on.
+click_value "$wid" 450 450 >/dev/null
+wait_lines "$E2E_TMP/out" 5 5
+expect_eq "closed line" "$(tail -n1 "$E2E_TMP/out")" closed
+gone=no
+for n in $(seq 50); do
+  [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name "^${TITLE}\$" 2>/dev/null)" ] && { gone=yes; break; }
+  sleep 0.1
+done
+expect_eq "closeCanvas removes the window" "$gone" yes
+check "program still running after closeCanvas" kill -0 "$APP_PID"
+echo >&7
+exec 7>&-
+expect_eq "exit status after closeCanvas" "$(wait_exit "$APP_PID")" 0
+
+# --- The window destroyed from outside while the program waits ------------------------
+launch "$DEMO" /dev/null
+wid=$(find_window "$APP_PID" "$TITLE") || e2e_die "no second window"
+wait_pixel "$wid" 450 450 FFFF00 >/dev/null
+expect_eq "first click of the second run" "$(click_value "$wid" 1 2)" 65538
+xdotool windowclose "$wid"
+expect_eq "exit status when the window is closed" "$(wait_exit "$APP_PID")" 0
+
+# --- No display -------------------------------------------------------------------------
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$DEMO" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+expect_eq "exit status without a display" "$?" 1
+expect_eq "one line on standard error" "$(wc -l <"$E2E_TMP/err" | tr -d ' ')" 1
+check "it names the program and the reason" grep -q '^canvas_demo: cannot open a window: no display' "$E2E_TMP/err"
+expect_eq "nothing on standard output" "$(cat "$E2E_TMP/out")" ""
+
+e2e_finish
