@@ -15,7 +15,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "expression/compiled_ops.h"
@@ -182,27 +184,242 @@ bool nestedCheck(const std::string& term, std::vector<Check>& checks) {
   return true;
 }
 
-// ---- the program ----
+// ---- the graph of operations ----
 
-constexpr std::uint8_t kSum = 0, kGroup = 1, kTerm = 2, kX = 3, kRegisters = 3;
+// One value per point: x, a constant, a word applied to a value, or an operator joining two.
+struct Node {
+  enum Kind : std::uint8_t { X, Const, Unary, Binary } kind;
+  WordOp word{};
+  char op = 0;
+  bool nanAware = false;  // both operands may be NaN and the operator commutes
+  int a = -1, b = -1;
+  double c = 0;
+};
+
+// Builds the graph, folding constants and sharing equal operations.
+class Graph {
+ public:
+  Graph() { nodes_.push_back(Node{Node::X}); }
+
+  const std::vector<Node>& nodes() const { return nodes_; }
+  bool isConst(int n) const { return nodes_[std::size_t(n)].kind == Node::Const; }
+  double constValue(int n) const { return nodes_[std::size_t(n)].c; }
+
+  int constant(double c) {
+    Node n{Node::Const};
+    n.c = c;
+    return add(n);
+  }
+  int unary(WordOp w, int a) {
+    if (isConst(a)) return constant(applyWord(w, constValue(a)));
+    Node n{Node::Unary};
+    n.word = w;
+    n.a = a;
+    return add(n);
+  }
+  int binary(char op, int a, int b) {
+    if (isConst(a) && isConst(b)) return constant(exprops::apply(op, constValue(a), constValue(b)));
+    Node n{Node::Binary};
+    n.op = op;
+    n.a = a;
+    n.b = b;
+    n.nanAware = (op == '+' || op == '*') && maybeNaN(a) && maybeNaN(b);
+    return add(n);
+  }
+  int chain(const Chain& ch) {
+    if (ch.constant) return constant(ch.c);
+    int n = 0;
+    for (WordOp w : ch.ops) n = unary(w, n);
+    return n;
+  }
+
+ private:
+  bool maybeNaN(int n) const { return !isConst(n) || std::isnan(constValue(n)); }
+
+  int add(const Node& n) {
+    // Equal nodes are shared; constants are compared by their bits.
+    std::uint64_t cbits;
+    std::memcpy(&cbits, &n.c, sizeof cbits);
+    Key key{int(n.kind), int(n.word.word), int(n.word.d), int(n.op), n.a, n.b, cbits};
+    auto [it, added] = index_.emplace(key, int(nodes_.size()));
+    if (added) nodes_.push_back(n);
+    return it->second;
+  }
+
+  using Key = std::tuple<int, int, int, int, int, int, std::uint64_t>;
+  std::map<Key, int> index_;
+  std::vector<Node> nodes_;
+};
+
+// ---- block programs ----
+
+// Register 0 is the block of points, register 1 the block of results; the rest are scratch.
+constexpr std::uint16_t kRegX = 0, kRegOut = 1, kFirstScratch = 2;
 
 struct Operand {
-  bool constant;
-  double c;
-  std::uint8_t reg;
-  bool maybeNaN() const { return !constant || std::isnan(c); }
+  bool constant = false;
+  double c = 0;
+  std::uint16_t reg = 0;
 };
 
 struct Instr {
-  enum Code : std::uint8_t { Unary, Binary } code;
-  std::uint8_t dst;
-  WordOp word;        // Unary
-  char op;            // Binary: + - * /
-  bool nanAware;      // Binary: both operands may be NaN and the op commutes
-  Operand a, b;       // Unary reads a
+  enum Code : std::uint8_t { Unary, SinCos, Binary, Check } code = Unary;
+  WordOp word{};
+  char op = 0;
+  bool nanAware = false;
+  Rule rule = Rule::None;
+  std::uint16_t dst = 0, dst2 = 0;  // SinCos: dst the sine, dst2 the cosine
+  Operand a, b;
 };
 
-using Blocks = double* const*;  // registers, then x
+struct Block {
+  std::vector<Instr> code;
+  std::uint16_t registers = kFirstScratch;
+  bool hasValue = false;
+  Operand value;              // where the value stands after the code has run
+  bool hasChecks = false;     // the code holds checks (otherwise every point passes)
+  bool never = false;         // some check fails at every point
+};
+
+// Lays out the nodes needed for `root` (the value; -1 for none) and the checks, in graph
+// order, each check right after its argument, with registers reused once a value is dead.
+// A sine and a cosine of the same argument are computed together.
+Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& checks) {
+  const auto& nodes = g.nodes();
+  const std::size_t count = nodes.size();
+  Block blk;
+  std::vector<int> uses(count, 0);
+  std::vector<bool> needed(count, false);
+  std::vector<std::vector<Rule>> checksAt(count);
+  std::vector<bool> constCheckSeen;
+  auto need = [&](int n) {
+    // Marks n and everything it depends on; operands come before their users.
+    std::vector<int> stack{n};
+    while (!stack.empty()) {
+      int k = stack.back();
+      stack.pop_back();
+      if (needed[std::size_t(k)]) continue;
+      needed[std::size_t(k)] = true;
+      const Node& nd = nodes[std::size_t(k)];
+      if (nd.a >= 0) stack.push_back(nd.a);
+      if (nd.b >= 0) stack.push_back(nd.b);
+    }
+  };
+  for (const auto& [n, rule] : checks) {
+    if (g.isConst(n)) {
+      if (!passes(rule, g.constValue(n))) blk.never = true;
+      continue;
+    }
+    bool dup = false;
+    for (Rule r : checksAt[std::size_t(n)]) dup = dup || r == rule;
+    if (dup) continue;
+    checksAt[std::size_t(n)].push_back(rule);
+    ++uses[std::size_t(n)];
+    need(n);
+    blk.hasChecks = true;
+  }
+  if (root >= 0) {
+    blk.hasValue = true;
+    ++uses[std::size_t(root)];
+    need(root);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!needed[k]) continue;
+    if (nodes[k].a >= 0) ++uses[std::size_t(nodes[k].a)];
+    if (nodes[k].b >= 0) ++uses[std::size_t(nodes[k].b)];
+  }
+  // The partner cosine of each needed sine (and back).
+  std::vector<int> partner(count, -1);
+  std::map<int, int> sineOf;  // argument -> sine node
+  for (std::size_t k = 0; k < count; ++k)
+    if (needed[k] && nodes[k].kind == Node::Unary && nodes[k].word.word == Word::Sin)
+      sineOf[nodes[k].a] = int(k);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!needed[k] || nodes[k].kind != Node::Unary || nodes[k].word.word != Word::Cos) continue;
+    auto it = sineOf.find(nodes[k].a);
+    if (it == sineOf.end()) continue;
+    partner[k] = it->second;
+    partner[std::size_t(it->second)] = int(k);
+  }
+
+  std::vector<std::uint16_t> reg(count, kRegX);
+  std::vector<bool> done(count, false);
+  std::vector<std::uint16_t> freeRegs;
+  auto operand = [&](int n) {
+    Operand o;
+    if (g.isConst(n)) {
+      o.constant = true;
+      o.c = g.constValue(n);
+    } else {
+      o.reg = reg[std::size_t(n)];
+    }
+    return o;
+  };
+  auto release = [&](int n) {
+    if (--uses[std::size_t(n)] == 0 && reg[std::size_t(n)] >= kFirstScratch)
+      freeRegs.push_back(reg[std::size_t(n)]);
+  };
+  auto allocate = [&](int n) -> std::uint16_t {
+    if (n == root) return kRegOut;
+    if (!freeRegs.empty()) {
+      std::uint16_t r = freeRegs.back();
+      freeRegs.pop_back();
+      return r;
+    }
+    return blk.registers++;
+  };
+  auto emitChecks = [&](int n) {
+    for (Rule r : checksAt[std::size_t(n)]) {
+      Instr in;
+      in.code = Instr::Check;
+      in.rule = r;
+      in.a = operand(n);
+      blk.code.push_back(in);
+      release(n);
+    }
+  };
+  emitChecks(0);
+  for (std::size_t k = 1; k < count; ++k) {
+    const Node& nd = nodes[k];
+    if (!needed[k] || done[k] || nd.kind == Node::Const) continue;
+    if (partner[k] >= 0) {
+      const std::size_t j = std::size_t(partner[k]);
+      const std::size_t sin = nd.word.word == Word::Sin ? k : j, cos = sin == k ? j : k;
+      Instr in;
+      in.code = Instr::SinCos;
+      in.a = operand(nd.a);
+      release(nd.a);
+      release(nd.a);
+      reg[sin] = allocate(int(sin));
+      reg[cos] = allocate(int(cos));
+      in.dst = reg[sin];
+      in.dst2 = reg[cos];
+      blk.code.push_back(in);
+      done[sin] = done[cos] = true;
+      emitChecks(int(sin));
+      emitChecks(int(cos));
+      continue;
+    }
+    Instr in;
+    in.code = nd.kind == Node::Unary ? Instr::Unary : Instr::Binary;
+    in.word = nd.word;
+    in.op = nd.op;
+    in.nanAware = nd.nanAware;
+    in.a = operand(nd.a);
+    if (nd.b >= 0) in.b = operand(nd.b);
+    release(nd.a);
+    if (nd.b >= 0) release(nd.b);
+    reg[k] = allocate(int(k));
+    in.dst = reg[k];
+    blk.code.push_back(in);
+    done[k] = true;
+    emitChecks(int(k));
+  }
+  if (root >= 0) blk.value = operand(root);
+  return blk;
+}
+
+// ---- kernels over one block ----
 
 void runUnary(WordOp w, double* dst, const double* src, std::size_t n) {
 #define EXPR_LOOP(EXPR)                                       \
@@ -238,8 +455,17 @@ void runUnary(WordOp w, double* dst, const double* src, std::size_t n) {
   }
 }
 
+void runSinCos(double* s, double* c, const double* src, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    double a = src[i], sv, cv;
+    ::sincos(a, &sv, &cv);  // the same bits as sin and cos apart
+    s[i] = sv;
+    c[i] = cv;
+  }
+}
+
 template <class F>
-void runBinaryWith(F f, double* dst, const Operand& a, const Operand& b, Blocks r,
+void runBinaryWith(F f, double* dst, const Operand& a, const Operand& b, double* const* r,
                    std::size_t n) {
   if (a.constant) {
     const double ca = a.c;
@@ -256,7 +482,7 @@ void runBinaryWith(F f, double* dst, const Operand& a, const Operand& b, Blocks 
   }
 }
 
-void runBinary(const Instr& in, Blocks r, std::size_t n) {
+void runBinary(const Instr& in, double* const* r, std::size_t n) {
   double* dst = r[in.dst];
   switch (in.op) {
     case '+':
@@ -276,7 +502,7 @@ void runBinary(const Instr& in, Blocks r, std::size_t n) {
   }
 }
 
-void runRule(Rule rule, const double* a, std::uint8_t* ok, std::size_t n) {
+void runCheck(Rule rule, const double* a, std::uint8_t* ok, std::size_t n) {
   switch (rule) {
     case Rule::None: return;
     case Rule::Odd:
@@ -297,44 +523,70 @@ void runRule(Rule rule, const double* a, std::uint8_t* ok, std::size_t n) {
   }
 }
 
+// Runs a block program over n points; out and ok may be null when not wanted.
+void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std::size_t n) {
+  if (ok) {
+    std::fill(ok, ok + n, std::uint8_t(blk.never ? 0 : 1));
+    if (blk.never && !blk.hasValue) return;
+  }
+  constexpr std::size_t kStackRegisters = 8;
+  alignas(64) double stackBlocks[kStackRegisters][kBlock];
+  std::vector<double> heapBlocks;
+  const std::size_t scratch = blk.registers;  // register 1 may need a block of its own
+  double* base = &stackBlocks[0][0];
+  if (scratch > kStackRegisters) {
+    heapBlocks.resize(scratch * kBlock);
+    base = heapBlocks.data();
+  }
+  double* regsFew[kStackRegisters];
+  std::vector<double*> regsMany(scratch > kStackRegisters ? scratch : 0);
+  double** regs = scratch > kStackRegisters ? regsMany.data() : regsFew;
+  for (std::size_t r = kFirstScratch; r < scratch; ++r) regs[r] = base + r * kBlock;
+  for (std::size_t off = 0; off < n; off += kBlock) {
+    const std::size_t m = std::min(kBlock, n - off);
+    const double* x = xs + off;
+    regs[kRegX] = const_cast<double*>(x);
+    double* o = out ? out + off : nullptr;
+    // The value is written straight into the results unless they overlap the points.
+    bool direct = false;
+    if (o) {
+      auto xb = reinterpret_cast<std::uintptr_t>(x), ob = reinterpret_cast<std::uintptr_t>(o);
+      direct = !(ob < xb + m * sizeof(double) && xb < ob + m * sizeof(double));
+    }
+    regs[kRegOut] = direct ? o : base + kRegOut * kBlock;
+    std::uint8_t* k = ok && !blk.never ? ok + off : nullptr;
+    for (const Instr& in : blk.code) {
+      switch (in.code) {
+        case Instr::Unary: runUnary(in.word, regs[in.dst], regs[in.a.reg], m); break;
+        case Instr::SinCos: runSinCos(regs[in.dst], regs[in.dst2], regs[in.a.reg], m); break;
+        case Instr::Binary: runBinary(in, regs, m); break;
+        case Instr::Check:
+          if (k) runCheck(in.rule, regs[in.a.reg], k, m);
+          break;
+      }
+    }
+    if (!o) continue;
+    if (blk.value.constant)
+      std::fill(o, o + m, blk.value.c);
+    else if (regs[blk.value.reg] != o)
+      std::memmove(o, regs[blk.value.reg], m * sizeof(double));
+  }
+}
+
 }  // namespace
 
 struct CompiledFunction::Program {
-  std::vector<Instr> code;
-  Operand final{true, 0.0, 0};
-  std::vector<Check> nested, direct;
-  bool nestedNever = false;  // some term fails the nested check at every point
-
+  Block value, nested, direct, both;
   void compile(const char* text);
-  Operand load(const Chain& c, std::uint8_t reg);
-  Operand combine(std::uint8_t dst, char op, const Operand& a, const Operand& b);
-  void runValues(const double* xs, double* out, std::size_t n) const;
-  void runChecks(const std::vector<Check>& checks, const double* xs, std::uint8_t* ok,
-                 std::size_t n) const;
 };
 
-Operand CompiledFunction::Program::load(const Chain& c, std::uint8_t reg) {
-  if (c.constant) return Operand{true, c.c, 0};
-  if (c.ops.empty()) return Operand{false, 0, kX};
-  std::uint8_t src = kX;
-  for (WordOp w : c.ops) {
-    code.push_back(Instr{Instr::Unary, reg, w, 0, false, Operand{false, 0, src}, {}});
-    src = reg;
-  }
-  return Operand{false, 0, reg};
-}
-
-Operand CompiledFunction::Program::combine(std::uint8_t dst, char op, const Operand& a,
-                                           const Operand& b) {
-  if (a.constant && b.constant) return Operand{true, exprops::apply(op, a.c, b.c), 0};
-  bool commutes = op == '+' || op == '*';
-  code.push_back(Instr{Instr::Binary, dst, {}, op, commutes && a.maybeNaN() && b.maybeNaN(), a, b});
-  return Operand{false, 0, dst};
-}
-
 void CompiledFunction::Program::compile(const char* text) {
+  Graph g;
   const std::size_t len = std::strlen(text);
   std::vector<Chain> terms;
+  std::vector<Check> nestedChecks;
+  std::vector<std::pair<int, Rule>> directChecks;
+  bool nestedNever = false;
   std::string sign;
   std::size_t start = 0;
   do {
@@ -343,32 +595,25 @@ void CompiledFunction::Program::compile(const char* text) {
     std::string term(text + start, e - start);
     if (e < len && text[e] != '{') sign.push_back(text[e]);
     terms.push_back(readTerm(term.c_str(), int(term.size())));
-    if (!nestedCheck(term, nested)) nestedNever = true;
+    if (!nestedCheck(term, nestedChecks)) nestedNever = true;
     Rule r = ruleAt(term.c_str(), int(term.size()) - 1);
-    if (r != Rule::None) {
-      bool seen = false;
-      for (const Check& c : direct) seen = seen || c.rule == r;
-      if (!seen) direct.push_back({Chain{}, r});
-    }
+    if (r != Rule::None) directChecks.push_back({0, r});
     start = e + 1;
   } while (start < len);
-  if (nestedNever) nested.clear();
 
-  // The precedence fold: runs of "*" and "/" into groups, then the sum of the groups.
+  // The precedence fold: runs of "*" and "/" into groups, then the sum of the groups, left
+  // to right. The term after a trailing operator is missing and counts as 0.
   const std::size_t k = sign.size();
-  auto entry = [&](std::size_t i) { return i < terms.size() ? terms[i] : Chain::of(0.0); };
+  auto entry = [&](std::size_t i) {
+    return g.chain(i < terms.size() ? terms[i] : Chain::of(0.0));
+  };
   auto isProduct = [](char op) { return op == '*' || op == '/'; };
-  bool first = true;
-  Operand sum{};
-  char pending = 0;  // operator joining the next group to the sum
+  int sum = -1;
+  char pending = 0;  // the operator joining the next group to the sum
   auto group = [&](std::size_t i, std::size_t products) {
-    // Entry i, then the entries joined to it by operators i .. i+products-1 ("*" or "/").
-    std::uint8_t reg = first ? kSum : kGroup;
-    Operand g = load(entry(i), reg);
-    for (std::size_t a = i; a < i + products; ++a)
-      g = combine(reg, sign[a], g, load(entry(a + 1), kTerm));
-    sum = first ? g : combine(kSum, pending, sum, g);
-    first = false;
+    int v = entry(i);
+    for (std::size_t a = i; a < i + products; ++a) v = g.binary(sign[a], v, entry(a + 1));
+    sum = sum < 0 ? v : g.binary(pending, sum, v);
   };
   std::size_t i = 0;
   while (i < k) {
@@ -385,50 +630,15 @@ void CompiledFunction::Program::compile(const char* text) {
     }
   }
   if (k == 0 || !isProduct(sign[k - 1])) group(k, 0);
-  final = sum;
-}
 
-void CompiledFunction::Program::runValues(const double* xs, double* out, std::size_t n) const {
-  alignas(64) double sumBlock[kBlock], groupBlock[kBlock], termBlock[kBlock];
-  for (std::size_t off = 0; off < n; off += kBlock) {
-    const std::size_t m = std::min(kBlock, n - off);
-    const double* x = xs + off;
-    double* o = out + off;
-    // The sum register writes straight into the output unless that overlaps the input.
-    auto xb = reinterpret_cast<std::uintptr_t>(x), ob = reinterpret_cast<std::uintptr_t>(o);
-    bool overlap = ob < xb + m * sizeof(double) && xb < ob + m * sizeof(double);
-    double* sumReg = overlap ? sumBlock : o;
-    double* regs[4] = {sumReg, groupBlock, termBlock, const_cast<double*>(x)};
-    for (const Instr& in : code) {
-      if (in.code == Instr::Unary)
-        runUnary(in.word, regs[in.dst], regs[in.a.reg], m);
-      else
-        runBinary(in, regs, m);
-    }
-    if (final.constant)
-      std::fill(o, o + m, final.c);
-    else if (regs[final.reg] != o)
-      std::memmove(o, regs[final.reg], m * sizeof(double));
-  }
-}
+  std::vector<std::pair<int, Rule>> nestedArgs;
+  for (const Check& c : nestedChecks) nestedArgs.push_back({g.chain(c.arg), c.rule});
+  if (nestedNever) nestedArgs = {{g.constant(0.0), Rule::Zero}};  // fails everywhere
 
-void CompiledFunction::Program::runChecks(const std::vector<Check>& checks, const double* xs,
-                                          std::uint8_t* ok, std::size_t n) const {
-  alignas(64) double arg[kBlock];
-  std::fill(ok, ok + n, std::uint8_t(1));
-  for (std::size_t off = 0; off < n; off += kBlock) {
-    const std::size_t m = std::min(kBlock, n - off);
-    const double* x = xs + off;
-    for (const Check& c : checks) {
-      const double* a = x;
-      if (!c.arg.ops.empty()) {
-        runUnary(c.arg.ops[0], arg, x, m);
-        for (std::size_t w = 1; w < c.arg.ops.size(); ++w) runUnary(c.arg.ops[w], arg, arg, m);
-        a = arg;
-      }
-      runRule(c.rule, a, ok + off, m);
-    }
-  }
+  value = layOut(g, sum, {});
+  nested = layOut(g, -1, nestedArgs);
+  direct = layOut(g, -1, directChecks);
+  both = layOut(g, sum, nestedArgs);
 }
 
 CompiledFunction::CompiledFunction(const char* text) : program_(std::make_unique<Program>()) {
@@ -440,7 +650,7 @@ CompiledFunction& CompiledFunction::operator=(CompiledFunction&&) noexcept = def
 
 double CompiledFunction::value(double x) const {
   double v;
-  program_->runValues(&x, &v, 1);
+  run(program_->value, &x, &v, nullptr, 1);
   return v;
 }
 
@@ -457,17 +667,28 @@ bool CompiledFunction::validDirect(double x) const {
 }
 
 void CompiledFunction::values(const double* xs, double* out, std::size_t n) const {
-  program_->runValues(xs, out, n);
+  run(program_->value, xs, out, nullptr, n);
 }
 
 void CompiledFunction::validNestedMany(const double* xs, std::uint8_t* ok, std::size_t n) const {
-  if (program_->nestedNever) {
-    std::fill(ok, ok + n, std::uint8_t(0));
+  const Block& b = program_->nested;
+  if (!b.hasChecks || b.never) {
+    std::fill(ok, ok + n, std::uint8_t(b.never ? 0 : 1));
     return;
   }
-  program_->runChecks(program_->nested, xs, ok, n);
+  run(b, xs, nullptr, ok, n);
 }
 
 void CompiledFunction::validDirectMany(const double* xs, std::uint8_t* ok, std::size_t n) const {
-  program_->runChecks(program_->direct, xs, ok, n);
+  const Block& b = program_->direct;
+  if (!b.hasChecks) {
+    std::fill(ok, ok + n, std::uint8_t(1));
+    return;
+  }
+  run(b, xs, nullptr, ok, n);
+}
+
+void CompiledFunction::valuesAndValidNested(const double* xs, double* out, std::uint8_t* ok,
+                                            std::size_t n) const {
+  run(program_->both, xs, out, ok, n);
 }

@@ -23,6 +23,9 @@ class CompiledFunction {
   void values(const double* xs, double* out, std::size_t n) const;
   void validNestedMany(const double* xs, std::uint8_t* ok, std::size_t n) const;
   void validDirectMany(const double* xs, std::uint8_t* ok, std::size_t n) const;
+  // The value and the nested domain answer together, as a plot needs them: the same as
+  // values and validNestedMany, with the work they share done once.
+  void valuesAndValidNested(const double* xs, double* out, std::uint8_t* ok, std::size_t n) const;
 
  private:
   struct Program;

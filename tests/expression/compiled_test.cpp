@@ -88,6 +88,9 @@ bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& b
   f.values(xs.data(), vals.data(), xs.size());
   f.validNestedMany(xs.data(), nested.data(), xs.size());
   f.validDirectMany(xs.data(), direct.data(), xs.size());
+  std::vector<double> bothVals(xs.size());
+  std::vector<std::uint8_t> bothNested(xs.size());
+  f.valuesAndValidNested(xs.data(), bothVals.data(), bothNested.data(), xs.size());
   for (std::size_t k = 0; k < xs.size(); ++k) {
     const double x = xs[k];
     const char* what = nullptr;
@@ -96,6 +99,8 @@ bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& b
     if (bits(vals[k]) != want) what = "value";
     else if ((nested[k] != 0) != wantNested) what = "nested check";
     else if ((direct[k] != 0) != wantDirect) what = "direct check";
+    else if (bits(bothVals[k]) != want || (bothNested[k] != 0) != wantNested)
+      what = "value with nested check";
     else if (k % 4 == 0 && (bits(f.value(x)) != want || f.validNested(x) != wantNested ||
                             f.validDirect(x) != wantDirect))
       what = "scalar form";

@@ -1,0 +1,10 @@
+add_executable(bench_expression ${CMAKE_CURRENT_LIST_DIR}/expression_bench.cpp)
+target_link_libraries(bench_expression PRIVATE expression benchmark::benchmark)
+# muparser (Debian's libmuparser-dev) is the peer the evaluator is measured against.
+find_path(MUPARSER_INCLUDE_DIR muParser.h)
+find_library(MUPARSER_LIBRARY muparser)
+if(MUPARSER_INCLUDE_DIR AND MUPARSER_LIBRARY)
+  target_include_directories(bench_expression PRIVATE ${MUPARSER_INCLUDE_DIR})
+  target_link_libraries(bench_expression PRIVATE ${MUPARSER_LIBRARY})
+  target_compile_definitions(bench_expression PRIVATE HAVE_MUPARSER)
+endif()

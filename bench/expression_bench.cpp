@@ -1,0 +1,166 @@
+// Speed of evaluating a function text at many points, in nanoseconds per point:
+//  (a) floor: a plain loop calling the same libm functions in the same order;
+//  (b) the compiled value (batch form);
+//  (c) the compiled nested domain check plus the value (batch form), as the plotter uses them;
+//  (d) the module as the text is read (composite2 per point);
+//  (e) muparser on the equivalent expression, one Eval per point.
+// Each figure is the best of several timed rounds, the variants interleaved.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "expression/compiled.h"
+#include "expression/expression.h"
+
+#ifdef HAVE_MUPARSER
+#include <muParser.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kPoints = 4096;
+
+struct Case {
+  const char* text;
+  const char* muparser;  // the same function in muparser's syntax
+  bool libm;             // cost dominated by libm calls
+  void (*floor)(const double*, double*, std::size_t);
+};
+
+#define FLOOR(BODY)                                          \
+  [](const double* xs, double* out, std::size_t n) {         \
+    for (std::size_t i = 0; i < n; ++i) {                     \
+      const double x = xs[i];                                 \
+      out[i] = (BODY);                                        \
+    }                                                         \
+  }
+
+const Case kCases[] = {
+    {"sin(", "sin(x)", true, FLOOR(std::sin(x))},
+    {"sin(cos(", "sin(cos(x))", true, FLOOR(std::sin(std::cos(x)))},
+    {"^2(-4*^1(+4", "x^2-4*x+4", false, FLOOR(x * x - 4 * x + 4)},
+    {"log(sin(", "ln(sin(x))", true, FLOOR(std::log(std::sin(x)))},
+    {"e^(^2(", "exp(x^2)", true, FLOOR(std::exp(x * x))},
+    {"^_3(", "1/x^3", false, FLOOR(1.0 / (x * (x * x)))},
+    {"3*sin(+2*cos(-^2(", "3*sin(x)+2*cos(x)-x^2", true,
+     FLOOR(3 * std::sin(x) + 2 * std::cos(x) - x * x)},
+};
+
+// Best time of `rounds` rounds of fn over the points, in ns per point.
+double bestNs(const std::function<void()>& fn, std::size_t pointsPerCall, int rounds, int calls) {
+  double best = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int c = 0; c < calls; ++c) fn();
+    auto t1 = std::chrono::steady_clock::now();
+    double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
+    best = std::min(best, ns / double(pointsPerCall * std::size_t(calls)));
+  }
+  return best;
+}
+
+struct Figures {
+  double a, b, c, d, e;
+};
+
+Figures measure(const Case& cs, const std::vector<double>& xs) {
+  std::vector<double> out(xs.size());
+  std::vector<std::uint8_t> ok(xs.size());
+  CompiledFunction f(cs.text);
+  const std::size_t n = xs.size();
+  auto floorRun = [&] {
+    cs.floor(xs.data(), out.data(), n);
+    benchmark::ClobberMemory();
+  };
+  auto compiledRun = [&] {
+    f.values(xs.data(), out.data(), n);
+    benchmark::ClobberMemory();
+  };
+  auto checkedRun = [&] {
+    f.valuesAndValidNested(xs.data(), out.data(), ok.data(), n);
+    benchmark::ClobberMemory();
+  };
+  const std::size_t literalPoints = 256;
+  auto literalRun = [&] {
+    for (std::size_t i = 0; i < literalPoints; ++i) out[i] = composite2(cs.text, xs[i * 16]);
+    benchmark::ClobberMemory();
+  };
+  Figures best{1e300, 1e300, 1e300, 1e300, 1e300};
+#ifdef HAVE_MUPARSER
+  double x = 0;
+  mu::Parser parser;
+  parser.DefineVar("x", &x);
+  parser.SetExpr(cs.muparser);
+  auto muRun = [&] {
+    for (std::size_t i = 0; i < n; ++i) {
+      x = xs[i];
+      out[i] = parser.Eval();
+    }
+    benchmark::ClobberMemory();
+  };
+#endif
+  for (int rep = 0; rep < 15; ++rep) {
+    best.a = std::min(best.a, bestNs(floorRun, n, 3, 8));
+    best.b = std::min(best.b, bestNs(compiledRun, n, 3, 8));
+    best.c = std::min(best.c, bestNs(checkedRun, n, 3, 8));
+    best.d = std::min(best.d, bestNs(literalRun, literalPoints, 2, 4));
+#ifdef HAVE_MUPARSER
+    best.e = std::min(best.e, bestNs(muRun, n, 3, 8));
+#endif
+  }
+  return best;
+}
+
+void report(const std::string& workload, double ours, double floor, double peer, double ratio,
+            const char* target, bool met) {
+  auto num = [](double v) {
+    char s[32];
+    if (v >= 1e299) return std::string();
+    std::snprintf(s, sizeof s, "%.3g", v);
+    return std::string(s);
+  };
+  std::printf("REPORT|%s|%s|%s|%s|%s|%s|%s\n", workload.c_str(), num(ours).c_str(),
+              num(floor).c_str(), num(peer).c_str(), num(ratio).c_str(), target,
+              *target ? (met ? "yes" : "no") : "");
+}
+
+}  // namespace
+
+int main() {
+  // Points across a plotting range, where every text is defined at most points.
+  std::vector<double> xs(kPoints);
+  for (std::size_t i = 0; i < kPoints; ++i) xs[i] = 0.05 + 2.9 * double(i) / double(kPoints);
+
+  std::vector<Figures> all;
+  std::printf("%-20s %8s %8s %8s %8s %8s   %6s %6s %6s %6s   (ns/point)\n", "text", "floor",
+              "value", "chk+val", "literal", "muparser", "b/a", "c/a", "b/e", "d/b");
+  for (const Case& cs : kCases) {
+    Figures f = measure(cs, xs);
+    all.push_back(f);
+    std::printf("%-20s %8.2f %8.2f %8.2f %8.1f %8.2f   %6.2f %6.2f %6.2f %6.1f\n", cs.text, f.a,
+                f.b, f.c, f.d, f.e, f.b / f.a, f.c / f.a, f.b / f.e, f.d / f.b);
+  }
+  std::fflush(stdout);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const Case& cs = kCases[k];
+    const Figures& f = all[k];
+    const std::string t = cs.text;
+    if (cs.libm)
+      report("expr value " + t + " ns/pt", f.b, f.a, f.e, f.b / f.a, "<= 1.2", f.b / f.a <= 1.2);
+    else
+      report("expr value " + t + " ns/pt", f.b, f.a, f.e, f.b / f.a, "<= 3", f.b / f.a <= 3);
+    report("expr check+value " + t + " ns/pt", f.c, f.a, f.e, f.c / f.a, "", false);
+#ifdef HAVE_MUPARSER
+    report("expr value/muparser " + t, f.b, 0, f.e, f.b / f.e, "< 1", f.b / f.e < 1);
+#endif
+    report("expr literal/compiled " + t, f.d, 0, 0, f.d / f.b, ">= 10", f.d / f.b >= 10);
+  }
+  return 0;
+}
