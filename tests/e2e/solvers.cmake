@@ -1,0 +1,1 @@
+add_e2e_test(solvers solvers.sh $<TARGET_FILE:calcpad>)
