@@ -9,33 +9,39 @@
 
 #include "expression/progress.h"
 
-std::size_t WalkPoints::fill(double* xs) {
+// Kept out of line: inlined into the walk, the point tends to live in memory instead of a
+// register, which puts a store and a load on the chain of additions.
+[[gnu::noinline]] std::size_t WalkPoints::fill(double* xs) {
   if (over_) return 0;
   std::size_t n = 0;
   double x = x_;
+  const double end = end_, step = step_;
+  bool stalled = false;
   if (up_) {
-    while (n < kWalkBlock && x <= end_) {
-      xs[n++] = x;
-      const double next = x + step_;
+    for (; n < kWalkBlock && x <= end; ++n) {
+      xs[n] = x;
+      const double next = x + step;
       if (next == x) {  // the plain loop would never end here
-        over_ = true;
+        stalled = true;
+        ++n;
         break;
       }
       x = next;
     }
   } else {
-    while (n < kWalkBlock && x >= end_) {
-      xs[n++] = x;
-      const double next = x - step_;
+    for (; n < kWalkBlock && x >= end; ++n) {
+      xs[n] = x;
+      const double next = x - step;
       if (next == x) {
-        over_ = true;
+        stalled = true;
+        ++n;
         break;
       }
       x = next;
     }
   }
   x_ = x;
-  if (n < kWalkBlock) over_ = true;
+  if (stalled || n < kWalkBlock) over_ = true;
   return n;
 }
 
