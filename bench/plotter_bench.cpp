@@ -2,14 +2,25 @@
 // (a) the floor, a plain single-threaded loop with direct libm calls; (b) our scans, the
 // compiled form on both cores; (c) the scans through composite2 and validate2 point by
 // point, timed on [0, 1] and scaled up by 10. Then the drawing phase of that plot (first
-// click to the finished picture) in the off-screen canvas.
+// click to the finished picture) in the off-screen canvas and in a real window on a private
+// Xvfb server, clicked with xdotool.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "canvas/canvas.h"
 #include "expression/compiled.h"
@@ -94,22 +105,67 @@ void BM_OurScan(benchmark::State& state) {
 }
 BENCHMARK(BM_OurScan)->Unit(benchmark::kMillisecond);
 
-// Seconds from the first click to the finished picture (the second click's wait).
+// Seconds from the first click to the finished picture, off-screen.
 double drawingSeconds(const Scan& s) {
   offscreen::enable(true);
-  double start = 0, end = 0;
   int clicks = 0;
   offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
-    if (clicks == 1) end = seconds();
     if (clicks++ == 2) return std::nullopt;
-    if (clicks == 1) start = seconds();
     return std::make_pair(250, 250);
   });
-  drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max);
+  double start = 0, end = 0;
+  drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max, [&](int step) { (step == 1 ? start : end) = seconds(); });
   closeCanvas();
   offscreen::setClickScript(nullptr);
   offscreen::enable(false);
   return end - start;
+}
+
+// The same in a real window on a private Xvfb server, the clicks sent by xdotool every
+// 50 ms (a click made while the plot draws is discarded by the next wait). Negative when
+// there is no Xvfb or xdotool.
+double windowDrawingSeconds(const Scan& s) {
+  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return -1;
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t server = fork();
+  if (server == 0) {
+    dup2(fds[1], 5);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", "5", "-screen", "0", "640x560x24", "-nolisten", "tcp", (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  char number[32] = {};
+  const ssize_t got = read(fds[0], number, sizeof number - 1);
+  close(fds[0]);
+  double result = -1;
+  if (got > 0) {
+    std::string display = ":";
+    display.append(number, std::strcspn(number, "\n"));
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::atomic<bool> done{false};
+    std::thread clicker([&] {
+      std::string click = "DISPLAY=";
+      click += display;
+      click += " xdotool search --name '^Simplecpp Canvas$' mousemove --window %1 250 250 click 1 >/dev/null 2>&1";
+      while (!done) {
+        if (std::system(click.c_str()) != 0) {}
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    double start = 0, end = 0;
+    drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max, [&](int step) { (step == 1 ? start : end) = seconds(); });
+    done = true;
+    clicker.join();
+    closeCanvas();
+    result = end - start;
+  }
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  return result;
 }
 
 const char* met(bool ok) { return ok ? "yes" : "no"; }
@@ -135,5 +191,10 @@ int main(int argc, char** argv) {
   double draw = 1e300;
   for (int r = 0; r < 3; ++r) draw = std::min(draw, drawingSeconds(fb));
   std::printf("REPORT|plotter drawing sin(cos( [0,10] off-screen s|%.3f||||<= 0.3|%s\n", draw, met(draw <= 0.3));
+  const double window = windowDrawingSeconds(fb);
+  if (window >= 0)
+    std::printf("REPORT|plotter drawing sin(cos( [0,10] Xvfb window s|%.3f||||<= 0.3|%s\n", window, met(window <= 0.3));
+  else
+    std::printf("no Xvfb or xdotool: the drawing in a real window was not timed\n");
   return 0;
 }

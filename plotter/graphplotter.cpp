@@ -69,10 +69,12 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
   return true;
 }
 
-void drawPlot(const CompiledFunction& f, double j, double b, double min, double max) {
+void drawPlot(const CompiledFunction& f, double j, double b, double min, double max,
+              const std::function<void(int)>& watch) {
   const double scale = 400 / (max - min);
   initCanvas("Simplecpp Canvas", 500, 500);
   getClick();
+  if (watch) watch(1);
 
   Line l1(450, 450, 450, 50);
   Line l2(50, 50, 450, 50);
@@ -120,6 +122,7 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
     t2.emplace(25, y, f.value(b));
     t2->imprint();
   }
+  if (watch) watch(2);
   getClick();
 }
 

@@ -1,6 +1,7 @@
 // The graph plotter: reads a function text and a range, scans it, and draws the curve.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 class CompiledFunction;
@@ -23,5 +24,7 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
 
 // From the opened window to the end: opens the canvas, waits for a click, draws the frame,
 // the curve from j to b, the ticks and the end labels, waits for a second click and
-// removes the frame. min < max, j < b; the window is left open.
-void drawPlot(const CompiledFunction& f, double j, double b, double min, double max);
+// removes the frame. min < max, j < b; the window is left open. watch, when given, is told
+// 1 when the first click has come and 2 when the picture is finished (for timing).
+void drawPlot(const CompiledFunction& f, double j, double b, double min, double max,
+              const std::function<void(int)>& watch = nullptr);
