@@ -425,12 +425,20 @@ namespace baseline {
 #include "expression/compiled_kernels.h"
 }  // namespace baseline
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace avx2 {
 #include "expression/compiled_kernels.h"
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std::size_t n) {
   static const bool wide = __builtin_cpu_supports("avx2");

@@ -1,0 +1,76 @@
+// fuzz-sources: expression/expression.cpp expression/compiled.cpp
+// Arbitrary bytes as a function text (and a point after it): every word
+// recogniser at every position, the evaluation, both domain checks, and the compiled form,
+// which must give the same bits as the module.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "expression/compiled.h"
+#include "expression/expression.h"
+
+namespace {
+
+std::uint64_t bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+[[noreturn]] void fail(const char* what, const std::string& text, double x) {
+  std::fprintf(stderr, "compiled form differs (%s) for a text of %zu bytes at %a\n", what,
+               text.size(), x);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 1.57, -3.14, 4.71, 1e-310, 1e308,
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  // The text stops at the first NUL, as a NUL-terminated text does; eight bytes after the
+  // NUL, if there are that many, make one more point.
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text.resize(std::strlen(text.c_str()));
+  if (size >= text.size() + 9) {
+    double x;
+    std::memcpy(&x, data + text.size() + 1, sizeof x);
+    xs.push_back(x);
+    xs.push_back(-x);
+  }
+  const char* fn = text.c_str();
+
+  bool (*const recognisers[])(const char*, int) = {
+      sinechk, cosinechk, tangentchk, cosecantchk, secantchk, cotangentchk, exponentialchk,
+      powerchk, logchk, modulochk, sqrtchk, constantchk, signchk};
+  int accepted = 0;
+  for (int i = -1; i < int(text.size()); ++i) {
+    for (auto chk : recognisers) accepted += (i >= 0 || chk != signchk) && chk(fn, i);
+    accepted += validate0(fn, i, xs.back()) + validate1(fn, i, xs.back());
+  }
+  if (accepted < 0) std::abort();
+
+  CompiledFunction f(fn);
+  std::vector<double> vals(xs.size()), both(xs.size());
+  std::vector<std::uint8_t> nested(xs.size()), direct(xs.size()), bothOk(xs.size());
+  f.values(xs.data(), vals.data(), xs.size());
+  f.validNestedMany(xs.data(), nested.data(), xs.size());
+  f.validDirectMany(xs.data(), direct.data(), xs.size());
+  f.valuesAndValidNested(xs.data(), both.data(), bothOk.data(), xs.size());
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const double x = xs[k];
+    const std::uint64_t v = bits(composite2(fn, x));
+    const bool n = validate2(fn, x), d = validate2direct(fn, x);
+    if (bits(vals[k]) != v || bits(f.value(x)) != v || bits(both[k]) != v) fail("value", text, x);
+    if ((nested[k] != 0) != n || f.validNested(x) != n || (bothOk[k] != 0) != n)
+      fail("nested check", text, x);
+    if ((direct[k] != 0) != d || f.validDirect(x) != d) fail("direct check", text, x);
+  }
+  return 0;
+}
