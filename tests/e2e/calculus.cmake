@@ -1,0 +1,1 @@
+add_e2e_test(calculus calculus.sh $<TARGET_FILE:calcpad>)
