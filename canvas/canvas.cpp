@@ -225,3 +225,14 @@ const std::vector<Event>& events() { return state().log; }
 void clearEvents() { state().log.clear(); }
 
 }  // namespace offscreen
+
+// Under the leak checker: fontconfig loses a little memory while it reads its
+// configuration, and D-Bus (reached by SDL) keeps some until the process ends. Neither is
+// ours to free; the checker is told so, and keeps watching everything else.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
