@@ -41,8 +41,7 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
       [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
         double* v = &values[slot * kWalkBlock];
         std::uint8_t* ok = &valid[slot * kWalkBlock];
-        f.validNestedMany(xs + begin, ok + begin, end - begin);
-        f.values(xs + begin, v + begin, end - begin);
+        f.valuesAndValidNested(xs + begin, v + begin, ok + begin, end - begin);
         for (std::size_t k = begin; k < end; ++k)
           if (!ok[k] || !std::isfinite(v[k])) v[k] = std::numeric_limits<double>::quiet_NaN();
       },
