@@ -295,6 +295,7 @@ TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
       {"^_1(", -1, 1},        // the sample at 0 is undefined
       {"5", 0, 1},            // flat: a level line across the middle, row 250
       {"tan(sin(", 2, 3},     // decreasing
+      {"log(cos(", 0, 1.5708},  // the end lies outside the domain: its y label is NaN
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
