@@ -1,7 +1,8 @@
 // A small program for the window tests: draws a few shapes in a real window and prints
 // the value of every click. A click on the yellow square at the bottom right closes the
 // canvas, prints "closed" and waits for a line on standard input before ending.
-// With --measure it times presenting and picture updates and prints the figures instead.
+// With --note TEXT it first writes TEXT without flushing it (for the test that closing the
+// window flushes standard output). With --measure it times presenting and picture updates and prints the figures instead.
 #include "canvas/canvas.h"
 #include "canvas/canvas_internal.h"
 
@@ -59,6 +60,8 @@ int measure() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return measure();
+  // --note TEXT: written, unflushed, before the first wait.
+  const char* note = argc > 2 && std::strcmp(argv[1], "--note") == 0 ? argv[2] : nullptr;
   initCanvas("Canvas Demo", 500, 500);
   Rectangle box(100, 100, 60, 40);
   box.setColor(COLOR("red"));
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
   Rectangle closer(450, 450, 40, 40);
   closer.setColor(COLOR("yellow"));
   closer.setFill();
+  if (note) std::cout << note;
   for (;;) {
     int v = getClick();
     std::cout << v << '\n' << std::flush;

@@ -1,1 +1,1 @@
-add_e2e_test(canvas canvas.sh $<TARGET_FILE:canvas_demo>)
+add_e2e_test(canvas canvas.sh $<TARGET_FILE:canvas_demo> $<TARGET_FILE:wm_close>)

@@ -2,9 +2,10 @@
 # The canvas in a real window under Xvfb, through the small demo program: title, pixels,
 # the packed click value, clicks and keys that do not end a wait, the S key's PNG,
 # closing the canvas, the window destroyed from outside, and no display at all.
-# Usage: canvas.sh CANVAS_DEMO
+# Usage: canvas.sh CANVAS_DEMO WM_CLOSE
 source "$(dirname "$0")/lib.sh"
 DEMO=$(realpath "$1")
+WM_CLOSE=$(realpath "$2")
 TITLE="Canvas Demo"
 
 # lines FILE: the number of lines written so far.
@@ -63,6 +64,12 @@ sleep 0.5
 expect_eq "right click and key ignored" "$(lines "$E2E_TMP/out")" 1
 expect_eq "next left click" "$(click_value "$wid" 10 20)" $((10 * 65536 + 20))
 
+# Unmapped and mapped again, the window is drawn again on its expose.
+xdotool windowunmap --sync "$wid"
+xdotool windowmap --sync "$wid"
+check "picture shown again after expose" wait_pixel "$wid" 100 100 FF0000 3
+expect_eq "imprint shown again after expose" "$(pixel "$wid" 100 200)" 00FF00
+
 # S saves the picture beside the program and names it on standard error.
 xdotool key --window "$wid" s
 for n in $(seq 50); do ls canvas-*.png >/dev/null 2>&1 && break; sleep 0.1; done
@@ -95,6 +102,15 @@ wait_pixel "$wid" 450 450 FFFF00 >/dev/null
 expect_eq "first click of the second run" "$(click_value "$wid" 1 2)" 65538
 xdotool windowclose "$wid"
 expect_eq "exit status when the window is closed" "$(wait_exit "$APP_PID")" 0
+
+# --- Closed as a window manager closes it: standard output is flushed ------------------
+launch "$DEMO" /dev/null --note unflushed
+wid=$(find_window "$APP_PID" "$TITLE") || e2e_die "no third window"
+wait_pixel "$wid" 450 450 FFFF00 >/dev/null
+sleep 0.3
+"$WM_CLOSE" "$wid"
+expect_eq "exit status when the window manager closes it" "$(wait_exit "$APP_PID")" 0
+expect_eq "standard output flushed" "$(cat "$E2E_TMP/out")" unflushed
 
 # --- No display -------------------------------------------------------------------------
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$DEMO" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
