@@ -1,7 +1,11 @@
 #include "expression/walk.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
@@ -9,39 +13,115 @@
 
 #include "expression/progress.h"
 
-// Kept out of line: inlined into the walk, the point tends to live in memory instead of a
-// register, which puts a store and a load on the chain of additions.
-[[gnu::noinline]] std::size_t WalkPoints::fill(double* xs) {
-  if (over_) return 0;
+namespace {
+
+constexpr std::size_t kRun = 256;  // points guessed and checked at a time
+
+// The plain loop, one point after the other. Ends after a point that adding the step
+// does not move.
+template <bool up>
+std::size_t pointByPoint(double* xs, std::size_t room, double& point, double end, double step, bool& over) {
   std::size_t n = 0;
-  double x = x_;
-  const double end = end_, step = step_;
-  bool stalled = false;
-  if (up_) {
-    for (; n < kWalkBlock && x <= end; ++n) {
-      xs[n] = x;
-      const double next = x + step;
-      if (next == x) {  // the plain loop would never end here
-        stalled = true;
-        ++n;
-        break;
-      }
-      x = next;
+  double x = point;
+  for (; n < room && (up ? x <= end : x >= end); ++n) {
+    xs[n] = x;
+    const double next = x + step;
+    if (next == x) {
+      ++n;
+      over = true;
+      break;
     }
-  } else {
-    for (; n < kWalkBlock && x >= end; ++n) {
-      xs[n] = x;
-      const double next = x - step;
-      if (next == x) {
-        stalled = true;
-        ++n;
-        break;
-      }
-      x = next;
-    }
+    x = next;
   }
-  x_ = x;
-  if (stalled || n < kWalkBlock) over_ = true;
+  if (n < room) over = true;
+  point = x;
+  return n;
+}
+
+// The same points, made faster. Repeated addition is a chain: each point waits for the one
+// before. Instead, a run of points is guessed at once as x + j * d, d being the true
+// increment of the run's first step, and then every link is checked independently: where
+// c[j] + step == c[j + 1] for every j, the guesses are exactly the points the chain makes.
+// Within one binade the guesses are exact (a step adds the same increment to every point
+// of a binade); a run ends at the first link that fails, and the next run starts from the
+// true next point there. Only for walks that cannot get stuck (see WalkPoints).
+template <bool up>
+std::size_t byRuns(double* xs, std::size_t room, double& point, double end, double step, bool& over) {
+  std::size_t n = 0;
+  double x = point;
+  while (n < room) {
+    if (!(up ? x <= end : x >= end)) {
+      over = true;
+      break;
+    }
+    const double d = (x + step) - x;
+    const std::size_t len = std::min(kRun, room - n);
+    double* c = xs + n;
+    for (std::size_t j = 0; j < len; ++j) c[j] = x + static_cast<double>(static_cast<std::int32_t>(j)) * d;
+    // good: how many guesses are points of the walk (c[0] is x itself).
+    std::size_t good = len;
+    for (std::size_t j = 0; j + 1 < len; j += 32) {
+      const std::size_t e = std::min<std::size_t>(j + 32, len - 1);
+      // A link holds when the difference is zero; or-ing the differences' bits checks 32
+      // links at once (and vectorises, where comparisons do not).
+      std::uint64_t bits = 0;
+      for (std::size_t k = j; k < e; ++k) {
+        const double t = (c[k] + step) - c[k + 1];
+        std::uint64_t b;
+        std::memcpy(&b, &t, sizeof b);
+        bits |= b;
+      }
+      if ((bits << 1) != 0) {  // some difference is not +-0
+        std::size_t k = j;
+        while (k < e && c[k] + step == c[k + 1]) ++k;
+        if (k < e) {
+          good = k + 1;
+          break;
+        }
+      }
+    }
+    // The points only move towards the end: the loop's test cuts the run at most once.
+    if (!(up ? c[good - 1] <= end : c[good - 1] >= end)) {
+      std::size_t k = 0;
+      while (up ? c[k] <= end : c[k] >= end) ++k;
+      n += k;
+      over = true;
+      break;
+    }
+    n += good;
+    x = c[good - 1] + step;
+  }
+  point = x;
+  return n;
+}
+
+// The distance from |v| to the next double up.
+double ulpOf(double v) {
+  const double a = std::fabs(v);
+  return std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
+}
+
+}  // namespace
+
+WalkPoints::WalkPoints(double start, double end, double step, WalkDirection direction)
+    : x_(start), end_(end), step_(step), up_(direction == WalkDirection::up) {
+  // Adding the step moves every point of the range, with room to spare, so no point of
+  // the walk repeats: guessing runs is safe. Otherwise (huge points, odd steps) one by one.
+  const double far = std::max(std::fabs(start), std::fabs(end));
+  byRuns_ = std::isfinite(far) && step > 0 && ulpOf(far) < step && std::isfinite(step);
+}
+
+std::size_t WalkPoints::fill(double* xs) {
+  if (over_) return 0;
+  bool over = false;
+  std::size_t n;
+  if (byRuns_)
+    n = up_ ? byRuns<true>(xs, kWalkBlock, x_, end_, step_, over)
+            : byRuns<false>(xs, kWalkBlock, x_, end_, -step_, over);
+  else
+    n = up_ ? pointByPoint<true>(xs, kWalkBlock, x_, end_, step_, over)
+            : pointByPoint<false>(xs, kWalkBlock, x_, end_, -step_, over);
+  if (over || n < kWalkBlock) over_ = true;
   return n;
 }
 

@@ -68,8 +68,7 @@ std::uint64_t orderedWalk(double start, double end, double step, WalkDirection d
 // returns how many; 0 once the walk is over.
 class WalkPoints {
  public:
-  WalkPoints(double start, double end, double step, WalkDirection direction)
-      : x_(start), end_(end), step_(step), up_(direction == WalkDirection::up) {}
+  WalkPoints(double start, double end, double step, WalkDirection direction);
   std::size_t fill(double* xs);
   double next() const { return x_; }  // the point the walk would make next
   bool over() const { return over_; }
@@ -77,5 +76,6 @@ class WalkPoints {
  private:
   double x_, end_, step_;
   bool up_;
+  bool byRuns_;
   bool over_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -75,6 +76,27 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
       EXPECT_TRUE(got.xs == want.xs);
       EXPECT_EQ(bits(got.sum), bits(want.sum));
     }
+  }
+}
+
+// The points are made by checked guesses (see walk.cpp): over random starts, steps and
+// lengths, across binades, through zero and in both directions, they are the plain loop's.
+TEST(WalkPoints, RandomRangesMatchThePlainLoop) {
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<double> block(kWalkBlock);
+  for (int trial = 0; trial < 300; ++trial) {
+    const double scale = std::pow(10.0, -9 + 15 * unit(random));  // 1e-9 .. 1e6
+    const double start = (unit(random) < 0.5 ? -1 : 1) * scale * unit(random);
+    const double step = std::pow(10.0, -9 + 8 * unit(random));     // 1e-9 .. 0.1
+    const double length = step * 40000 * unit(random);
+    const WalkDirection dir = trial % 2 ? WalkDirection::up : WalkDirection::down;
+    const double end = dir == WalkDirection::up ? start + length : start - length;
+    const std::vector<double> want = plainLoop(start, end, step, dir).xs;
+    std::vector<double> got;
+    WalkPoints points(start, end, step, dir);
+    for (std::size_t n; (n = points.fill(block.data())) > 0;) got.insert(got.end(), block.begin(), block.begin() + n);
+    ASSERT_TRUE(got == want) << start << " to " << end << " by " << step;
   }
 }
 
