@@ -111,6 +111,7 @@ void initCanvas(const char* window_title, int width, int height) {
   s.shapes.clear();
   s.log.clear();
   s.updates = 0;
+  s.style = TextStyle{};  // each canvas starts with the plain small text
   s.open = true;
   if (s.window) windowPresent();
 }
@@ -229,10 +230,13 @@ void clearEvents() { state().log.clear(); }
 // Under the leak checker: fontconfig loses a little memory while it reads its
 // configuration, and D-Bus (reached by SDL) keeps some until the process ends. Neither is
 // ours to free; the checker is told so, and keeps watching everything else.
+// The sanitizer runtime looks these two up by name.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
   return "print_suppressions=0";
 }

@@ -205,14 +205,35 @@ void paintRectangle(cairo_t* cr, const ShapeData& s) {
   cairo_stroke(cr);
 }
 
+// The message as cairo can show it: bytes that are not UTF-8 become '?'.
+std::string showable(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    size_t len = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= text.size();
+    for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (ok && byte != 0) {
+      out.append(text, i, len);
+      i += len;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
 void paintText(cairo_t* cr, const ShapeData& s) {
   if (!finite(s.a) || !finite(s.b) || s.text.empty()) return;
   const Font& font = fontFor(s.style);
   if (!font.face) return;
   double cx = std::clamp(s.a, -1e6, 1e6), cy = std::clamp(s.b, -1e6, 1e6);
   useFont(cr, font);
+  const std::string text = showable(s.text);
   cairo_text_extents_t te;
-  cairo_text_extents(cr, s.text.c_str(), &te);
+  cairo_text_extents(cr, text.c_str(), &te);
   // The box holds the advance and any ink that leans out of it (the script face slants).
   double inkLeft = std::min(0.0, te.x_bearing);
   double inkRight = std::max(te.x_advance, te.x_bearing + te.width);
@@ -226,7 +247,7 @@ void paintText(cairo_t* cr, const ShapeData& s) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   setColor(cr, s.color);
   cairo_move_to(cr, left - inkLeft, top + font.baseline);
-  cairo_show_text(cr, s.text.c_str());
+  cairo_show_text(cr, text.c_str());
   cairo_new_path(cr);
 }
 

@@ -17,7 +17,6 @@ class CanvasTest : public ::testing::Test {
   void SetUp() override {
     offscreen::enable(true);
     offscreen::setClickScript(nullptr);
-    settextstyle(0, 0, 0);
     initCanvas("test", 500, 500);
   }
   void TearDown() override { closeCanvas(); }
@@ -233,14 +232,18 @@ TEST_F(CanvasTest, ShapesOutlivingTheCanvasAreHarmless) {
   EXPECT_TRUE(offscreen::events().back().op == offscreen::Op::Create);
 }
 
-TEST_F(CanvasTest, CoordinatesFarOutsideDrawNothingWrong) {
+TEST_F(CanvasTest, OddInputDrawsNothingWrong) {
   double inf = std::numeric_limits<double>::infinity();
   Line a(250, 250, 1e300, 250);
   Line b(0, 0, inf, std::nan(""));
   Text t(25, std::nan(""), 1.5);
   Rectangle r(-1e200, 0, 1e300, 10);
+  Text bytes(100, 400, "\xff\xfe not UTF-8");
+  Rectangle after(100, 450, 10, 10);
+  after.setFill();
   EXPECT_EQ(offscreen::pixel(400, 250), kBlack);  // the long line still reaches the edge
-  EXPECT_EQ(offscreen::updateCount(), 4);
+  EXPECT_EQ(offscreen::pixel(100, 450), kBlack);  // shapes after the odd text still show
+  EXPECT_EQ(offscreen::updateCount(), 7);
 }
 
 using CanvasDeathTest = CanvasTest;
