@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -180,8 +181,13 @@ int main(int argc, char** argv) {
   const double points = (kB - kA) / kH;
   const Scan fa = floorScan(kA, kB), fb = ourScan(kA, kB);
   if (fa.j != fb.j || fa.min != fb.min || fa.max != fb.max) std::printf("scan results differ\n");
-  const double a = best(3, [] { return floorScan(kA, kB); });
-  const double b = best(3, [] { return ourScan(kA, kB); });
+  // Taken in turns, the best of five each: the machine is shared, and a busy moment
+  // should not fall on one of the two alone.
+  double a = 1e300, b = 1e300;
+  for (int r = 0; r < 5; ++r) {
+    a = std::min(a, best(1, [] { return floorScan(kA, kB); }));
+    b = std::min(b, best(1, [] { return ourScan(kA, kB); }));
+  }
   const double c = best(1, [] { return textScan(kA, kA + 1); }) * (kB - kA);
   std::printf("floor %.3f s, ours %.3f s, text per point %.3f s (from [0, 1] times 10)\n", a, b, c);
   std::printf("REPORT|plotter scans sin(cos( [0,10] ns/point|%.2f|%.2f||%.2f|<= 0.8|%s\n", b / points * 1e9,

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Limits at or beyond this size are refused: the scan's step no longer moves a point there.
+// Limits at or beyond this size are refused: there the additions of the scan's step round
+// ever more coarsely, and a little further on they no longer move the point at all.
 constexpr double kLimitSize = 1073741824.0;  // 2^30
 // The sweep's position must stay below this size for its steps of 0.5 to be exact.
 constexpr double kSweepSize = 4503599627370496.0;  // 2^52
