@@ -127,6 +127,7 @@ void windowCreate(const std::string& title, int width, int height) {
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::string why = SDL_GetError();
+    if (chose_x11) why = "cannot reach the display \"" + std::string(std::getenv("DISPLAY")) + "\" (" + why + ")";
     if (!(chose_x11 && isSet("WAYLAND_DISPLAY"))) cannotOpen(why);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen(why + "; " + SDL_GetError());
@@ -135,7 +136,7 @@ void windowCreate(const std::string& title, int width, int height) {
   std::string name = driver ? driver : "";
   if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    cannotOpen("no display (only the \"" + name + "\" video driver is available)");
+    cannotOpen("no display (the \"" + name + "\" video driver shows nothing)");
   }
   s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                               SDL_WINDOW_SHOWN);

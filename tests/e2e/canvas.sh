@@ -112,11 +112,20 @@ sleep 0.3
 expect_eq "exit status when the window manager closes it" "$(wait_exit "$APP_PID")" 0
 expect_eq "standard output flushed" "$(cat "$E2E_TMP/out")" unflushed
 
-# --- No display -------------------------------------------------------------------------
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$DEMO" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
-expect_eq "exit status without a display" "$?" 1
-expect_eq "one line on standard error" "$(wc -l <"$E2E_TMP/err" | tr -d ' ')" 1
-check "it names the program and the reason" grep -q '^canvas_demo: cannot open a window: no display' "$E2E_TMP/err"
-expect_eq "nothing on standard output" "$(cat "$E2E_TMP/out")" ""
+# --- No display: one line on standard error, status 1 -----------------------------------
+# Each case: the environment changes, then the reason the line must give.
+while IFS='|' read -r setting reason; do
+  # shellcheck disable=SC2086
+  env -u WAYLAND_DISPLAY $setting "$DEMO" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  expect_eq "exit status ($setting)" "$?" 1
+  expect_eq "one line on standard error ($setting)" "$(wc -l <"$E2E_TMP/err" | tr -d ' ')" 1
+  check "it names the program and the reason ($setting)" \
+    grep -qF "canvas_demo: cannot open a window: $reason" "$E2E_TMP/err"
+  expect_eq "nothing on standard output ($setting)" "$(cat "$E2E_TMP/out")" ""
+done <<'CASES'
+-u DISPLAY -u SDL_VIDEODRIVER|no display (DISPLAY is not set)
+-u SDL_VIDEODRIVER DISPLAY=:599|cannot reach the display ":599"
+SDL_VIDEODRIVER=offscreen|no display (the "offscreen" video driver
+CASES
 
 e2e_finish
