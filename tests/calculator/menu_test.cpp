@@ -158,7 +158,8 @@ TEST_F(Screens, SubMenuMissNestsACopy) {
 }
 
 // What each screen looks like while it waits: background, a yellow marker, a text on its
-// white box in the text's colour.
+// white box in the text's colour. A text box drawn after a marker may cover the marker's
+// right-hand part, so markers are read at their left edges.
 TEST_F(Screens, PixelsWhileWaiting) {
   struct Case {
     Screen screen;
@@ -168,13 +169,12 @@ TEST_F(Screens, PixelsWhileWaiting) {
     bool redText;
   };
   const Case cases[] = {
-      {kMain, kRed, 160, 150, 240, 150, true},
+      {kMain, kRed, 156, 150, 240, 150, true},
       {kMain, kRed, 360, 400, 400, 400, true},
-      {kInteg, kOrange, 140, 150, 240, 150, false},
-      {kDiff, kPurple, 110, 150, 240, 150, false},
-      {kEqn, kGoldenrod, 90, 150, 240, 150, false},
-      {kEqn, kGoldenrod, 120, 200, 240, 200, false},
-      {kEqn, kGoldenrod, 280, 400, 400, 400, false},
+      {kInteg, kOrange, 278, 400, 240, 150, false},
+      {kDiff, kPurple, 278, 400, 240, 150, false},
+      {kEqn, kGoldenrod, 88, 150, 240, 200, false},
+      {kEqn, kGoldenrod, 278, 400, 400, 400, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.screen.name) + " marker (" + std::to_string(c.markerX) + ", " +

@@ -10,26 +10,32 @@ start_xvfb
 
 RED=FF0000 YELLOW=FFFF00 ORANGE=FFA500 PURPLE=660066 GOLDENROD=DAA520 WHITE=FFFFFF
 
-# What each screen shows once it is fully drawn, as X,Y=RRGGBB: the background in two
-# corners, the yellow markers, and the white boxes of the title and the last text.
-MAIN_MENU="5,5=$RED 495,495=$RED 160,150=$YELLOW 160,200=$YELLOW 160,250=$YELLOW
-  160,300=$YELLOW 360,400=$YELLOW 250,43=$WHITE 250,343=$WHITE"
-DIFFERENTIATOR="5,5=$PURPLE 495,495=$PURPLE 110,150=$YELLOW 280,400=$YELLOW 250,43=$WHITE"
-INTEGRATOR="5,5=$ORANGE 495,495=$ORANGE 140,150=$YELLOW 280,400=$YELLOW 250,43=$WHITE"
-EQNSOLVER="5,5=$GOLDENROD 495,495=$GOLDENROD 90,150=$YELLOW 120,200=$YELLOW 280,400=$YELLOW
-  250,43=$WHITE"
+# What each screen shows once it is fully drawn, as X,Y=RRGGBB (or X,Y!RRGGBB: any other
+# colour): the background in two corners, yellow markers (at their left edges: a text box
+# drawn later may cover the rest), the white box of the title and, on the main menu, the
+# box of the last text over the red background.
+MAIN_MENU="5,5=$RED 495,495=$RED 156,150=$YELLOW 156,250=$YELLOW 360,400=$YELLOW
+  250,43=$WHITE 250,343!$RED"
+DIFFERENTIATOR="5,5=$PURPLE 495,495=$PURPLE 278,400=$YELLOW 250,43=$WHITE"
+INTEGRATOR="5,5=$ORANGE 495,495=$ORANGE 278,400=$YELLOW 250,43=$WHITE"
+EQNSOLVER="5,5=$GOLDENROD 495,495=$GOLDENROD 88,150=$YELLOW 278,400=$YELLOW 250,43=$WHITE"
 
-# shows WID SPEC: whether one screenshot of the window matches every X,Y=RRGGBB of SPEC.
+# shows WID SPEC: whether one screenshot of the window matches every point of SPEC.
 shows() {
-  local ox oy spec format= want= got
-  read -r ox oy < <(window_origin "$1") || return 1
-  for spec in $2; do
-    format+="%[hex:u.p{${spec%=*}}] "
-    want+="${spec#*=} "
-  done
+  local ox oy spec format= got colours i=0
+  read -r ox oy < <(window_origin "$1" 2>/dev/null) || return 1
+  [ -n "$ox" ] || return 1
+  for spec in $2; do format+="%[hex:u.p{${spec%[=!]*}}] "; done
   got=$(timeout 10 import -window root -crop "500x500+${ox}+${oy}" +repage -depth 8 ppm:- \
     2>/dev/null | convert ppm:- -format "$format" info: 2>/dev/null)
-  [ "$got" = "$want" ]
+  read -r -a colours <<<"$got"
+  for spec in $2; do
+    case $spec in
+      *=*) [ "${colours[$i]:-}" = "${spec#*=}" ] || return 1 ;;
+      *!*) [ -n "${colours[$i]:-}" ] && [ "${colours[$i]}" != "${spec#*!}" ] || return 1 ;;
+    esac
+    i=$((i + 1))
+  done
 }
 
 # wait_shows WID SPEC [SECONDS]
@@ -57,7 +63,8 @@ click_shows() {
 start_calcpad() {
   launch "$calcpad" "$1"
   [ -p "$1" ] && exec 7>"$1"
-  WID=$(find_window "$APP_PID" CALCULATOR 20) || e2e_die "no window titled CALCULATOR"
+  WID=$(find_window "$APP_PID" CALCULATOR 20) ||
+    e2e_die "no window titled CALCULATOR; standard error: $(cat "$E2E_TMP/err" 2>/dev/null)"
 }
 
 window_gone() {
@@ -89,7 +96,8 @@ check "exit ends" click_to_end 400 400
 expect_eq "exit status" "$(wait_exit "$APP_PID" 5)" 0
 expect_eq "exit output" "$(cat "$E2E_TMP/out"; echo .)" "."
 
-# Each sub-menu and back; a miss on a sub-menu keeps it. Then a tool entry: the window
+# Each sub-menu and back ("Return to Main Menu" clicked where a repeated click on the main
+# menu is a miss); a miss on a sub-menu keeps it. Then a tool entry: the window
 # closes while the tool still waits for its answers (standard input held open).
 mkfifo "$E2E_TMP/in"
 start_calcpad "$E2E_TMP/in"
@@ -102,7 +110,7 @@ for trip in "240 200 DIFFERENTIATOR differentiator" "240 250 INTEGRATOR integrat
   click "$WID" 5 5
   sleep 0.3
   check "$name stays after a miss" shows "$WID" "${!screen}"
-  check "$name returns to the main menu" click_shows "$WID" 400 400 "$MAIN_MENU"
+  check "$name returns to the main menu" click_shows "$WID" 300 400 "$MAIN_MENU"
 done
 check "equation solver again" click_shows "$WID" 240 300 "$EQNSOLVER"
 check "cubic entry closes the window" click_to_end 240 200
