@@ -60,7 +60,14 @@ int onXError(Display* display, XErrorEvent* error) {
     xWindowGone = true;
     return 0;
   }
-  return previousXHandler ? previousXHandler(display, error) : 0;
+  // Any other error goes to the handler that was there before ours (once: should that
+  // handler hand it back to us, the chain stops here).
+  static bool passing = false;
+  if (passing || !previousXHandler) return 0;
+  passing = true;
+  int result = previousXHandler(display, error);
+  passing = false;
+  return result;
 }
 
 void watchXWindow(SDL_Window* window) {
