@@ -35,10 +35,23 @@ void record(double v) {
   ++ct;
 }
 
+// While composite walks a chain, an evaluator does not call it again but leaves the next
+// step here, so that a chain of any length is walked without deep recursion.
+bool walking = false;
+bool hasNext = false;
+int nextEnd = 0;
+double nextX = 0;
+
 // The chain continues to the left of a word of length n ending at i.
 double chain(const char* fn, int i, int n, double v) {
   if (i == n - 1) return v;
-  composite(fn, i - n, v);
+  if (walking) {
+    hasNext = true;
+    nextEnd = i - n;
+    nextX = v;
+  } else {
+    composite(fn, i - n, v);
+  }
   return kNaN;
 }
 
@@ -99,19 +112,58 @@ double constantval(const char* fn, int i, double) {
 
 // ---- evaluation ----
 
+namespace {
+
+struct WordEntry {
+  bool (*chk)(const char*, int);
+  double (*val)(const char*, int, double);
+};
+// The recognisers in the order composite tries them.
+const WordEntry kWords[] = {
+    {sinechk, sineval},     {cosinechk, cosineval},     {tangentchk, tangentval},
+    {cosecantchk, cosecantval}, {secantchk, secantval}, {cotangentchk, cotangentval},
+    {exponentialchk, exponentialval}, {powerchk, powerval}, {logchk, logval},
+    {modulochk, moduloval}, {sqrtchk, sqrtval},         {constantchk, constantval},
+};
+
+}  // namespace
+
+// Each word of the chain is evaluated from the right; the value each step yields is recorded
+// in the order the nested calls of the words would return: the outermost word's first. At
+// most one recogniser accepts a position.
 void composite(const char* fn, int end, double x) {
-  if (sinechk(fn, end)) record(sineval(fn, end, x));
-  if (cosinechk(fn, end)) record(cosineval(fn, end, x));
-  if (tangentchk(fn, end)) record(tangentval(fn, end, x));
-  if (cosecantchk(fn, end)) record(cosecantval(fn, end, x));
-  if (secantchk(fn, end)) record(secantval(fn, end, x));
-  if (cotangentchk(fn, end)) record(cotangentval(fn, end, x));
-  if (exponentialchk(fn, end)) record(exponentialval(fn, end, x));
-  if (powerchk(fn, end)) record(powerval(fn, end, x));
-  if (logchk(fn, end)) record(logval(fn, end, x));
-  if (modulochk(fn, end)) record(moduloval(fn, end, x));
-  if (sqrtchk(fn, end)) record(sqrtval(fn, end, x));
-  if (constantchk(fn, end)) record(constantval(fn, end, x));
+  double few[32];
+  std::vector<double> many;
+  std::size_t levels = 0;
+  auto keep = [&](double v) {
+    if (levels < 32) {
+      few[levels] = v;
+    } else {
+      if (levels == 32) many.assign(few, few + 32);
+      many.push_back(v);
+    }
+    ++levels;
+  };
+  walking = true;
+  for (;;) {
+    hasNext = false;
+    const WordEntry* w = nullptr;
+    for (const WordEntry& e : kWords)
+      if (e.chk(fn, end)) {
+        w = &e;
+        break;
+      }
+    if (!w) break;
+    keep(w->val(fn, end, x));
+    if (!hasNext) break;
+    end = nextEnd;
+    x = nextX;
+  }
+  walking = false;
+  while (levels > 0) {
+    --levels;
+    record(levels < 32 && many.empty() ? few[levels] : many[levels]);
+  }
 }
 
 namespace {
