@@ -121,6 +121,7 @@ double eval(double x, double a, double b, double c, double d) {
   return ((a * x) * x) * x + (b * x) * x + c * x + d;
 }
 
+// NaN when no root can be found in double precision.
 double findRoot(double a, double b, double c, double d, double startPoint) {
   double root = 0;
   return searchRoot(a, b, c, d, startPoint, root) ? root : std::nan("");

@@ -1,6 +1,8 @@
 // The equation solvers' dialogues: typed answers in, the exact console text out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -152,6 +154,43 @@ TEST(Cubic, FarRootsAndHugeCoefficientsEnd) {
       {"5e-324 -1 0 -1", kAskAll + kNotFound, 0},
   };
   expectDialogues(runCubic, std::begin(cases), std::end(cases));
+}
+
+// The search and bisection as first written, unbounded: for cubics whose roots are near
+// their start points, findRoot must give the very same double.
+double plainFindRoot(double a, double b, double c, double d, double start) {
+  auto p = [&](double x) { return ((a * x) * x) * x + (b * x) * x + c * x + d; };
+  if (p(start) == 0) return start;
+  const double ct = a > 0 ? (p(start) > 0 ? -1 : 1) : (p(start) > 0 ? 1 : -1);
+  double i = start;
+  while (p(i) * p(i + ct) > 0) i += ct;
+  if (p(i + ct) == 0) return i + ct;
+  double low = std::min(i, i + ct);
+  double high = std::max(i, i + ct);
+  double mid = (high + low) / 2;
+  while (std::fabs(p(mid)) > 1e-08) {
+    if (p(mid) > 0) (a > 0 ? high : low) = mid;
+    if (p(mid) < 0) (a > 0 ? low : high) = mid;
+    mid = (high + low) / 2;
+  }
+  return mid;
+}
+
+TEST(Cubic, FindRootKeepsTheFixedArithmetic) {
+  // Coefficients large enough that 1e-8 lies near the last bits of p: there the order of
+  // the operations in p decides where the bisection stops.
+  const double cases[][5] = {
+      {1, 0, 1, 1, 0},
+      {-1, 0, 7, -6, 1.5},
+      {-4523.5603618759906, 53.846527759443319, -7.4840883508780722, -76902.470676236582, 0},
+      {6319.763663876799, 62.812969455217527, 2.4346604081534213, 769845.58930445916, 0},
+      {2783.3377087319705, -5.1929628648554882, 1.3494651673232596, -824737.95320267498, 0},
+      {-9384.4177318075363, 371.62085531535286, -6.4685275102982658, 806159.04114708921, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findRoot(c[0], c[1], c[2], c[3], c[4]), plainFindRoot(c[0], c[1], c[2], c[3], c[4]))
+        << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " from " << c[4];
+  }
 }
 
 }  // namespace
