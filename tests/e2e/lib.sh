@@ -137,3 +137,43 @@ e2e_finish() {
   echo "$E2E_PASSES passed, $E2E_FAILS failed"
   [ "$E2E_FAILS" -eq 0 ]
 }
+
+# shows WID SPEC: whether one screenshot of the window matches every X,Y=RRGGBB of SPEC
+# (a blank-separated list, e.g. "5,5=FF0000 160,150=FFFF00").
+shows() {
+  local ox oy spec format= want= got
+  read -r ox oy < <(window_origin "$1") || return 1
+  for spec in $2; do
+    format+="%[hex:u.p{${spec%=*}}] "
+    want+="${spec#*=} "
+  done
+  got=$(timeout 10 import -window root -crop "500x500+${ox}+${oy}" +repage -depth 8 ppm:- \
+    2>/dev/null | convert ppm:- -format "$format" info: 2>/dev/null)
+  [ "$got" = "$want" ]
+}
+
+# wait_shows WID SPEC [SECONDS]
+wait_shows() {
+  local deadline=$((SECONDS + ${3:-10}))
+  until shows "$1" "$2"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# click_shows WID X Y SPEC: clicks until the window shows SPEC, again each second while it
+# does not (a click sent before the program waits for it is discarded).
+click_shows() {
+  local n
+  for n in $(seq 10); do
+    click "$1" "$2" "$3"
+    wait_shows "$1" "$4" 1 && return 0
+  done
+  return 1
+}
+
+# The calculator's screens once fully drawn, as X,Y=RRGGBB specs for shows.
+CALC_MAIN_MENU="5,5=FF0000 495,495=FF0000 160,150=FFFF00 160,250=FFFF00 360,400=FFFF00"
+CALC_DIFFERENTIATOR="5,5=660066 495,495=660066 110,150=FFFF00 280,400=FFFF00"
+CALC_INTEGRATOR="5,5=FFA500 495,495=FFA500 280,400=FFFF00"
+CALC_EQNSOLVER="5,5=DAA520 495,495=DAA520 90,150=FFFF00 120,200=FFFF00 280,400=FFFF00"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The window under faults: closed from outside while either program waits for a click, no
+# display at all, and a burst of clicks on a menu.
+source "$(dirname "$0")/lib.sh"
+calcpad=$1
+plotpad=$2
+start_xvfb
+
+# Closing calcpad's window on each menu ends the program at once with status 0.
+declare -A reach=(
+  [main]=""
+  [differentiator]="240 200 $CALC_DIFFERENTIATOR"
+  [integrator]="240 250 $CALC_INTEGRATOR"
+  [eqnsolver]="200 300 $CALC_EQNSOLVER"
+)
+for menu in main differentiator integrator eqnsolver; do
+  launch "$calcpad" /dev/null
+  wid=$(find_window "$APP_PID" CALCULATOR 20) || e2e_die "no calcpad window"
+  check "$menu: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
+  if [ -n "${reach[$menu]}" ]; then
+    read -r x y spec <<<"${reach[$menu]}"
+    check "$menu: sub-menu reached" click_shows "$wid" "$x" "$y" "$spec"
+  fi
+  xdotool windowclose "$wid"
+  expect_eq "calcpad closed on the $menu menu: exit status" "$(wait_exit "$APP_PID" 5)" 0
+  expect_eq "calcpad closed on the $menu menu: output" "$(cat "$E2E_TMP/out")" ""
+done
+
+# Closing plotpad's window while it waits for the first or the second click: status 0, and
+# the prompts written without a line break still reach standard output.
+printf 'sin(\n0 1\n' >"$E2E_TMP/plot-in"
+for clicks in 0 1; do
+  launch "$plotpad" "$E2E_TMP/plot-in"
+  wid=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad window"
+  check "plotpad window blank before the first click" wait_pixel "$wid" 250 250 FFFFFF 10
+  if [ "$clicks" = 1 ]; then
+    check "plotpad draws after the first click" click_until "$wid" 250 250 50 250 FF0000
+  fi
+  xdotool windowclose "$wid"
+  expect_eq "plotpad closed after $clicks clicks: exit status" "$(wait_exit "$APP_PID" 5)" 0
+  expect_eq "plotpad closed after $clicks clicks: output" "$(cat "$E2E_TMP/out")" \
+    "ENTER THE EQUATION: Enter the range: "
+done
+
+# No display: one line on standard error, status 1; plotpad only after its dialogue and scans.
+launch env /dev/null -u DISPLAY -u WAYLAND_DISPLAY "$calcpad"
+expect_eq "calcpad without a display: exit status" "$(wait_exit "$APP_PID" 10)" 1
+expect_eq "calcpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
+expect_eq "calcpad without a display: nothing on standard output" "$(cat "$E2E_TMP/out")" ""
+launch env "$E2E_TMP/plot-in" -u DISPLAY -u WAYLAND_DISPLAY "$plotpad"
+expect_eq "plotpad without a display: exit status" "$(wait_exit "$APP_PID" 10)" 1
+expect_eq "plotpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
+expect_eq "plotpad without a display: the dialogue ran first" "$(cat "$E2E_TMP/out")" \
+  "ENTER THE EQUATION: Enter the range: "
+
+# A burst of clicks on the main menu's "Differentiation": the first opens the sub-menu, the
+# rest land on it as misses (each builds another copy); the program stays sound, "Return to
+# Main Menu" leads back, and "EXIT" ends it quietly.
+launch "$calcpad" /dev/null
+wid=$(find_window "$APP_PID" CALCULATOR 20) || e2e_die "no calcpad window"
+check "burst: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
+for n in $(seq 30); do click "$wid" 240 200; done
+check "burst: differentiator sub-menu shown" wait_shows "$wid" "$CALC_DIFFERENTIATOR"
+sleep 1
+check "burst: back to the main menu" click_shows "$wid" 400 400 "$CALC_MAIN_MENU"
+for n in $(seq 10); do
+  kill -0 "$APP_PID" 2>/dev/null || break
+  click "$wid" 380 400
+  sleep 0.5
+done
+expect_eq "burst: EXIT ends with status 0" "$(wait_exit "$APP_PID" 5)" 0
+expect_eq "burst: nothing written" "$(cat "$E2E_TMP/out")" ""
+e2e_finish
