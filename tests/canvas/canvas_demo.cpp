@@ -2,7 +2,8 @@
 // the value of every click. A click on the yellow square at the bottom right closes the
 // canvas, prints "closed" and waits for a line on standard input before ending.
 // With --note TEXT it first writes TEXT without flushing it (for the test that closing the
-// window flushes standard output). With --measure it times presenting and picture updates and prints the figures instead.
+// window flushes standard output); with --pause it says when the shapes are made and waits
+// a while before the first click wait. With --measure it times presenting and picture updates and prints the figures instead.
 #include "canvas/canvas.h"
 #include "canvas/canvas_internal.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -60,8 +62,10 @@ int measure() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return measure();
-  // --note TEXT: written, unflushed, before the first wait.
+  // --note TEXT: written, unflushed, before the first wait. --pause: "drawn" is printed
+  // when the shapes are made, and the first wait starts 1.5 s later.
   const char* note = argc > 2 && std::strcmp(argv[1], "--note") == 0 ? argv[2] : nullptr;
+  bool pause = argc > 1 && std::strcmp(argv[1], "--pause") == 0;
   initCanvas("Canvas Demo", 500, 500);
   Rectangle box(100, 100, 60, 40);
   box.setColor(COLOR("red"));
@@ -83,6 +87,10 @@ int main(int argc, char** argv) {
   closer.setColor(COLOR("yellow"));
   closer.setFill();
   if (note) std::cout << note;
+  if (pause) {
+    std::cout << "drawn" << std::endl;
+    usleep(1500000);
+  }
   for (;;) {
     int v = getClick();
     std::cout << v << '\n' << std::flush;

@@ -103,6 +103,16 @@ expect_eq "first click of the second run" "$(click_value "$wid" 1 2)" 65538
 xdotool windowclose "$wid"
 expect_eq "exit status when the window is closed" "$(wait_exit "$APP_PID")" 0
 
+# --- A click made before the program waits is not taken -------------------------------
+launch "$DEMO" /dev/null --pause
+wid=$(find_window "$APP_PID" "$TITLE") || e2e_die "no window for the early click"
+wait_lines "$E2E_TMP/out" 1 10
+click "$wid" 5 5
+wait_pixel "$wid" 450 450 FFFF00 >/dev/null
+click_value "$wid" 7 9 >/dev/null
+expect_eq "the early click is discarded" "$(sed -n 2p "$E2E_TMP/out")" $((7 * 65536 + 9))
+expect_eq "exit status when the window is closed" "$(kill -0 "$APP_PID" && xdotool windowclose "$wid"; wait_exit "$APP_PID")" 0
+
 # --- Closed as a window manager closes it: standard output is flushed ------------------
 launch "$DEMO" /dev/null --note unflushed
 wid=$(find_window "$APP_PID" "$TITLE") || e2e_die "no third window"
