@@ -45,7 +45,7 @@
 #include <cstdint>
 #include <functional>
 
-inline constexpr std::size_t kWalkBlock = 16384;  // points per block
+inline constexpr std::size_t kWalkBlock = 8192;  // points per block
 inline constexpr int kWalkSlots = 3;              // blocks in flight: made, computed, consumed
 
 enum class WalkDirection { up, down };
