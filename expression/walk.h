@@ -58,7 +58,8 @@ using WalkCompute = std::function<void(int slot, const double* xs, std::size_t b
 using WalkConsume = std::function<bool(int slot, const double* xs, std::size_t n)>;
 
 // Walks from start towards end by step (step > 0; WalkDirection::down subtracts it).
-// Returns the number of points consumed.
+// Returns the number of points in the blocks that consume accepted (returned true for).
+// A walk of more than one block starts one worker thread for its length (about 50 us).
 std::uint64_t orderedWalk(double start, double end, double step, WalkDirection direction,
                           const WalkCompute& compute, const WalkConsume& consume,
                           WalkOptions options = {});
