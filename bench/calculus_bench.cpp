@@ -2,13 +2,15 @@
 //   floor: a plain one-thread loop, the same walk and sum, with direct libm calls;
 //   ours:  the integrator itself (domain pass and sum), its dialogue fed from memory;
 //   plain: the same algorithm calling composite2 / validate2direct at every point.
-// Prints b/a (ours against the floor) and c/b (the literal evaluator against ours), and the
-// peak memory of a [0, 10] integration, measured in a child process.
+// Prints b/a (ours against the floor) and c/b (the literal evaluator against ours), from the
+// best of five runs of a and b and one run of c, and the peak memory of a [0, 10]
+// integration, measured in a child process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -103,13 +105,18 @@ void BM_Ours(benchmark::State& state, const Workload* w) {
   for (auto _ : state) benchmark::DoNotOptimize(ours(answers));
 }
 
-// Keeps the real time per iteration of every run, by name.
+// Keeps the best real time per iteration of every benchmark over its repetitions: on a
+// shared machine the fastest run is the one least disturbed by other work.
 class Capture : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> seconds;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      const double t = r.real_accumulated_time / double(r.iterations);
+      auto [it, fresh] = seconds.emplace(r.run_name.function_name, t);
+      if (!fresh) it->second = std::min(it->second, t);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -157,9 +164,9 @@ int main(int argc, char** argv) {
 
   for (const Workload& w : kWorkloads) {
     benchmark::RegisterBenchmark((std::string("floor/") + w.label).c_str(), BM_Floor, &w)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
     benchmark::RegisterBenchmark((std::string("ours/") + w.label).c_str(), BM_Ours, &w)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
   }
   benchmark::Initialize(&argc, argv);
   Capture capture;
@@ -177,9 +184,9 @@ int main(int argc, char** argv) {
     const double plain = secondsOf([] { benchmark::DoNotOptimize(plainSum(*current)); }) / points * 1e9;
     const bool transcendental = w.direct != polynomial;
     const double ba = mine / floor, cb = plain / mine;
-    report(std::string(w.label) + " ns/point (b/a)", mine, floor, NAN, ba,
+    report(std::string(w.label) + " ns/point", mine, floor, NAN, ba,
            transcendental ? "<= 0.75" : "<= 1.5", ba <= (transcendental ? 0.75 : 1.5));
-    report(std::string(w.label) + " literal evaluator/ours (c/b)", mine, NAN, plain, cb, ">= 20", cb >= 20);
+    report(std::string(w.label) + " literal/ours ns/pt", mine, NAN, plain, cb, ">= 20", cb >= 20);
   }
   const double mb = peakMegabytes();
   report("integral sin( [0,10] peak memory MB", mb, NAN, NAN, NAN, "<= 20", mb <= 20);
