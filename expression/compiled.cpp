@@ -448,6 +448,33 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
     baseline::run(blk, xs, out, ok, n);
 }
 
+// One point: the same program with a number per register instead of a block.
+double runOne(const Block& blk, double x, bool* ok) {
+  double few[16];
+  std::vector<double> many;
+  double* r = few;
+  if (blk.registers > 16) {
+    many.resize(blk.registers);
+    r = many.data();
+  }
+  r[kRegX] = x;
+  bool pass = !blk.never;
+  for (const Instr& in : blk.code) {
+    switch (in.code) {
+      case Instr::Unary: r[in.dst] = applyWord(in.word, r[in.a.reg]); break;
+      case Instr::SinCos: ::sincos(r[in.a.reg], &r[in.dst], &r[in.dst2]); break;
+      case Instr::Binary:
+        r[in.dst] = exprops::apply(in.op, in.a.constant ? in.a.c : r[in.a.reg],
+                                   in.b.constant ? in.b.c : r[in.b.reg]);
+        break;
+      case Instr::Check: pass = pass && passes(in.rule, r[in.a.reg]); break;
+    }
+  }
+  if (ok) *ok = pass;
+  if (!blk.hasValue) return 0;
+  return blk.value.constant ? blk.value.c : r[blk.value.reg];
+}
+
 }  // namespace
 
 struct CompiledFunction::Program {
@@ -507,6 +534,7 @@ void CompiledFunction::Program::compile(const char* text) {
   if (k == 0 || !isProduct(sign[k - 1])) group(k, 0);
 
   std::vector<std::pair<int, Rule>> nestedArgs;
+  nestedArgs.reserve(nestedChecks.size());
   for (const Check& c : nestedChecks) nestedArgs.push_back({g.chain(c.arg), c.rule});
   if (nestedNever) nestedArgs = {{g.constant(0.0), Rule::Zero}};  // fails everywhere
 
@@ -523,22 +551,18 @@ CompiledFunction::~CompiledFunction() = default;
 CompiledFunction::CompiledFunction(CompiledFunction&&) noexcept = default;
 CompiledFunction& CompiledFunction::operator=(CompiledFunction&&) noexcept = default;
 
-double CompiledFunction::value(double x) const {
-  double v;
-  run(program_->value, &x, &v, nullptr, 1);
-  return v;
-}
+double CompiledFunction::value(double x) const { return runOne(program_->value, x, nullptr); }
 
 bool CompiledFunction::validNested(double x) const {
-  std::uint8_t ok;
-  validNestedMany(&x, &ok, 1);
-  return ok != 0;
+  bool ok;
+  runOne(program_->nested, x, &ok);
+  return ok;
 }
 
 bool CompiledFunction::validDirect(double x) const {
-  std::uint8_t ok;
-  validDirectMany(&x, &ok, 1);
-  return ok != 0;
+  bool ok;
+  runOne(program_->direct, x, &ok);
+  return ok;
 }
 
 void CompiledFunction::values(const double* xs, double* out, std::size_t n) const {
