@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <thread>
@@ -187,6 +188,15 @@ int main(int argc, char** argv) {
   for (int r = 0; r < 5; ++r) {
     a = std::min(a, best(1, [] { return floorScan(kA, kB); }));
     b = std::min(b, best(1, [] { return ourScan(kA, kB); }));
+  }
+  {  // processor time over all threads: what the scans cost whatever the load of the machine
+    const double t0 = double(std::clock()) / CLOCKS_PER_SEC;
+    benchmark::DoNotOptimize(floorScan(kA, kB));
+    const double t1 = double(std::clock()) / CLOCKS_PER_SEC;
+    benchmark::DoNotOptimize(ourScan(kA, kB));
+    const double t2 = double(std::clock()) / CLOCKS_PER_SEC;
+    std::printf("processor time: floor %.2f ns/point, ours %.2f ns/point over both threads\n", (t1 - t0) / points * 1e9,
+                (t2 - t1) / points * 1e9);
   }
   const double c = best(1, [] { return textScan(kA, kA + 1); }) * (kB - kA);
   std::printf("floor %.3f s, ours %.3f s, text per point %.3f s (from [0, 1] times 10)\n", a, b, c);
