@@ -441,7 +441,11 @@ namespace avx2 {
 #endif
 
 void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std::size_t n) {
+#ifdef EXPRESSION_BASELINE_KERNELS  // the test build of the baseline kernels
+  const bool wide = false;
+#else
   static const bool wide = __builtin_cpu_supports("avx2");
+#endif
   if (wide)
     avx2::run(blk, xs, out, ok, n);
   else
