@@ -144,6 +144,21 @@ TEST(Compiled, SameBitsOnHandPickedTexts) {
   }
 }
 
+TEST(Compiled, SameBitsWhenManyValuesAreKeptForLater) {
+  // Every word's value is used again at the end, so they are all kept at once.
+  const std::string words[] = {"sin(", "cos(", "tan(", "log(", "sr(", "mod(", "e^(", "^2(",
+                               "^_3(", "csc(", "sec(", "cot(", "log(cos(", "^4(", "^_1(",
+                               "e^(sin(", "mod(tan(", "sr(mod("};
+  std::string text;
+  for (const std::string& w : words) text += w + "+";
+  for (const std::string& w : words) text += "2*" + w + "/";
+  text += "sin(log(";
+  std::vector<double> xs = awkwardPoints();
+  for (std::size_t k = 0; k < 600; ++k) xs.push_back(-3.0 + 0.01 * double(k));
+  Mismatch bad;
+  EXPECT_TRUE(compare(text, xs, bad)) << bad.what << " differs at " << bad.x;
+}
+
 TEST(Compiled, BlocksOfManyPointsAndInPlaceEvaluation) {
   const char* text = "3*sin(+2*cos(-^2(/log(";
   CompiledFunction f(text);
