@@ -33,7 +33,7 @@ bool readDialogue(char (&fn)[kFunctionTextSize], double& ll, double& ul) {
   std::cout << "Specify the upper limit\n";
   if (!readNumber(std::cin, std::cout, ul, "the upper limit")) return false;
   if (!(std::fabs(ll) < kLimitBound && std::fabs(ul) < kLimitBound)) {
-    std::cout << "Bad input.The limits must lie between -1073741824 and 1073741824.\n";
+    std::cout << "Bad input.Each limit must lie strictly between -1073741824 and 1073741824.\n";
     return false;
   }
   return true;

@@ -83,7 +83,7 @@ const std::string kIntegral = kPress + kLimits + "Definite integral between the 
 const std::string kArea = kPress + kLimits + "Area between the limits ";
 const std::string kDomain = kPress + kLimits + "Bad input.Please check the domain! ";
 const std::string kTooBig =
-    kPress + kLimits + "Bad input.The limits must lie between -1073741824 and 1073741824.\n";
+    kPress + kLimits + "Bad input.Each limit must lie strictly between -1073741824 and 1073741824.\n";
 const char* kSixFours = "9*9*9*9";  // the constant 6561
 
 TEST(Integrator, Dialogues) {
