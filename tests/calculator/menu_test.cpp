@@ -391,11 +391,9 @@ TEST_F(MainLoop, ToolEntryClosesTheWindowFirst) {
     EXPECT_EQ(calculatorMain(), 0);
     EXPECT_EQ(clicks.waits, static_cast<int>(c.clicks.size())) << "no menu after the tool";
     EXPECT_FALSE(offscreen::windowOpen());
-    // A tool that has not landed yet writes nothing; one that has starts with its prompt.
-    if (out.written) {
-      EXPECT_FALSE(out.openAtFirstWrite) << "the tool ran beside the window";
-      EXPECT_EQ(out.text.rfind(c.firstPrompt, 0), 0u) << out.text;
-    }
+    ASSERT_TRUE(out.written) << "the tool did not run";
+    EXPECT_FALSE(out.openAtFirstWrite) << "the tool ran beside the window";
+    EXPECT_EQ(out.text.rfind(c.firstPrompt, 0), 0u) << out.text;
   }
 }
 

@@ -20,7 +20,8 @@ DIFFERENTIATOR="5,5=$PURPLE 495,495=$PURPLE 278,400=$YELLOW 250,43=$WHITE"
 INTEGRATOR="5,5=$ORANGE 495,495=$ORANGE 278,400=$YELLOW 250,43=$WHITE"
 EQNSOLVER="5,5=$GOLDENROD 495,495=$GOLDENROD 88,150=$YELLOW 278,400=$YELLOW 250,43=$WHITE"
 
-# shows WID SPEC: whether one screenshot of the window matches every point of SPEC.
+# shows WID SPEC: lib.sh's screen check, extended with X,Y!RRGGBB (any other colour);
+# lib.sh's wait_shows and click_shows use it.
 shows() {
   local ox oy spec format= got colours i=0
   read -r ox oy < <(window_origin "$1" 2>/dev/null) || return 1
@@ -36,26 +37,6 @@ shows() {
     esac
     i=$((i + 1))
   done
-}
-
-# wait_shows WID SPEC [SECONDS]
-wait_shows() {
-  local deadline=$((SECONDS + ${3:-10}))
-  until shows "$1" "$2"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
-# click_shows WID X Y SPEC: clicks until the window shows SPEC, again each second while it
-# does not (a click sent before the program waits for it is discarded).
-click_shows() {
-  local n
-  for n in $(seq 10); do
-    click "$1" "$2" "$3"
-    wait_shows "$1" "$4" 1 && return 0
-  done
-  return 1
 }
 
 # start_calcpad INPUT: launches calcpad and waits for its window; sets WID. A named pipe
@@ -117,6 +98,6 @@ check "cubic entry closes the window" click_to_end 240 200
 check "the tool runs after the window closed" kill -0 "$APP_PID"
 exec 7>&-
 expect_eq "status after the tool" "$(wait_exit "$APP_PID" 5)" 0
-expect_eq "nothing of the menus on standard output" "$(grep -c 'other program' "$E2E_TMP/out")" 0
+expect_eq "the cubic dialogue ran" "$(head -c 22 "$E2E_TMP/out")" "ENTER a (NON-ZERO!!): "
 
 e2e_finish
