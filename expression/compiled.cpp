@@ -1,10 +1,10 @@
 // The compiled form of a function text. The text is read once, with the module's own
-// recognisers, into:
-//  - a value program: each term used by the sum is either a constant or a chain of word
-//    operations applied to x; the precedence fold becomes a list of block operations over
-//    three registers (sum, group, term);
-//  - for each domain form, a list of checks: a rule applied to x (direct form) or to the
-//    value of the chain inside the term's outermost word (nested form).
+// recognisers: each term becomes a constant or a chain of word operations applied to x,
+// the precedence fold becomes operators joining them, and each domain form becomes a list
+// of rules, applied to x (direct form) or to the value of the chain inside each term's
+// outermost word (nested form). All of it goes into one graph that shares equal operations
+// and folds constants, and from the graph come the block programs: the value, each domain
+// form, and the value with the nested form.
 // Points are evaluated in blocks: each operation runs over a whole block, so dispatch is paid
 // once per block and the arithmetic loops vectorise. The arithmetic is that of
 // compiled_ops.h, in the same order as the module applies it, so the bits are the same.
@@ -254,12 +254,12 @@ class Graph {
 // ---- block programs ----
 
 // Register 0 is the block of points, register 1 the block of results; the rest are scratch.
-constexpr std::uint16_t kRegX = 0, kRegOut = 1, kFirstScratch = 2;
+constexpr std::uint32_t kRegX = 0, kRegOut = 1, kFirstScratch = 2;
 
 struct Operand {
   bool constant = false;
   double c = 0;
-  std::uint16_t reg = 0;
+  std::uint32_t reg = 0;
 };
 
 struct Instr {
@@ -268,13 +268,13 @@ struct Instr {
   char op = 0;
   bool nanAware = false;
   Rule rule = Rule::None;
-  std::uint16_t dst = 0, dst2 = 0;  // SinCos: dst the sine, dst2 the cosine
+  std::uint32_t dst = 0, dst2 = 0;  // SinCos: dst the sine, dst2 the cosine
   Operand a, b;
 };
 
 struct Block {
   std::vector<Instr> code;
-  std::uint16_t registers = kFirstScratch;
+  std::uint32_t registers = kFirstScratch;
   bool hasValue = false;
   Operand value;              // where the value stands after the code has run
   bool hasChecks = false;     // the code holds checks (otherwise every point passes)
@@ -342,9 +342,9 @@ Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& 
     partner[std::size_t(it->second)] = int(k);
   }
 
-  std::vector<std::uint16_t> reg(count, kRegX);
+  std::vector<std::uint32_t> reg(count, kRegX);
   std::vector<bool> done(count, false);
-  std::vector<std::uint16_t> freeRegs;
+  std::vector<std::uint32_t> freeRegs;
   auto operand = [&](int n) {
     Operand o;
     if (g.isConst(n)) {
@@ -359,10 +359,10 @@ Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& 
     if (--uses[std::size_t(n)] == 0 && reg[std::size_t(n)] >= kFirstScratch)
       freeRegs.push_back(reg[std::size_t(n)]);
   };
-  auto allocate = [&](int n) -> std::uint16_t {
+  auto allocate = [&](int n) -> std::uint32_t {
     if (n == root) return kRegOut;
     if (!freeRegs.empty()) {
-      std::uint16_t r = freeRegs.back();
+      std::uint32_t r = freeRegs.back();
       freeRegs.pop_back();
       return r;
     }
