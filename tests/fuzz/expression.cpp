@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int accepted = 0;
   for (int i = -1; i < int(text.size()); ++i) {
     for (auto chk : recognisers) accepted += (i >= 0 || chk != signchk) && chk(fn, i);
-    accepted += validate0(fn, i, xs.back()) + validate1(fn, i, xs.back());
+    accepted += validate0(fn, i, xs.back());
+    if (i >= 0 && fn[i] == '(') accepted += validate1(fn, i, xs.back());
   }
   if (accepted < 0) std::abort();
 
