@@ -131,34 +131,26 @@ Color toColor(const Paint& p) {
   return p.kind == Paint::Named ? COLOR(p.name) : COLOR(p.r, p.g, p.b);
 }
 
-// The live shapes of one showing of a screen. The deque never moves its elements, so the
-// shapes stay put; they are taken off the canvas newest first, whichever way the showing
-// ends.
-class LiveShapes {
- public:
-  using Item = std::variant<Rectangle, Text>;
-  LiveShapes() = default;
-  LiveShapes(const LiveShapes&) = delete;
-  LiveShapes& operator=(const LiveShapes&) = delete;
-  ~LiveShapes() {
-    while (!items_.empty()) items_.pop_back();
-  }
+// The live shapes of one showing of a screen, in order of creation. A deque never moves
+// its elements, so the shapes (which cannot move) stay put while more are added.
+using LiveShapes = std::deque<std::variant<Rectangle, Text>>;
 
-  void add(const ShapeSpec& s) {
-    if (s.kind == ShapeSpec::Rect) {
-      auto& r = std::get<Rectangle>(
-          items_.emplace_back(std::in_place_type<Rectangle>, s.x, s.y, s.w, s.h));
-      r.setColor(toColor(s.paint));
-      r.setFill(true);
-    } else {
-      auto& t = std::get<Text>(items_.emplace_back(std::in_place_type<Text>, s.x, s.y, s.message));
-      if (s.paint.kind != Paint::None) t.setColor(toColor(s.paint));
-    }
+void addShape(LiveShapes& live, const ShapeSpec& s) {
+  if (s.kind == ShapeSpec::Rect) {
+    auto& r = std::get<Rectangle>(
+        live.emplace_back(std::in_place_type<Rectangle>, s.x, s.y, s.w, s.h));
+    r.setColor(toColor(s.paint));
+    r.setFill(true);
+  } else {
+    auto& t = std::get<Text>(live.emplace_back(std::in_place_type<Text>, s.x, s.y, s.message));
+    if (s.paint.kind != Paint::None) t.setColor(toColor(s.paint));
   }
+}
 
- private:
-  std::deque<Item> items_;
-};
+// Takes the shapes off the canvas, newest first.
+void removeNewestFirst(LiveShapes& live) {
+  while (!live.empty()) live.pop_back();
+}
 
 int pickRegion(std::span<const Region> regions, int x, int y) {
   for (const Region& r : regions)
@@ -172,13 +164,14 @@ int pickRegion(std::span<const Region> regions, int x, int y) {
 int showScreen(const Screen& screen) {
   if (screen.setsTextStyle) settextstyle(5, 0, 2);
   LiveShapes live;
-  for (const ShapeSpec& s : screen.shapes) live.add(s);
+  for (const ShapeSpec& s : screen.shapes) addShape(live, s);
 
   int v = getClick();
   int x = v / 65536;
   int y = v % 65536;
   int code = pickRegion(screen.regions, x, y);
-  if (code == 0 && screen.repeatsOnMiss) return showScreen(screen);
+  if (code == 0 && screen.repeatsOnMiss) code = showScreen(screen);  // over this copy
+  removeNewestFirst(live);
   return code;
 }
 

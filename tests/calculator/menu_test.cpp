@@ -243,7 +243,8 @@ TEST_F(Screens, DrawsItsTableInOrderAndDestroysInReverse) {
       rect("160 300 10 10", yellow) + text("240 300", "Equation solver", red) +
       rect("360 400 5 5", yellow) + text("400 400", "EXIT", red) +
       text("250 350", "->Click on the function to select");
-  const std::string returnEntry = rect("280 400 5 5", yellow) + text("400 400", "Return to Main Menu");
+  const std::string returnEntry =
+      rect("280 400 5 5", yellow) + text("400 400", "Return to Main Menu");
   struct Case {
     Screen screen;
     std::string script;
