@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
   std::printf("floor %.3f s, ours %.3f s, text per point %.3f s (from [0, 1] times 10)\n", a, b, c);
   std::printf("REPORT|plotter scans sin(cos( [0,10] ns/point|%.2f|%.2f||%.2f|<= 0.8|%s\n", b / points * 1e9,
               a / points * 1e9, b / a, met(b / a <= 0.8));
-  std::printf("REPORT|plotter scans text per point / ours|%.2f|||%.1f|>= 20|%s\n", c / points * 1e9, c / b,
-              met(c / b >= 20));
+  std::printf("REPORT|plotter scans sin(cos( [0,10] text per point / ours|%.2f||%.2f|%.1f|>= 20|%s\n",
+              b / points * 1e9, c / points * 1e9, c / b, met(c / b >= 20));
   double draw = 1e300;
   for (int r = 0; r < 3; ++r) draw = std::min(draw, drawingSeconds(fb));
   std::printf("REPORT|plotter drawing sin(cos( [0,10] off-screen s|%.3f||||<= 0.3|%s\n", draw, met(draw <= 0.3));
