@@ -6,14 +6,12 @@ source "$(dirname "$0")/lib.sh"
 calcpad=$1
 start_xvfb
 
-RED=FF0000 GOLDENROD=DAA520
-
 # main_menu_window: waits for calcpad's window to show the main menu; sets WID. The window
 # is looked up again while it does not, in case the one first found was replaced.
 main_menu_window() {
   local deadline=$((SECONDS + 30))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    WID=$(find_window "$APP_PID" CALCULATOR 5) && wait_pixel "$WID" 5 5 "$RED" 2 2>/dev/null && return 0
+    WID=$(find_window "$APP_PID" CALCULATOR 5) && wait_shows "$WID" "$CALC_MAIN_MENU" 2 2>/dev/null && return 0
   done
   return 1
 }
@@ -26,7 +24,7 @@ solve() {
   launch "$calcpad" "$E2E_TMP/answers"
   check "$name: main menu" main_menu_window
   # The "Equation solver" band is only rows 296..304.
-  check "$name: equation solver menu" click_until "$WID" 200 300 5 5 "$GOLDENROD" 10
+  check "$name: equation solver menu" click_shows "$WID" 200 300 "$CALC_EQNSOLVER"
   # The entry closes the window and the tool runs on the answers; click again if the
   # first click came before the menu waited for it.
   for n in $(seq 10); do
