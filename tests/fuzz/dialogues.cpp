@@ -1,0 +1,52 @@
+// fuzz-sources: calculator/differentiator.cpp calculator/integrator.cpp calculator/quadratic.cpp calculator/cubic.cpp expression/console.cpp expression/expression.cpp expression/compiled.cpp expression/walk.cpp expression/progress.cpp
+// A console dialogue fed from a byte string: the first byte picks the tool, the rest is
+// its standard input. Whatever the bytes, a tool must return without a crash, a
+// sanitizer finding or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "calculator/tools.h"
+
+namespace {
+
+// The integrator's work grows with the width of its range (ten million points per unit):
+// inputs that ask for more than a short walk are passed over so that the fuzzer keeps
+// its pace. The dialogue reads the choice, the function and the two limits in this order.
+bool shortIntegration(const std::string& input) {
+  std::istringstream in(input);
+  int choice = 0;
+  std::string function;
+  double ll = 0, ul = 0;
+  if (!(in >> choice >> function >> ll >> ul)) return true;
+  const double width = ul > ll ? ul - ll : ll - ul;
+  return !(width > 1e-3);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const int tool = data[0] % 4;
+  if (tool == 1 && !shortIntegration(input)) return 0;
+
+  std::istringstream in(input);
+  std::ostringstream out;
+  auto* oldIn = std::cin.rdbuf(in.rdbuf());
+  auto* oldOut = std::cout.rdbuf(out.rdbuf());
+  std::cin.clear();
+  switch (tool) {
+    case 0: derivative(); break;
+    case 1: integrator(); break;
+    case 2: quadratic(); break;
+    default: cubic(); break;
+  }
+  std::cin.rdbuf(oldIn);
+  std::cout.rdbuf(oldOut);
+  std::cin.clear();
+  std::cout.clear();
+  return 0;
+}
