@@ -2,7 +2,8 @@
 //  (a) floor: a plain loop calling the same libm functions in the same order;
 //  (b) the compiled value (batch form);
 //  (c) the compiled nested domain check plus the value (batch form), as the plotter uses them;
-//  (d) the module as the text is read (composite2 per point);
+//  (d) the module as the text is read (composite2 per point), and (d2) with its nested check
+//      (validate2 and composite2 per point, as a plot needs them);
 //  (e) muparser on the equivalent expression, one Eval per point.
 // Each figure is the best of several timed rounds, the variants interleaved.
 #include <benchmark/benchmark.h>
@@ -67,7 +68,7 @@ double bestNs(const std::function<void()>& fn, std::size_t pointsPerCall, int ro
 }
 
 struct Figures {
-  double a, b, c, d, e;
+  double a, b, c, d, d2, e;
 };
 
 Figures measure(const Case& cs, const std::vector<double>& xs) {
@@ -92,7 +93,14 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
     for (std::size_t i = 0; i < literalPoints; ++i) out[i] = composite2(cs.text, xs[i * 16]);
     benchmark::ClobberMemory();
   };
-  Figures best{1e300, 1e300, 1e300, 1e300, 1e300};
+  auto literalCheckedRun = [&] {
+    for (std::size_t i = 0; i < literalPoints; ++i) {
+      ok[i] = validate2(cs.text, xs[i * 16]);
+      out[i] = composite2(cs.text, xs[i * 16]);
+    }
+    benchmark::ClobberMemory();
+  };
+  Figures best{1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
 #ifdef HAVE_MUPARSER
   double x = 0;
   mu::Parser parser;
@@ -110,7 +118,8 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
     best.a = std::min(best.a, bestNs(floorRun, n, 3, 8));
     best.b = std::min(best.b, bestNs(compiledRun, n, 3, 8));
     best.c = std::min(best.c, bestNs(checkedRun, n, 3, 8));
-    best.d = std::min(best.d, bestNs(literalRun, literalPoints, 2, 4));
+    best.d = std::min(best.d, bestNs(literalRun, literalPoints, 3, 8));
+    best.d2 = std::min(best.d2, bestNs(literalCheckedRun, literalPoints, 3, 8));
 #ifdef HAVE_MUPARSER
     best.e = std::min(best.e, bestNs(muRun, n, 3, 8));
 #endif
@@ -139,13 +148,15 @@ int main() {
   for (std::size_t i = 0; i < kPoints; ++i) xs[i] = 0.05 + 2.9 * double(i) / double(kPoints);
 
   std::vector<Figures> all;
-  std::printf("%-20s %8s %8s %8s %8s %8s   %6s %6s %6s %6s   (ns/point)\n", "text", "floor",
-              "value", "chk+val", "literal", "muparser", "b/a", "c/a", "b/e", "d/b");
+  std::printf("%-20s %8s %8s %8s %8s %8s %8s   %6s %6s %6s %6s %6s  (ns/point)\n", "text",
+              "floor a", "value b", "chk+v c", "lit d", "lit+c d2", "mupars e", "b/a", "c/a",
+              "b/e", "d/b", "d2/c");
   for (const Case& cs : kCases) {
     Figures f = measure(cs, xs);
     all.push_back(f);
-    std::printf("%-20s %8.2f %8.2f %8.2f %8.1f %8.2f   %6.2f %6.2f %6.2f %6.1f\n", cs.text, f.a,
-                f.b, f.c, f.d, f.e, f.b / f.a, f.c / f.a, f.b / f.e, f.d / f.b);
+    std::printf("%-20s %8.2f %8.2f %8.2f %8.1f %8.1f %8.2f   %6.2f %6.2f %6.2f %6.1f %6.1f\n",
+                cs.text, f.a, f.b, f.c, f.d, f.d2, f.e, f.b / f.a, f.c / f.a, f.b / f.e, f.d / f.b,
+                f.d2 / f.c);
   }
   std::fflush(stdout);
   for (std::size_t k = 0; k < all.size(); ++k) {
