@@ -4,7 +4,8 @@
 //   plain: the same algorithm calling composite2 / validate2direct at every point.
 // Prints b/a (ours against the floor) and c/b (the literal evaluator against ours), from the
 // best of five runs of a and b and one run of c, and the peak memory of a [0, 10]
-// integration, measured in a child process.
+// integration, measured in a child process. The CPU column of the table is the time of all
+// threads: on a busy machine, half of ours shows what two free cores would take.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -164,9 +165,9 @@ int main(int argc, char** argv) {
 
   for (const Workload& w : kWorkloads) {
     benchmark::RegisterBenchmark((std::string("floor/") + w.label).c_str(), BM_Floor, &w)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
     benchmark::RegisterBenchmark((std::string("ours/") + w.label).c_str(), BM_Ours, &w)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
   }
   benchmark::Initialize(&argc, argv);
   Capture capture;
