@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "expression/progress.h"
@@ -190,10 +191,17 @@ std::uint64_t orderedWalk(double start, double end, double step, WalkDirection d
   std::size_t sizes[kWalkSlots] = {};
   sizes[0] = points.fill(xsOf(0));
   if (sizes[0] == 0) return 0;
-  if (points.over()) {  // one block: no thread
-    compute(0, xsOf(0), 0, sizes[0]);
-    return consume(0, xsOf(0), sizes[0]) ? sizes[0] : 0;
-  }
+  // On the calling thread alone: block after block in the first slot.
+  auto alone = [&] {
+    std::uint64_t consumed = 0;
+    for (std::size_t n = sizes[0]; n > 0; n = points.fill(xsOf(0))) {
+      compute(0, xsOf(0), 0, n);
+      if (!consume(0, xsOf(0), n)) break;
+      consumed += n;
+    }
+    return consumed;
+  };
+  if (points.over()) return alone();  // one block: no thread
 
   std::optional<ProgressLine> line;
   if (options.progress) line.emplace();
@@ -236,7 +244,12 @@ std::uint64_t orderedWalk(double start, double end, double step, WalkDirection d
       job.done.wait(d, std::memory_order_acquire);
   };
 
-  std::jthread worker([&shared] { workerLoop(shared); });
+  std::jthread worker;
+  try {
+    worker = std::jthread([&shared] { workerLoop(shared); });
+  } catch (const std::system_error&) {  // no thread to be had: the same walk, on one core
+    return alone();
+  }
   publish(0);
   bool stopped = false;
   for (std::uint64_t block = 0;; ++block) {
