@@ -14,7 +14,8 @@ namespace canvas_detail {
 
 namespace {
 
-// A typeface at one size: the face, its size, and where the baseline sits in the cell.
+// A typeface fitted to a character cell: the face, its size and stretch, the cell's height
+// and where the baseline sits in it.
 struct Font {
   cairo_font_face_t* face = nullptr;
   double size = 10;
@@ -37,8 +38,8 @@ FcPattern* matchPattern(const char* description) {
   return match;
 }
 
-// The first of the wanted families that fontconfig has; otherwise its best match for
-// the last description (any font at all, so that text always shows).
+// The first of the wanted families that fontconfig has; otherwise its best match for the
+// fallback description (any font at all, so that text always shows).
 cairo_font_face_t* findFace(const std::vector<const char*>& families, const char* fallback) {
   if (!FcInit()) return nullptr;
   for (const char* family : families) {
@@ -132,32 +133,45 @@ void setColor(cairo_t* cr, Color c) {
 
 bool finite(double v) { return std::isfinite(v); }
 
-// Cuts the segment to the box (Liang-Barsky); false when nothing of it is inside.
+// Cuts the segment to the box (Liang-Barsky); false when nothing of it is inside. An end
+// that is cut lies exactly on the edge that cut it; long doubles keep the difference of
+// two ends near the largest doubles finite.
 bool clipSegment(double& x1, double& y1, double& x2, double& y2, double lo_x, double lo_y, double hi_x,
                  double hi_y) {
-  double t0 = 0, t1 = 1;
-  double dx = x2 - x1, dy = y2 - y1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
+  using real = long double;
+  real t0 = 0, t1 = 1;
+  int edge0 = -1, edge1 = -1;  // which edge cut each end, if any
+  real dx = real(x2) - x1, dy = real(y2) - y1;
+  const real p[4] = {-dx, dx, -dy, dy};
+  const real q[4] = {real(x1) - lo_x, hi_x - real(x1), real(y1) - lo_y, hi_y - real(y1)};
+  const double bound[4] = {lo_x, hi_x, lo_y, hi_y};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
       continue;
     }
-    double r = q[i] / p[i];
+    real r = q[i] / p[i];
     if (p[i] < 0) {
       if (r > t1) return false;
-      t0 = std::max(t0, r);
+      if (r > t0) {
+        t0 = r;
+        edge0 = i;
+      }
     } else {
       if (r < t0) return false;
-      t1 = std::min(t1, r);
+      if (r < t1) {
+        t1 = r;
+        edge1 = i;
+      }
     }
   }
-  double ox = x1, oy = y1;
-  x1 = ox + t0 * dx;
-  y1 = oy + t0 * dy;
-  x2 = ox + t1 * dx;
-  y2 = oy + t1 * dy;
+  const real ox = x1, oy = y1;
+  auto at = [&](real t, int edge, double& x, double& y) {
+    x = edge == 0 || edge == 1 ? bound[edge] : static_cast<double>(ox + t * dx);
+    y = edge == 2 || edge == 3 ? bound[edge] : static_cast<double>(oy + t * dy);
+  };
+  if (edge1 >= 0) at(t1, edge1, x2, y2);
+  if (edge0 >= 0) at(t0, edge0, x1, y1);
   return true;
 }
 

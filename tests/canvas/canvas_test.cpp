@@ -236,6 +236,7 @@ TEST_F(CanvasTest, OddInputDrawsNothingWrong) {
   double inf = std::numeric_limits<double>::infinity();
   Line a(250, 250, 1e300, 250);
   Line b(0, 0, inf, std::nan(""));
+  Line across(-1.7e308, 300, 1.7e308, 300);  // ends whose distance is no double
   Text t(25, std::nan(""), 1.5);
   Rectangle r(-1e200, 0, 1e300, 10);
   Text bytes(100, 400, "\xff\xfe not UTF-8");
@@ -243,7 +244,9 @@ TEST_F(CanvasTest, OddInputDrawsNothingWrong) {
   after.setFill();
   EXPECT_EQ(offscreen::pixel(400, 250), kBlack);  // the long line still reaches the edge
   EXPECT_EQ(offscreen::pixel(100, 450), kBlack);  // shapes after the odd text still show
-  EXPECT_EQ(offscreen::updateCount(), 7);
+  EXPECT_EQ(offscreen::pixel(0, 300), kBlack);
+  EXPECT_EQ(offscreen::pixel(499, 300), kBlack);
+  EXPECT_EQ(offscreen::updateCount(), 8);
 }
 
 using CanvasDeathTest = CanvasTest;
