@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,10 +31,18 @@ bool defined(const CompiledFunction& f, double t, double& val) {
 bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max) {
   // Both scans in one walk: the extremes scan starts at the first defined point and goes on
   // by the same additions of the step, so its points are the first scan's from there on.
-  // Each block's values are worked out on both cores (NaN where a point is not defined);
-  // the first defined point and the extremes are taken in walk order on this thread.
+  // Each piece of a block is worked out on either core down to its first defined point and
+  // its least and greatest value; the pieces are then taken in walk order on this thread.
+  // That gives the plain scans' answers bit for bit: a piece keeps the first of equal
+  // values, and an earlier piece wins over a later one on equal values (0 and -0).
+  struct Piece {
+    std::size_t end;    // where the next piece of the block begins
+    std::size_t first;  // the first defined point, or end when there is none
+    double lo, hi;
+  };
   std::vector<double> values(kWalkSlots * kWalkBlock);
   std::vector<std::uint8_t> valid(kWalkSlots * kWalkBlock);
+  std::unique_ptr<Piece[]> pieces(new Piece[kWalkSlots * kWalkBlock]);  // at each piece's start
   bool found = false;
   double first = 0, lo = 0, hi = 0;
   orderedWalk(
@@ -43,22 +51,36 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
         double* v = &values[slot * kWalkBlock];
         std::uint8_t* ok = &valid[slot * kWalkBlock];
         f.valuesAndValidNested(xs + begin, v + begin, ok + begin, end - begin);
-        for (std::size_t k = begin; k < end; ++k)
-          if (!ok[k] || !std::isfinite(v[k])) v[k] = std::numeric_limits<double>::quiet_NaN();
+        Piece& p = pieces[slot * kWalkBlock + begin];
+        p.end = end;
+        std::size_t k = begin;
+        while (k < end && !(ok[k] && std::isfinite(v[k]))) ++k;
+        p.first = k;
+        if (k == end) return;
+        double l = v[k], h = v[k];
+        for (++k; k < end; ++k) {
+          if (!ok[k] || !std::isfinite(v[k])) continue;
+          if (v[k] > h) h = v[k];
+          if (v[k] < l) l = v[k];
+        }
+        p.lo = l;
+        p.hi = h;
       },
       [&](int slot, const double* xs, std::size_t n) {
-        const double* v = &values[slot * kWalkBlock];
-        std::size_t k = 0;
-        if (!found) {
-          while (k < n && std::isnan(v[k])) ++k;
-          if (k == n) return true;
-          found = true;
-          first = xs[k];
-          lo = hi = v[k];
-        }
-        for (; k < n; ++k) {  // a NaN fails both tests
-          if (v[k] > hi) hi = v[k];
-          if (v[k] < lo) lo = v[k];
+        for (std::size_t k = 0; k < n;) {
+          const Piece& p = pieces[slot * kWalkBlock + k];
+          if (p.first < p.end) {
+            if (!found) {
+              found = true;
+              first = xs[p.first];
+              lo = p.lo;
+              hi = p.hi;
+            } else {
+              if (p.hi > hi) hi = p.hi;
+              if (p.lo < lo) lo = p.lo;
+            }
+          }
+          k = p.end;
         }
         return true;
       });
