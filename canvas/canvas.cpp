@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -79,6 +80,7 @@ ShapeData* live(int id) {
 
 std::string formatNumber(double value) {
   std::ostringstream out;
+  out.imbue(std::locale::classic());
   out << value;
   return out.str();
 }
