@@ -128,10 +128,11 @@ std::size_t WalkPoints::fill(double* xs) {
 
 namespace {
 
-constexpr std::size_t kChunk = 1024;  // points per piece of compute work
-constexpr std::uint64_t kIndexMask = 0xffffffffu;
+constexpr std::size_t kChunk = 512;                        // points per piece of compute work
+constexpr std::uint64_t kPiecesPerBlock = kWalkBlock / kChunk;
+static_assert(kWalkBlock % kChunk == 0);
 
-// One block handed out for computing. Its pieces are claimed through Shared::ticket.
+// A block handed out for computing, in the slot of its number.
 struct alignas(64) Job {
   const double* xs = nullptr;
   std::size_t n = 0;
@@ -140,41 +141,47 @@ struct alignas(64) Job {
   alignas(64) std::atomic<std::uint32_t> done{0};  // pieces finished
 };
 
+// Pieces are numbered across blocks: piece p of block b is b * kPiecesPerBlock + p. The
+// calling thread publishes blocks in order, each as soon as its points are made, so up to
+// two blocks wait to be computed while it consumes a third: the worker always finds work.
 struct Shared {
   const WalkCompute* compute = nullptr;
   Job jobs[kWalkSlots];
-  // High half: the number of the block being computed (1, 2, ...); low half: the next
-  // piece of it to claim. One fetch_add claims a piece and tells which block it is of.
-  alignas(64) std::atomic<std::uint64_t> ticket{0};
-  alignas(64) std::atomic<bool> stop{false};
+  alignas(64) std::atomic<std::uint64_t> next{0};       // the next piece to claim
+  alignas(64) std::atomic<std::uint64_t> available{0};  // pieces below this are published
+  alignas(64) std::atomic<std::uint64_t> wake{0};       // moves on each publication and at the end
+  std::atomic<bool> stop{false};
 };
 
-void runPiece(Shared& s, Job& job, std::uint32_t piece) {
-  const std::size_t begin = piece * kChunk;
+// Claims the next published piece; false when every published piece is claimed.
+bool claim(Shared& s, std::uint64_t& piece) {
+  std::uint64_t p = s.next.load(std::memory_order_relaxed);
+  for (;;) {
+    if (p >= s.available.load(std::memory_order_acquire)) return false;
+    if (s.next.compare_exchange_weak(p, p + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+      piece = p;
+      return true;
+    }
+  }
+}
+
+void runPiece(Shared& s, std::uint64_t piece) {
+  Job& job = s.jobs[(piece / kPiecesPerBlock) % kWalkSlots];
+  const std::size_t begin = (piece % kPiecesPerBlock) * kChunk;
   const std::size_t end = std::min(job.n, begin + kChunk);
   (*s.compute)(job.slot, job.xs, begin, end);
   if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.pieces) job.done.notify_all();
 }
 
-Job& jobOf(Shared& s, std::uint64_t ticket) { return s.jobs[(ticket >> 32) % kWalkSlots]; }
-
 void workerLoop(Shared& s) {
-  std::uint64_t exhausted = 0;  // the block whose pieces are all claimed
   for (;;) {
-    const std::uint64_t seen = s.ticket.load(std::memory_order_acquire);
+    const std::uint64_t seen = s.wake.load(std::memory_order_acquire);
     if (s.stop.load(std::memory_order_acquire)) return;
-    if ((seen >> 32) == exhausted) {
-      s.ticket.wait(seen, std::memory_order_acquire);
-      continue;
-    }
-    const std::uint64_t t = s.ticket.fetch_add(1, std::memory_order_acq_rel);
-    Job& job = jobOf(s, t);
-    const std::uint32_t piece = static_cast<std::uint32_t>(t & kIndexMask);
-    if (piece >= job.pieces) {
-      exhausted = t >> 32;
-      continue;
-    }
-    runPiece(s, job, piece);
+    std::uint64_t piece;
+    if (claim(s, piece))
+      runPiece(s, piece);
+    else
+      s.wake.wait(seen, std::memory_order_acquire);
   }
 }
 
@@ -206,42 +213,32 @@ std::uint64_t orderedWalk(double start, double end, double step, WalkDirection d
   std::optional<ProgressLine> line;
   if (options.progress) line.emplace();
   const double span = direction == WalkDirection::up ? end - start : start - end;
-  std::uint64_t consumed = 0;
-  auto consumeBlock = [&](std::uint64_t block) {
-    const int slot = slotOf(block);
-    const std::size_t n = sizes[slot];
-    if (!consume(slot, xsOf(block), n)) return false;
-    consumed += n;
-    if (line) {
-      const double last = xsOf(block)[n - 1];
-      const double done = direction == WalkDirection::up ? last - start : start - last;
-      line->update(span > 0 ? done / span : 1.0, consumed);
-    }
-    return true;
-  };
 
   Shared shared;
   shared.compute = &compute;
-  auto publish = [&](std::uint64_t block) {  // blocks are numbered from 0, tickets from 1
-    Job& job = shared.jobs[(block + 1) % kWalkSlots];
+  auto publish = [&](std::uint64_t block) {
+    Job& job = shared.jobs[slotOf(block)];
     job.xs = xsOf(block);
     job.n = sizes[slotOf(block)];
     job.pieces = static_cast<std::uint32_t>((job.n + kChunk - 1) / kChunk);
     job.slot = slotOf(block);
     job.done.store(0, std::memory_order_relaxed);
-    shared.ticket.store((block + 1) << 32, std::memory_order_release);
-    shared.ticket.notify_all();
+    shared.available.store(block * kPiecesPerBlock + job.pieces, std::memory_order_release);
+    shared.wake.fetch_add(1, std::memory_order_acq_rel);
+    shared.wake.notify_all();
   };
-  auto helpAndWait = [&](std::uint64_t block) {
-    Job& job = shared.jobs[(block + 1) % kWalkSlots];
+  // Computes pieces (of this block or later ones) until every piece of the block is done.
+  auto helpUntilDone = [&](std::uint64_t block) {
+    Job& job = shared.jobs[slotOf(block)];
     for (;;) {
-      const std::uint64_t t = shared.ticket.fetch_add(1, std::memory_order_acq_rel);
-      const std::uint32_t piece = static_cast<std::uint32_t>(t & kIndexMask);
-      if (piece >= job.pieces) break;
-      runPiece(shared, job, piece);
+      const std::uint32_t d = job.done.load(std::memory_order_acquire);
+      if (d == job.pieces) return;
+      std::uint64_t piece;
+      if (claim(shared, piece))
+        runPiece(shared, piece);
+      else
+        job.done.wait(d, std::memory_order_acquire);
     }
-    for (std::uint32_t d; (d = job.done.load(std::memory_order_acquire)) != job.pieces;)
-      job.done.wait(d, std::memory_order_acquire);
   };
 
   std::jthread worker;
@@ -250,23 +247,39 @@ std::uint64_t orderedWalk(double start, double end, double step, WalkDirection d
   } catch (const std::system_error&) {  // no thread to be had: the same walk, on one core
     return alone();
   }
+
+  // Blocks are made and published two ahead of the one consumed.
   publish(0);
-  bool stopped = false;
-  for (std::uint64_t block = 0;; ++block) {
-    // While block `block` is computed: make the next block, consume the one before.
-    const std::size_t next = points.fill(xsOf(block + 1));
-    sizes[slotOf(block + 1)] = next;
-    if (block > 0 && !consumeBlock(block - 1)) stopped = true;
-    helpAndWait(block);
-    if (stopped) break;
-    if (next == 0) {
-      consumeBlock(block);
-      break;
+  bool made = true;  // whether the block after the last published one may exist
+  std::uint64_t published = 0;
+  auto makeNext = [&] {
+    if (!made) return;
+    const std::uint64_t block = published + 1;
+    sizes[slotOf(block)] = points.fill(xsOf(block));
+    if (sizes[slotOf(block)] == 0) {
+      made = false;
+      return;
     }
-    publish(block + 1);
+    publish(block);
+    published = block;
+  };
+  makeNext();
+  std::uint64_t consumed = 0;
+  for (std::uint64_t block = 0; block <= published; ++block) {
+    makeNext();  // the slot of block - 1 is free again
+    helpUntilDone(block);
+    const int slot = slotOf(block);
+    const std::size_t n = sizes[slot];
+    if (!consume(slot, xsOf(block), n)) break;
+    consumed += n;
+    if (line) {
+      const double last = xsOf(block)[n - 1];
+      const double done = direction == WalkDirection::up ? last - start : start - last;
+      line->update(span > 0 ? done / span : 1.0, consumed);
+    }
   }
   shared.stop.store(true, std::memory_order_release);
-  shared.ticket.fetch_add(std::uint64_t{1} << 32, std::memory_order_acq_rel);
-  shared.ticket.notify_all();
+  shared.wake.fetch_add(1, std::memory_order_acq_rel);
+  shared.wake.notify_all();
   return consumed;
 }
