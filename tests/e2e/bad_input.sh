@@ -55,7 +55,15 @@ run_case() {  # run_case DIALOGUE PROMPT KIND
   if [ "$dialogue" = plotter ]; then
     launch "$plotpad" "$input"
     # A plot that opens its window is closed from outside, as a user would.
-    ( wid=$(find_window "$APP_PID" "Simplecpp Canvas" 20) && xdotool windowclose "$wid" ) &
+    # The closer ends by itself once the program has ended.
+    (
+      for _ in $(seq 400); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        wid=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Simplecpp Canvas$' 2>/dev/null | head -n1)
+        [ -n "$wid" ] && { xdotool windowclose "$wid"; break; }
+        sleep 0.05
+      done
+    ) &
     closer=$!
   else
     local tool=$dialogue
@@ -64,7 +72,7 @@ run_case() {  # run_case DIALOGUE PROMPT KIND
   fi
   rc=$(wait_exit "$APP_PID" 60)
   APP_PID=
-  [ -n "$closer" ] && { kill "$closer" 2>/dev/null; wait "$closer" 2>/dev/null; }
+  [ -n "$closer" ] && wait "$closer" 2>/dev/null
   local name="$dialogue prompt $k $kind"
   expect_eq "$name: exit status" "$rc" 0
   if grep -q -E 'Sanitizer|runtime error' "$E2E_TMP/err"; then
