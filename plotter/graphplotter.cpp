@@ -17,7 +17,7 @@ namespace {
 // Limits at or beyond this size are refused: there the additions of the scan's step round
 // ever more coarsely, and a little further on they no longer move the point at all.
 constexpr double kLimitSize = 1073741824.0;  // 2^30
-// The sweep's position must stay below this size for its steps of 0.5 to be exact.
+// The sweep's position must stay below this size for each step of 0.5 to move it.
 constexpr double kSweepSize = 4503599627370496.0;  // 2^52
 
 bool defined(const CompiledFunction& f, double t, double& val) {
