@@ -102,7 +102,7 @@ Font fitToCell(cairo_font_face_t* face, int cellWidth, int cellHeight) {
   cairo_text_extents_t te;
   cairo_text_extents(cr, sample, &te);
   double average = te.x_advance / std::strlen(sample);
-  f.widen = std::clamp(cellWidth * 0.85 / average, 1.0, 1.5);
+  f.widen = std::clamp(cellWidth * 0.75 / average, 1.0, 1.5);
   useFont(cr, f);
   cairo_font_extents(cr, &fe);
   f.baseline = std::round((cellHeight - (fe.ascent + fe.descent)) / 2 + fe.ascent);
