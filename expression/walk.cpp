@@ -141,17 +141,24 @@ struct alignas(64) Job {
   alignas(64) std::atomic<std::uint32_t> done{0};  // pieces finished
 };
 
-// Pieces are numbered across blocks: piece p of block b is b * kPiecesPerBlock + p. The
-// calling thread publishes blocks in order, each as soon as its points are made, so up to
-// two blocks wait to be computed while it consumes a third: the worker always finds work.
+// Pieces are numbered across blocks: piece p of block b is b * kPiecesPerBlock + p.
 struct Shared {
   const WalkCompute* compute = nullptr;
   Job jobs[kWalkSlots];
   alignas(64) std::atomic<std::uint64_t> next{0};       // the next piece to claim
   alignas(64) std::atomic<std::uint64_t> available{0};  // pieces below this are published
-  alignas(64) std::atomic<std::uint64_t> wake{0};       // moves on each publication and at the end
+  alignas(64) std::atomic<std::uint64_t> published{0};  // blocks made and published
+  std::atomic<bool> over{false};                        // no block after the published ones
+  std::atomic<bool> making{false};                      // held by the thread making a block
+  alignas(64) std::atomic<std::uint64_t> consumed{0};   // blocks consumed: their slots are free
   std::atomic<bool> stop{false};
+  alignas(64) std::atomic<std::uint64_t> wake{0};       // moves whenever either thread may proceed
 };
+
+void wakeUp(Shared& s) {
+  s.wake.fetch_add(1, std::memory_order_acq_rel);
+  s.wake.notify_all();
+}
 
 // Claims the next published piece; false when every published piece is claimed.
 bool claim(Shared& s, std::uint64_t& piece) {
@@ -167,16 +174,59 @@ bool claim(Shared& s, std::uint64_t& piece) {
 
 void runPiece(Shared& s, std::uint64_t piece) {
   Job& job = s.jobs[(piece / kPiecesPerBlock) % kWalkSlots];
+  // Once the last piece is counted done, the block may be consumed and its slot reused at
+  // once: nothing of the job but its counter is read after the count.
+  const std::uint32_t pieces = job.pieces;
   const std::size_t begin = (piece % kPiecesPerBlock) * kChunk;
   const std::size_t end = std::min(job.n, begin + kChunk);
   (*s.compute)(job.slot, job.xs, begin, end);
-  if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.pieces) job.done.notify_all();
+  if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) job.done.notify_all();
 }
 
-void workerLoop(Shared& s) {
+// Publishes block `block`, whose n points are in xs: its pieces may be claimed.
+void publish(Shared& s, std::uint64_t block, const double* xs, std::size_t n) {
+  Job& job = s.jobs[block % kWalkSlots];
+  job.xs = xs;
+  job.n = n;
+  job.pieces = static_cast<std::uint32_t>((n + kChunk - 1) / kChunk);
+  job.slot = static_cast<int>(block % kWalkSlots);
+  job.done.store(0, std::memory_order_relaxed);
+  s.available.store(block * kPiecesPerBlock + job.pieces, std::memory_order_release);
+  s.published.store(block + 1, std::memory_order_release);
+  wakeUp(s);
+}
+
+// Makes and publishes the next block if its slot is free (the blocks stay at most
+// kWalkSlots ahead of the consumer) and no other thread is making one. The points are made
+// by one thread at a time, in order; `making` hands the walk's state from one to the next.
+bool tryMake(Shared& s, WalkPoints& points, double* storage) {
+  if (s.making.exchange(true, std::memory_order_acquire)) return false;
+  bool made = false;
+  const std::uint64_t block = s.published.load(std::memory_order_relaxed);
+  if (!s.over.load(std::memory_order_relaxed) &&
+      block < s.consumed.load(std::memory_order_acquire) + kWalkSlots) {
+    double* xs = storage + (block % kWalkSlots) * kWalkBlock;
+    const std::size_t n = points.fill(xs);
+    if (n > 0) publish(s, block, xs, n);
+    if (n == 0 || points.over()) {
+      s.over.store(true, std::memory_order_release);
+      wakeUp(s);
+    }
+    made = true;
+  }
+  s.making.store(false, std::memory_order_release);
+  return made;
+}
+
+// The worker makes the blocks whenever a slot is free, and computes pieces; the calling
+// thread consumes, computes pieces, and makes a block itself only when it would otherwise
+// wait for one. So the two sequential parts of a walk, making points and consuming them,
+// run side by side, and a walk still moves while the worker is held up.
+void workerLoop(Shared& s, WalkPoints& points, double* storage) {
   for (;;) {
     const std::uint64_t seen = s.wake.load(std::memory_order_acquire);
     if (s.stop.load(std::memory_order_acquire)) return;
+    if (tryMake(s, points, storage)) continue;
     std::uint64_t piece;
     if (claim(s, piece))
       runPiece(s, piece);
@@ -192,18 +242,16 @@ std::uint64_t orderedWalk(double start, double end, double step, WalkDirection d
                           WalkOptions options) {
   WalkPoints points(start, end, step, direction);
   std::unique_ptr<double[]> storage(new double[kWalkSlots * kWalkBlock]);
-  auto xsOf = [&](std::uint64_t block) { return storage.get() + (block % kWalkSlots) * kWalkBlock; };
-  auto slotOf = [](std::uint64_t block) { return static_cast<int>(block % kWalkSlots); };
+  double* const first = storage.get();
 
-  std::size_t sizes[kWalkSlots] = {};
-  sizes[0] = points.fill(xsOf(0));
-  if (sizes[0] == 0) return 0;
+  std::size_t n0 = points.fill(first);
+  if (n0 == 0) return 0;
   // On the calling thread alone: block after block in the first slot.
   auto alone = [&] {
     std::uint64_t consumed = 0;
-    for (std::size_t n = sizes[0]; n > 0; n = points.fill(xsOf(0))) {
-      compute(0, xsOf(0), 0, n);
-      if (!consume(0, xsOf(0), n)) break;
+    for (std::size_t n = n0; n > 0; n = points.fill(first)) {
+      compute(0, first, 0, n);
+      if (!consume(0, first, n)) break;
       consumed += n;
     }
     return consumed;
@@ -216,70 +264,48 @@ std::uint64_t orderedWalk(double start, double end, double step, WalkDirection d
 
   Shared shared;
   shared.compute = &compute;
-  auto publish = [&](std::uint64_t block) {
-    Job& job = shared.jobs[slotOf(block)];
-    job.xs = xsOf(block);
-    job.n = sizes[slotOf(block)];
-    job.pieces = static_cast<std::uint32_t>((job.n + kChunk - 1) / kChunk);
-    job.slot = slotOf(block);
-    job.done.store(0, std::memory_order_relaxed);
-    shared.available.store(block * kPiecesPerBlock + job.pieces, std::memory_order_release);
-    shared.wake.fetch_add(1, std::memory_order_acq_rel);
-    shared.wake.notify_all();
-  };
-  // Computes pieces (of this block or later ones) until every piece of the block is done.
-  auto helpUntilDone = [&](std::uint64_t block) {
-    Job& job = shared.jobs[slotOf(block)];
+  publish(shared, 0, first, n0);
+  std::jthread worker;
+  try {
+    worker = std::jthread([&] { workerLoop(shared, points, storage.get()); });
+  } catch (const std::system_error&) {  // no thread to be had: the same walk, on one core
+    return alone();
+  }
+
+  std::uint64_t consumed = 0;
+  for (std::uint64_t block = 0;; ++block) {
+    // Wait for the block to be made (or for the walk to be over).
+    for (;;) {
+      const std::uint64_t seen = shared.wake.load(std::memory_order_acquire);
+      if (shared.published.load(std::memory_order_acquire) > block) break;
+      if (shared.over.load(std::memory_order_acquire) &&
+          shared.published.load(std::memory_order_acquire) <= block)
+        goto finished;
+      if (!tryMake(shared, points, storage.get())) shared.wake.wait(seen, std::memory_order_acquire);
+    }
+    // Compute pieces (of this block or later ones) until every piece of the block is done.
+    Job& job = shared.jobs[block % kWalkSlots];
     for (;;) {
       const std::uint32_t d = job.done.load(std::memory_order_acquire);
-      if (d == job.pieces) return;
+      if (d == job.pieces) break;
       std::uint64_t piece;
       if (claim(shared, piece))
         runPiece(shared, piece);
       else
         job.done.wait(d, std::memory_order_acquire);
     }
-  };
-
-  std::jthread worker;
-  try {
-    worker = std::jthread([&shared] { workerLoop(shared); });
-  } catch (const std::system_error&) {  // no thread to be had: the same walk, on one core
-    return alone();
-  }
-
-  // Blocks are made and published two ahead of the one consumed.
-  publish(0);
-  bool made = true;  // whether the block after the last published one may exist
-  std::uint64_t published = 0;
-  auto makeNext = [&] {
-    if (!made) return;
-    const std::uint64_t block = published + 1;
-    sizes[slotOf(block)] = points.fill(xsOf(block));
-    if (sizes[slotOf(block)] == 0) {
-      made = false;
-      return;
-    }
-    publish(block);
-    published = block;
-  };
-  makeNext();
-  std::uint64_t consumed = 0;
-  for (std::uint64_t block = 0; block <= published; ++block) {
-    makeNext();  // the slot of block - 1 is free again
-    helpUntilDone(block);
-    const int slot = slotOf(block);
-    const std::size_t n = sizes[slot];
-    if (!consume(slot, xsOf(block), n)) break;
-    consumed += n;
+    if (!consume(job.slot, job.xs, job.n)) break;
+    consumed += job.n;
     if (line) {
-      const double last = xsOf(block)[n - 1];
+      const double last = job.xs[job.n - 1];
       const double done = direction == WalkDirection::up ? last - start : start - last;
       line->update(span > 0 ? done / span : 1.0, consumed);
     }
+    shared.consumed.store(block + 1, std::memory_order_release);
+    wakeUp(shared);  // the block's slot is free for the worker: nothing of it is read after this
   }
+finished:
   shared.stop.store(true, std::memory_order_release);
-  shared.wake.fetch_add(1, std::memory_order_acq_rel);
-  shared.wake.notify_all();
+  wakeUp(shared);
   return consumed;
 }
