@@ -7,8 +7,9 @@
 // where it stops), with the work per point spread over both cores and the results read
 // in walk order on the calling thread. Memory stays the same whatever the range.
 //
-// How it runs: the calling thread makes the points in blocks of kWalkBlock. Each block
-// is handed out in pieces to the calling thread and one worker thread, which call
+// How it runs: the points are made in blocks of kWalkBlock, in order, by a worker thread
+// (or by the calling thread when the worker is held up), up to kWalkSlots blocks ahead of
+// the block being consumed. Each block is handed out in pieces to both threads, which call
 //     compute(slot, xs, begin, end)
 // for the points xs[begin..end) of the block. Then, block after block in walk order and
 // always on the calling thread,
