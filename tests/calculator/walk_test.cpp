@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -122,6 +123,35 @@ TEST(OrderedWalk, ExactBlockMultiplesAndEarlyStop) {
       });
   EXPECT_EQ(first, std::floor(5000.5 * double(kWalkBlock) / 1000) + 1);
   EXPECT_EQ(calls, std::size_t(first) / kWalkBlock + 1);
+}
+
+// Walks of 1 to 12 blocks, a third of them stopped by the consumer at a random point: the
+// consumer sees every point once, in order, with the value computed for it, and no block
+// after it stops. (Races between the threads show up here, under ThreadSanitizer too.)
+TEST(OrderedWalk, ManyWalksSeeEveryPointInOrder) {
+  std::mt19937 random(7);
+  std::vector<double> values(kWalkSlots * kWalkBlock);
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t blocks = 1 + random() % 12;
+    const double last = double(blocks * kWalkBlock - 1 - random() % kWalkBlock);
+    const std::size_t stopAt = random() % 3 == 0 ? random() % std::size_t(last + 1) : SIZE_MAX;
+    std::size_t seen = 0;
+    bool inOrder = true;
+    orderedWalk(
+        0, last, 1, WalkDirection::up,
+        [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
+          for (std::size_t k = begin; k < end; ++k) values[slot * kWalkBlock + k] = -xs[k];
+        },
+        [&](int slot, const double* xs, std::size_t n) {
+          for (std::size_t k = 0; k < n; ++k) {
+            inOrder = inOrder && xs[k] == double(seen) && values[slot * kWalkBlock + k] == -xs[k];
+            if (seen++ == stopAt) return false;
+          }
+          return true;
+        });
+    ASSERT_TRUE(inOrder) << "trial " << trial;
+    ASSERT_EQ(seen, stopAt == SIZE_MAX ? std::size_t(last) + 1 : stopAt + 1) << "trial " << trial;
+  }
 }
 
 TEST(OrderedWalk, EndsWhereAddingTheStepNoLongerMovesThePoint) {
