@@ -55,8 +55,13 @@ Window xWindow = 0;
 bool xWindowGone = false;
 XErrorHandlerFn previousXHandler = nullptr;
 
+bool xCreating = false;  // between asking for the window and knowing its id
+
 int onXError(Display* display, XErrorEvent* error) {
-  if (xWindow != 0 && (xWindowGone || error->resourceid == xWindow)) {
+  // A window closed from outside while it is still being made shows up as an error about
+  // a window or drawable that is no longer there.
+  bool aboutMissingWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if ((xCreating && aboutMissingWindow) || (xWindow != 0 && (xWindowGone || error->resourceid == xWindow))) {
     xWindowGone = true;
     return 0;
   }
@@ -70,13 +75,12 @@ int onXError(Display* display, XErrorEvent* error) {
   return result;
 }
 
-void watchXWindow(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  xWindow = info.info.x11.window;
+// Called before the window is made: a window closed from outside at once must not end
+// the program through Xlib's default error handler.
+void watchXErrors() {
+  xWindow = 0;
   xWindowGone = false;
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  xCreating = true;
   // Xlib is already loaded with SDL; reach it without linking it ourselves.
   using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
   auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "XSetErrorHandler"));
@@ -84,6 +88,15 @@ void watchXWindow(SDL_Window* window) {
     XErrorHandlerFn old = set(onXError);
     if (old != onXError) previousXHandler = old;
   }
+}
+
+void watchXWindow(SDL_Window* window) {
+  xCreating = false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  xWindow = info.info.x11.window;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 bool windowDestroyed(const SDL_Event& e) {
@@ -96,6 +109,7 @@ bool windowDestroyed(const SDL_Event& e) {
 void forgetXWindow() { xWindow = 0; }
 bool xWindowIsGone() { return xWindowGone; }
 #else
+void watchXErrors() {}
 void watchXWindow(SDL_Window*) {}
 bool windowDestroyed(const SDL_Event&) { return false; }
 void forgetXWindow() {}
@@ -145,6 +159,7 @@ void windowCreate(const std::string& title, int width, int height) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     cannotOpen("no display (the \"" + name + "\" video driver shows nothing)");
   }
+  watchXErrors();
   s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                               SDL_WINDOW_SHOWN);
   if (!s.window) {
@@ -156,6 +171,7 @@ void windowCreate(const std::string& title, int width, int height) {
   SDL_GetWindowSurface(s.window);  // makes the framebuffer now, before the window is watched
   watchXWindow(s.window);
   s.lastPresentNs = 0;
+  if (xWindowIsGone()) closedByUser();
 }
 
 void windowClose() {
