@@ -131,7 +131,7 @@ void report(const std::string& workload, double ours, double floor, double peer,
             const char* target, bool met) {
   auto num = [](double v) {
     char s[32];
-    if (v >= 1e299) return std::string();
+    if (v >= 1e299 || v == 0) return std::string();  // no figure
     std::snprintf(s, sizeof s, "%.3g", v);
     return std::string(s);
   };
@@ -171,7 +171,7 @@ int main() {
 #ifdef HAVE_MUPARSER
     report("expr value/muparser " + t, f.b, 0, f.e, f.b / f.e, "< 1", f.b / f.e < 1);
 #endif
-    report("expr literal/compiled " + t, f.d, 0, 0, f.d / f.b, ">= 10", f.d / f.b >= 10);
+    report("expr literal/compiled " + t, f.b, 0, f.d, f.d / f.b, ">= 10", f.d / f.b >= 10);
   }
   return 0;
 }
