@@ -56,6 +56,7 @@ bool xWindowGone = false;
 XErrorHandlerFn previousXHandler = nullptr;
 
 bool xCreating = false;  // between asking for the window and knowing its id
+Window closedXWindow = 0;
 
 int onXError(Display* display, XErrorEvent* error) {
   // A window closed from outside while it is still being made shows up as an error about
@@ -65,6 +66,8 @@ int onXError(Display* display, XErrorEvent* error) {
     xWindowGone = true;
     return 0;
   }
+  // Requests about a window already closed can still be answered after closeCanvas.
+  if (closedXWindow != 0 && error->resourceid == closedXWindow) return 0;
   // Any other error goes to the handler that was there before ours (once: should that
   // handler hand it back to us, the chain stops here).
   static bool passing = false;
@@ -106,7 +109,10 @@ bool windowDestroyed(const SDL_Event& e) {
   return x.type == DestroyNotify && x.xdestroywindow.window == xWindow;
 }
 
-void forgetXWindow() { xWindow = 0; }
+void forgetXWindow() {
+  closedXWindow = xWindow;
+  xWindow = 0;
+}
 bool xWindowIsGone() { return xWindowGone; }
 #else
 void watchXErrors() {}

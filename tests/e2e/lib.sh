@@ -14,22 +14,37 @@ e2e_cleanup() {
   # A background child may run this trap too: only the script itself cleans up.
   [ "$BASHPID" = "$E2E_MAIN_PID" ] || return 0
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  if [ -n "$XVFB_PID" ]; then
+    # A server still shutting down removes its socket on the way out, and with it the socket
+    # of a new server that took the same display meanwhile: stop it wholly, under the lock
+    # that starting a server takes.
+    exec 9>"${TMPDIR:-/tmp}/calcpad-e2e-xvfb.lock"
+    flock 9
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    flock -u 9
+  fi
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
 
 e2e_die() { echo "e2e: $*" >&2; exit 1; }
 
-# Starts a private Xvfb and points DISPLAY at it.
+# Starts a private Xvfb and points DISPLAY at it. Tests run side by side, so servers are
+# started (and stopped) one at a time: a display number is never taken while another
+# server is still starting on it or leaving it.
 start_xvfb() {
-  Xvfb -displayfd 5 -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+  exec 9>"${TMPDIR:-/tmp}/calcpad-e2e-xvfb.lock"
+  flock 9
+  Xvfb -displayfd 5 -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 9>&- 2>"$E2E_TMP/xvfb.log" &
   XVFB_PID=$!
   local n
   for n in $(seq 200); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
-  [ -s "$E2E_TMP/display" ] || e2e_die "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+  [ -s "$E2E_TMP/display" ] || { flock -u 9; e2e_die "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"; }
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
   for n in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  flock -u 9
+  exec 9>&-
   export SDL_VIDEODRIVER=x11
 }
 
