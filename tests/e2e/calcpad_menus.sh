@@ -20,25 +20,6 @@ DIFFERENTIATOR="5,5=$PURPLE 495,495=$PURPLE 278,400=$YELLOW 250,43=$WHITE"
 INTEGRATOR="5,5=$ORANGE 495,495=$ORANGE 278,400=$YELLOW 250,43=$WHITE"
 EQNSOLVER="5,5=$GOLDENROD 495,495=$GOLDENROD 88,150=$YELLOW 278,400=$YELLOW 250,43=$WHITE"
 
-# shows WID SPEC: lib.sh's screen check, extended with X,Y!RRGGBB (any other colour);
-# lib.sh's wait_shows and click_shows use it.
-shows() {
-  local ox oy spec format= got colours i=0
-  read -r ox oy < <(window_origin "$1" 2>/dev/null) || return 1
-  [ -n "$ox" ] || return 1
-  for spec in $2; do format+="%[hex:u.p{${spec%[=!]*}}] "; done
-  got=$(timeout 10 import -window root -crop "500x500+${ox}+${oy}" +repage -depth 8 ppm:- \
-    2>/dev/null | convert ppm:- -format "$format" info: 2>/dev/null)
-  read -r -a colours <<<"$got"
-  for spec in $2; do
-    case $spec in
-      *=*) [ "${colours[$i]:-}" = "${spec#*=}" ] || return 1 ;;
-      *!*) [ -n "${colours[$i]:-}" ] && [ "${colours[$i]}" != "${spec#*!}" ] || return 1 ;;
-    esac
-    i=$((i + 1))
-  done
-}
-
 # start_calcpad INPUT: launches calcpad and waits for its window; sets WID. A named pipe
 # for input is held open for writing on descriptor 7 (opened once calcpad reads it).
 start_calcpad() {

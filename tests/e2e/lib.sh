@@ -153,21 +153,27 @@ e2e_finish() {
   [ "$E2E_FAILS" -eq 0 ]
 }
 
-# shows WID SPEC: whether one screenshot of the window matches every X,Y=RRGGBB of SPEC
-# (a blank-separated list, e.g. "5,5=FF0000 160,150=FFFF00").
+# shows WID POINTS: whether one screenshot of the window matches every point of POINTS, a
+# blank-separated list of X,Y=RRGGBB (that colour) or X,Y!RRGGBB (any other colour), e.g.
+# "5,5=FF0000 160,150=FFFF00 250,343!FF0000".
 shows() {
-  local ox oy spec format= want= got
-  read -r ox oy < <(window_origin "$1") || return 1
-  for spec in $2; do
-    format+="%[hex:u.p{${spec%=*}}] "
-    want+="${spec#*=} "
-  done
+  local ox oy point format= got colours i=0
+  read -r ox oy < <(window_origin "$1" 2>/dev/null) || return 1
+  [ -n "$ox" ] || return 1
+  for point in $2; do format+="%[hex:u.p{${point%[=!]*}}] "; done
   got=$(timeout 10 import -window root -crop "500x500+${ox}+${oy}" +repage -depth 8 ppm:- \
     2>/dev/null | convert ppm:- -format "$format" info: 2>/dev/null)
-  [ "$got" = "$want" ]
+  read -r -a colours <<<"$got"
+  for point in $2; do
+    case $point in
+      *=*) [ "${colours[$i]:-}" = "${point#*=}" ] || return 1 ;;
+      *!*) [ -n "${colours[$i]:-}" ] && [ "${colours[$i]}" != "${point#*!}" ] || return 1 ;;
+    esac
+    i=$((i + 1))
+  done
 }
 
-# wait_shows WID SPEC [SECONDS]
+# wait_shows WID POINTS [SECONDS]
 wait_shows() {
   local deadline=$((SECONDS + ${3:-10}))
   until shows "$1" "$2"; do
@@ -176,7 +182,7 @@ wait_shows() {
   done
 }
 
-# click_shows WID X Y SPEC: clicks until the window shows SPEC, again each second while it
+# click_shows WID X Y POINTS: clicks until the window shows POINTS, again each second while it
 # does not (a click sent before the program waits for it is discarded).
 click_shows() {
   local n
@@ -187,8 +193,41 @@ click_shows() {
   return 1
 }
 
-# The calculator's screens once fully drawn, as X,Y=RRGGBB specs for shows.
+# The calculator's screens once fully drawn, as points for shows.
 CALC_MAIN_MENU="5,5=FF0000 495,495=FF0000 160,150=FFFF00 160,250=FFFF00 360,400=FFFF00"
 CALC_DIFFERENTIATOR="5,5=660066 495,495=660066 110,150=FFFF00 280,400=FFFF00"
 CALC_INTEGRATOR="5,5=FFA500 495,495=FFA500 280,400=FFFF00"
 CALC_EQNSOLVER="5,5=DAA520 495,495=DAA520 90,150=FFFF00 120,200=FFFF00 280,400=FFFF00"
+
+# calc_main_menu: waits for calcpad's window (of APP_PID) to show the main menu; sets WID.
+# The window is looked up again while it does not, in case the one first found was replaced.
+calc_main_menu() {
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    WID=$(find_window "$APP_PID" CALCULATOR 5) && wait_shows "$WID" "$CALC_MAIN_MENU" 2 2>/dev/null && return 0
+  done
+  return 1
+}
+
+# calc_tool NAME CALCPAD MENU_X MENU_Y SUB_MENU ENTRY_Y ANSWERS WANT: runs calcpad with
+# ANSWERS as its standard input, clicks the main menu at (MENU_X, MENU_Y) until the sub-menu
+# (points for shows) is up, then its entry at (240, ENTRY_Y), and checks that the tool wrote
+# exactly WANT, nothing on standard error, and ended with status 0.
+calc_tool() {
+  local name=$1 calcpad=$2 menu_x=$3 menu_y=$4 sub_menu=$5 entry_y=$6 answers=$7 want=$8 n status
+  printf '%s' "$answers" >"$E2E_TMP/answers"
+  launch "$calcpad" "$E2E_TMP/answers"
+  check "$name: main menu" calc_main_menu
+  check "$name: sub-menu" click_shows "$WID" "$menu_x" "$menu_y" "$sub_menu"
+  # The entry closes the window and the tool runs; click again if the first click came
+  # before the sub-menu waited for it.
+  for n in $(seq 10); do
+    click "$WID" 240 "$entry_y" 2>/dev/null
+    for _ in $(seq 20); do kill -0 "$APP_PID" 2>/dev/null || break 2; sleep 0.05; done
+  done
+  status=$(wait_exit "$APP_PID" 60)
+  APP_PID=
+  expect_eq "$name: exit status" "$status" 0
+  expect_eq "$name: output" "$(cat "$E2E_TMP/out"; echo .)" "$want."
+  expect_eq "$name: standard error" "$(cat "$E2E_TMP/err")" ""
+}

@@ -18,8 +18,8 @@ for menu in main differentiator integrator eqnsolver; do
   wid=$(find_window "$APP_PID" CALCULATOR 20) || e2e_die "no calcpad window"
   check "$menu: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
   if [ -n "${reach[$menu]}" ]; then
-    read -r x y spec <<<"${reach[$menu]}"
-    check "$menu: sub-menu reached" click_shows "$wid" "$x" "$y" "$spec"
+    read -r x y points <<<"${reach[$menu]}"
+    check "$menu: sub-menu reached" click_shows "$wid" "$x" "$y" "$points"
   fi
   xdotool windowclose "$wid"
   expect_eq "calcpad closed on the $menu menu: exit status" "$(wait_exit "$APP_PID" 5)" 0
