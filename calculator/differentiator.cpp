@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "calculator/snap.h"
 #include "calculator/tools.h"
 #include "expression/console.h"
 #include "expression/expression.h"
@@ -29,16 +30,7 @@ void derivative() {
   const double lhd = (at2 - below) / h;
 
   if (std::fabs(rhd - lhd) < 0.001) {
-    double der = (rhd + lhd) / 2;
-    // Within 0.01 of an integer the derivative prints as that integer. Beyond 32-bit
-    // integers (and for values that are not finite) it prints as it is.
-    if (std::fabs(der) < 2147483648.0) {
-      const int a = static_cast<int>(der);
-      const double d1 = der - a;
-      const double d2 = std::fabs(d1);
-      if (d2 > 0.99) der = d1 > 0 ? a + 1.0 : a - 1.0;
-      if (d2 < 0.01) der = a;
-    }
+    const double der = snapToInteger((rhd + lhd) / 2);
     std::cout << "Funct1ion is differentiable at " << val << "\n";
     std::cout << "Value of the derivative is: " << der;
   } else {

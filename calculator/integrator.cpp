@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "calculator/snap.h"
 #include "calculator/tools.h"
 #include "expression/compiled.h"
 #include "expression/console.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr double kStep = 1e-07;
 // Beyond this magnitude adding the step no longer moves a point: such limits are refused.
 constexpr double kLimitBound = 1073741824.0;  // 2^30
-// The integer snap needs the value in a 32-bit int; larger values print as they are.
-constexpr double kSnapBound = 2147483648.0;  // 2^31
 
 bool readDialogue(char (&fn)[kFunctionTextSize], double& ll, double& ul) {
   std::cout << "ENTER THE FUNCTION:";
@@ -137,15 +136,7 @@ void definiteIntegral() {
   }
   if (ul < ll) integral = -integral;
 
-  // Within 0.01 of an integer the integral prints as that integer, with its sign.
-  double r = integral;
-  if (std::fabs(integral) < kSnapBound) {
-    const int a = static_cast<int>(integral);
-    const double d1 = r - a;
-    const double d2 = std::fabs(d1);
-    if (d2 > 0.99) r = d1 > 0 ? a + 1.0 : a - 1.0;
-    if (d2 < 0.01) r = a;
-  }
+  const double r = snapToInteger(integral);
   std::cout << "Definite integral between the limits " << ll << " and " << ul << " is " << r << "\n";
 }
 
@@ -159,13 +150,6 @@ void area() {
     return;
   }
 
-  // The area is never negative: the snap looks only upward and downward from its integer part.
-  double r = sum;
-  if (std::fabs(sum) < kSnapBound) {
-    const int a = static_cast<int>(sum);
-    const double d1 = r - a;
-    if (d1 > 0.99) r = a + 1.0;
-    if (d1 < 0.01) r = a;
-  }
+  const double r = snapToInteger(sum);
   std::cout << "Area between the limits " << ll << " and " << ul << " is " << r << "\n";
 }
