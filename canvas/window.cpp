@@ -226,8 +226,11 @@ int windowWaitClick() {
   }
   windowPresent();
   for (;;) {
-    if (!SDL_WaitEvent(&e)) {
-      SDL_Delay(10);
+    // Polled rather than waited for: SDL's wait wakes itself with events sent to the window
+    // over a second connection, and one still in flight when the window closes comes back
+    // as an error that ends the program.
+    if (!SDL_PollEvent(&e)) {
+      SDL_Delay(5);
       continue;
     }
     if (windowDestroyed(e)) closedByUser();
