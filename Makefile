@@ -19,15 +19,16 @@ run: build
 plot: build
 	@./$(BUILD)/bin/plotpad
 
-# Window tests drive real X servers and can lose a race with them now and then (in
-# sanitized builds SDL also fails now and then to start its X11 driver): a window test that
-# fails is run again, up to three times in all, and every failure is still printed.
+# Window tests drive real X servers and can lose a race with them now and then: a window
+# test that fails is run again, up to three times in all, and every failure is still
+# printed. In sanitized builds SDL sometimes fails to start its X11 driver ("x11 not
+# available") in a program started by a window test; there they get up to five tries.
 CTEST = ctest --output-on-failure -j$(JOBS)
 test: build
 	@cd $(BUILD) && $(CTEST) -LE e2e && $(CTEST) -L e2e --repeat until-pass:3
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLKIT_SANITIZE=ON -DTOOLKIT_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD)-asan -j$(JOBS)
-	@cd $(BUILD)-asan && export ASAN_OPTIONS=detect_leaks=1 && $(CTEST) -LE e2e && $(CTEST) -L e2e --repeat until-pass:3
+	@cd $(BUILD)-asan && export ASAN_OPTIONS=detect_leaks=1 && $(CTEST) -LE e2e && $(CTEST) -L e2e --repeat until-pass:5
 
 bench: build
 	@bash scripts/bench-report $(BUILD)/bin
