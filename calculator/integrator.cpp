@@ -125,31 +125,26 @@ void integrator() {
   if (choice == 1) area();
 }
 
-void definiteIntegral() {
-  char fn[kFunctionTextSize];
-  double ll, ul;
-  if (!readDialogue(fn, ll, ul)) return;
-  double integral = 0;
-  if (!riemannSum<false>(fn, ll, ul, integral)) {
-    std::cout << "Bad input.Please check the domain! ";
-    return;
-  }
-  if (ul < ll) integral = -integral;
+namespace {
 
-  const double r = snapToInteger(integral);
-  std::cout << "Definite integral between the limits " << ll << " and " << ul << " is " << r << "\n";
-}
-
-void area() {
+// Both computations share the dialogue, the domain pass and the walk. The area sums
+// absolute values and is never negated; the definite integral of a reversed range is.
+template <bool kArea>
+void integrate(const char* result_text) {
   char fn[kFunctionTextSize];
   double ll, ul;
   if (!readDialogue(fn, ll, ul)) return;
   double sum = 0;
-  if (!riemannSum<true>(fn, ll, ul, sum)) {
+  if (!riemannSum<kArea>(fn, ll, ul, sum)) {
     std::cout << "Bad input.Please check the domain! ";
     return;
   }
-
-  const double r = snapToInteger(sum);
-  std::cout << "Area between the limits " << ll << " and " << ul << " is " << r << "\n";
+  if (!kArea && ul < ll) sum = -sum;
+  std::cout << result_text << ll << " and " << ul << " is " << snapToInteger(sum) << "\n";
 }
+
+}  // namespace
+
+void definiteIntegral() { integrate<false>("Definite integral between the limits "); }
+
+void area() { integrate<true>("Area between the limits "); }
