@@ -31,6 +31,8 @@ test: build
 	@cd $(BUILD)-asan && export ASAN_OPTIONS=detect_leaks=1 && $(CTEST) -LE e2e && $(CTEST) -L e2e --repeat until-pass:5
 
 bench: build
+	@cmake -S . -B $(BUILD) -DTOOLKIT_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) >&2
 	@bash scripts/bench-report $(BUILD)/bin
 
 lint: setup

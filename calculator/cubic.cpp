@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "calculator/tools.h"
-#include "expression/console.h"
+#include "console/answers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "calculator/snap.h"
 #include "calculator/tools.h"
-#include "expression/console.h"
+#include "console/answers.h"
 #include "expression/expression.h"
 
 void derivative() {

@@ -14,9 +14,9 @@
 #include "calculator/snap.h"
 #include "calculator/tools.h"
 #include "expression/compiled.h"
-#include "expression/console.h"
+#include "console/answers.h"
 #include "expression/expression.h"
-#include "expression/walk.h"
+#include "sampling/walk.h"
 
 namespace {
 

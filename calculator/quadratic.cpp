@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "calculator/tools.h"
-#include "expression/console.h"
+#include "console/answers.h"
 
 int quadratic() {
   // Each pass is one run of the dialogue with fresh values. Answering "y" after a zero a

@@ -9,8 +9,8 @@
 
 #include "canvas/canvas.h"
 #include "expression/compiled.h"
-#include "expression/console.h"
-#include "expression/walk.h"
+#include "console/answers.h"
+#include "sampling/walk.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "expression/progress.h"
-#include "expression/walk.h"
+#include "sampling/progress.h"
+#include "sampling/walk.h"
 
 namespace {
 

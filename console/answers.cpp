@@ -1,4 +1,4 @@
-#include "expression/console.h"
+#include "console/answers.h"
 
 #include <istream>
 #include <ostream>

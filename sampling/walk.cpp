@@ -1,4 +1,4 @@
-#include "expression/walk.h"
+#include "sampling/walk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "expression/progress.h"
+#include "sampling/progress.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "expression/progress.h"
+#include "sampling/progress.h"
 
 #include <unistd.h>
 

@@ -1,1 +1,0 @@
-add_e2e_test(calcpad_menus calcpad_menus.sh $<TARGET_FILE:calcpad>)

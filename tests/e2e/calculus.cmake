@@ -1,1 +1,0 @@
-add_e2e_test(calculus calculus.sh $<TARGET_FILE:calcpad>)

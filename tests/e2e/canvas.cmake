@@ -1,1 +1,0 @@
-add_e2e_test(canvas canvas.sh $<TARGET_FILE:canvas_demo> $<TARGET_FILE:wm_close>)

@@ -1,1 +1,0 @@
-add_e2e_test(solvers solvers.sh $<TARGET_FILE:calcpad>)

@@ -1,1 +1,0 @@
-add_e2e_test(window_faults window_faults.sh $<TARGET_FILE:calcpad> $<TARGET_FILE:plotpad>)
