@@ -20,6 +20,9 @@ Color COLOR(int red, int green, int blue);
 
 // Opens the window (drawing area width x height, cleared to white, drawing colour black).
 void initCanvas(const char* window_title, int width, int height);
+// Whether a display is named for a window (DISPLAY or WAYLAND_DISPLAY is set). Cheap: it
+// connects to nothing; without one, initCanvas ends the program.
+bool displayAvailable();
 // Closes the window and forgets all live shapes.
 void closeCanvas();
 // Discards pending clicks, waits for a left-button press in the window, returns x * 65536 + y.
