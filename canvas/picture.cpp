@@ -265,7 +265,16 @@ void paintText(cairo_t* cr, const ShapeData& s) {
   cairo_new_path(cr);
 }
 
-void paint(cairo_t* cr, const ShapeData& s) {
+void clearWhite(cairo_surface_t* surface) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+}  // namespace
+
+void paintShape(cairo_t* cr, const ShapeData& s) {
   cairo_save(cr);
   switch (s.kind) {
     case offscreen::Kind::Line: paintLine(cr, s); break;
@@ -275,14 +284,16 @@ void paint(cairo_t* cr, const ShapeData& s) {
   cairo_restore(cr);
 }
 
-void clearWhite(cairo_surface_t* surface) {
-  cairo_t* cr = cairo_create(surface);
+void paintPicture(cairo_t* cr) {
+  const State& s = state();
+  cairo_save(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  cairo_rectangle(cr, 0, 0, s.width, s.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  for (const ShapeData& shape : s.imprints) paintShape(cr, shape);
+  for (const auto& entry : s.shapes) paintShape(cr, entry.second);
 }
-
-}  // namespace
 
 void resetPicture(int width, int height) {
   State& s = state();
@@ -294,6 +305,7 @@ void resetPicture(int width, int height) {
   }
   s.width = width;
   s.height = height;
+  s.imprints.clear();
   clearWhite(s.background);
   s.dirty = true;
 }
@@ -302,8 +314,9 @@ void paintIntoBackground(const ShapeData& shape) {
   State& s = state();
   if (!s.background) return;
   cairo_t* cr = cairo_create(s.background);
-  paint(cr, shape);
+  paintShape(cr, shape);
   cairo_destroy(cr);
+  s.imprints.push_back(shape);
 }
 
 void renderComposite() {
@@ -316,7 +329,7 @@ void renderComposite() {
   cairo_surface_mark_dirty(s.composite);
   if (!s.shapes.empty()) {
     cairo_t* cr = cairo_create(s.composite);
-    for (const auto& entry : s.shapes) paint(cr, entry.second);
+    for (const auto& entry : s.shapes) paintShape(cr, entry.second);
     cairo_destroy(cr);
     cairo_surface_flush(s.composite);
   }
@@ -332,13 +345,6 @@ std::uint32_t picturePixelAt(int x, int y) {
   std::uint32_t value;
   std::memcpy(&value, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
   return value & 0xFFFFFFu;
-}
-
-bool picturePng(const std::string& path) {
-  State& s = state();
-  if (!s.composite) return false;
-  renderComposite();
-  return cairo_surface_write_to_png(s.composite, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace canvas_detail
