@@ -254,6 +254,16 @@ void paintText(cairo_t* cr, const ShapeData& s) {
   int width = static_cast<int>(std::ceil(inkRight - inkLeft));
   int left = px(cx - width / 2.0);
   int top = px(cy) - 8;
+  // The text stays wholly inside the picture: a box that would reach into the outermost
+  // pixel row or column is moved in just far enough to stay clear of it (the glyphs'
+  // smoothed edges can reach the box's own edge pixels, so the box keeps off the edge
+  // pixels themselves). When it is too big, the left and top edges win.
+  const State& st = state();
+  constexpr int kEdge = 1;
+  if (left + width > st.width - kEdge) left = st.width - kEdge - width;
+  if (left < kEdge) left = kEdge;
+  if (top + font.cellHeight > st.height - kEdge) top = st.height - kEdge - font.cellHeight;
+  if (top < kEdge) top = kEdge;
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_rectangle(cr, left, top, width, font.cellHeight);
