@@ -82,7 +82,9 @@ void useFont(cairo_t* cr, const Font& f) {
 
 // Fits the face to a character cell: ascent plus descent fill the cell's height, and the
 // glyphs are widened (up to half as much again) towards an average advance that suits the
-// cell's width; the glyphs sit centred in the cell's height.
+// cell's width; the glyphs sit centred in the cell's height. The average advance is taken
+// over a pangram, ordinary words and spaces in which every letter of the alphabet occurs,
+// so no text that is drawn later decides how wide all the others are.
 Font fitToCell(cairo_font_face_t* face, int cellWidth, int cellHeight) {
   Font f;
   f.face = face;
@@ -92,7 +94,7 @@ Font fitToCell(cairo_font_face_t* face, int cellWidth, int cellHeight) {
   if (!face) return f;
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* cr = cairo_create(scratch);
-  const char* sample = "Graph Plotter Differentiation Integrator Equation solver";
+  const char* sample = "Pack my box with five dozen liquor jugs";
   f.size = 100;
   useFont(cr, f);
   cairo_font_extents_t fe;

@@ -52,10 +52,12 @@ class Pictures : public ::testing::Test {
     EXPECT_EQ(clicks, 2);
   }
 
-  // Shows a menu screen and runs check on it while it waits for its click.
+  // Shows a menu screen and runs check on it while it waits for its click. The sub-menus
+  // keep the text style the main menu set before them: script, when asked for.
   template <typename Check>
-  void screen(int (*fn)(), Check check) {
+  void screen(int (*fn)(), bool script, Check check) {
     initCanvas("CALCULATOR", 500, 500);
+    if (script) settextstyle(5, 0, 2);
     offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
       check();
       return std::nullopt;
@@ -93,12 +95,17 @@ TEST_F(Pictures, PicturesWhoseTextsFitAreUnchanged) {
   struct Screen {
     const char* name;
     int (*fn)();
+    bool script;
     std::uint64_t hash;
-  } screens[] = {{"main menu", mainscreen, 0x550424de99e4cbc9ull},
-                 {"integrator menu", integrator1, 0xbbe3bbcea737790full},
-                 {"differentiator menu", differentiator, 0xe74a57c1ad0f1fdbull},
-                 {"equation solver menu", eqnsolver, 0x602b470681ce6296ull}};
-  for (const Screen& s : screens) screen(s.fn, [&] { EXPECT_EQ(pictureHash(), s.hash) << s.name; });
+  } screens[] = {{"main menu", mainscreen, false, 0x550424de99e4cbc9ull},
+                 {"integrator menu", integrator1, false, 0xbbe3bbcea737790full},
+                 {"differentiator menu", differentiator, false, 0xe74a57c1ad0f1fdbull},
+                 {"equation solver menu", eqnsolver, false, 0x602b470681ce6296ull},
+                 {"integrator menu, script", integrator1, true, 0xe2156018fdbe5209ull},
+                 {"differentiator menu, script", differentiator, true, 0x2cb257c5d682aa24ull},
+                 {"equation solver menu, script", eqnsolver, true, 0x5c0b1489bc335ba4ull}};
+  for (const Screen& s : screens)
+    screen(s.fn, s.script, [&] { EXPECT_EQ(pictureHash(), s.hash) << s.name; });
   struct Plot {
     const char* text;
     double a, b;
