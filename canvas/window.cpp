@@ -131,10 +131,12 @@ void saveSnapshot() {
   std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
   std::string name = std::string(stamp) + ".png";
   for (int n = 2; access(name.c_str(), F_OK) == 0; ++n) name = std::string(stamp) + "-" + std::to_string(n) + ".png";
-  if (picturePng(name))
+  std::string error;
+  if (savePicture(name, error))
     std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
   else
-    std::fprintf(stderr, "%s: cannot save the picture as %s\n", program_invocation_short_name, name.c_str());
+    std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name, name.c_str(),
+                 error.c_str());
   std::fflush(stderr);
 }
 
