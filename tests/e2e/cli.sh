@@ -70,6 +70,12 @@ args_case "plotpad --version" "$plotpad" 0 "plotpad $version"$'\n' "" --version
 args_case "plotpad unknown option" "$plotpad" 2 "" "$(try plotpad "unknown option '--tool'")"$'\n' --tool quadratic
 args_case "plotpad stray argument" "$plotpad" 2 "" "$(try plotpad "unexpected argument 'sin('")"$'\n' "sin("
 
+args_case "plotpad --output without a file" "$plotpad" 2 "" "$(try plotpad "option '--output' needs a value")"$'\n' --output
+args_case "plotpad --output of an unknown format" "$plotpad" 2 "" \
+  "$(try plotpad "cannot tell the picture format of '$E2E_TMP/plot.jpg': the name must end in .png, .svg or .pdf")"$'\n' \
+  --output "$E2E_TMP/plot.jpg"
+check "plotpad --output of an unknown format: no file" [ ! -e "$E2E_TMP/plot.jpg" ]
+
 # With no display, plotpad says so once the answers are in, before the scans: over
 # [0, 1e9] they would take days, so a run that scans first hangs.
 headless "$plotpad" $'sin(\n0 1000000000\n'
@@ -81,6 +87,62 @@ headless "$plotpad" $'sin(\n5 1\n'
 expect_eq "plotpad refusal without a display: status" "$RC" 0
 expect_eq "plotpad refusal without a display: output" "$OUT" \
   $'ENTER THE EQUATION: Enter the range: Nothing to plot: the end of the range lies below its start.\n.'
+
+# ---- plotpad --output -------------------------------------------------------------------
+PROMPTS="ENTER THE EQUATION: Enter the range: "
+# near PNG X Y R G B: whether a pixel within 2 of (X, Y) is within 60 of that colour in each
+# component (vector pictures are drawn with smoothed edges).
+near() {
+  convert "$1" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- 2>/dev/null | tr '(,)' '   ' |
+    awk -v r="$4" -v g="$5" -v b="$6" '
+      function d(p, q) { return p > q ? p - q : q - p }
+      NR > 1 && d($3, r) <= 60 && d($4, g) <= 60 && d($5, b) <= 60 { f = 1 }
+      END { exit !f }'
+}
+# «sin(» over [0, 1], as tests/e2e/plotpad.sh draws it: the frame's sides, the curve at
+# column 300 and near its end.
+holds_plot() {
+  near "$1" 250 50 255 0 0 && near "$1" 50 250 255 0 0 && near "$1" 450 250 255 0 0 && near "$1" 250 450 255 0 0 &&
+    near "$1" 300 172 0 0 255 && near "$1" 440 57 0 0 255 && near "$1" 400 300 255 255 255
+}
+for format in png svg pdf; do
+  file=$E2E_TMP/sin.$format
+  headless "$plotpad" $'sin(\n0 1\n' --output "$file"
+  expect_eq "--output $format: status" "$RC" 0
+  expect_eq "--output $format: the dialogue" "$OUT" "$PROMPTS."
+  expect_eq "--output $format: standard error" "$ERR" "."
+  case $format in
+    png) cp "$file" "$E2E_TMP/drawn-png.png" ;;
+    svg) rsvg-convert -w 500 -h 500 "$file" -o "$E2E_TMP/drawn-svg.png" ;;
+    pdf) pdftoppm -png -r 72 -singlefile "$file" "$E2E_TMP/drawn-pdf" ;;
+  esac
+  check "--output $format: parses into a 500 x 500 picture" \
+    [ "$(identify -format '%w %h' "$E2E_TMP/drawn-$format.png" 2>/dev/null)" = "500 500" ]
+  check "--output $format: holds the frame and the curve" holds_plot "$E2E_TMP/drawn-$format.png"
+done
+check "--output svg: vector shapes" grep -q "<path" "$E2E_TMP/sin.svg"
+
+# A file that cannot be written: one line, status 1, and nothing left behind (a folder
+# stands where the picture should go, so the picture is made and then cannot take its place).
+mkdir -p "$E2E_TMP/taken/folder.png"
+headless "$plotpad" $'sin(\n0 1\n' --output "$E2E_TMP/taken/folder.png"
+expect_eq "--output over a folder: status" "$RC" 1
+expect_eq "--output over a folder: the dialogue" "$OUT" "$PROMPTS."
+check "--output over a folder: one line naming the file" \
+  [ "$(grep -c "^plotpad: cannot write $E2E_TMP/taken/folder.png: " "$E2E_TMP/err")" = 1 ] && [ "$(wc -l <"$E2E_TMP/err")" = 1 ]
+expect_eq "--output over a folder: nothing left beside it" "$(ls -A "$E2E_TMP/taken")" "folder.png"
+headless "$plotpad" $'sin(\n0 1\n' --output "$E2E_TMP/missing/plot.pdf"
+expect_eq "--output into a missing folder: status" "$RC" 1
+expect_eq "--output into a missing folder: the line" "$ERR" \
+  "plotpad: cannot write $E2E_TMP/missing/plot.pdf: No such file or directory"$'\n.'
+# Refused answers: the refusal as in the window's dialogue, no file, status 1.
+headless "$plotpad" $'log(\n-2 -1\n' --output "$E2E_TMP/none.png"
+expect_eq "--output, nothing to plot: status" "$RC" 1
+expect_eq "--output, nothing to plot: the dialogue" "$OUT" \
+  "${PROMPTS}Nothing to plot: the function is defined nowhere in the range."$'\n.'
+expect_eq "--output, nothing to plot: the line" "$ERR" \
+  "plotpad: nothing to draw, so $E2E_TMP/none.png was not written"$'\n.'
+check "--output, nothing to plot: no file" [ ! -e "$E2E_TMP/none.png" ]
 
 # ---- calcpad --tool: the dialogues of tests/e2e/calculus.sh and solvers.sh ----------------
 ask_point="ENTER THE FUNCTION: Enter the point at which derivative is to be computed: "
@@ -146,6 +208,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$plotpad" <"$E2E_TMP/in" >/dev/ful
 expect_eq "plotpad without a display > /dev/full: status" "$?" 1
 expect_eq "plotpad without a display > /dev/full: standard error" "$(cat "$E2E_TMP/err")" \
   "${no_display/calcpad/plotpad}plotpad: write error: No space left on device"
+lost "plotpad --output > /dev/full" "$plotpad" $'sin(\n0 1\n' full 1 --output "$E2E_TMP/full.png"
+check "plotpad --output > /dev/full: the picture is written all the same" [ -s "$E2E_TMP/full.png" ]
 # Nothing written, nothing lost: a usage error keeps its status.
 printf '' >"$E2E_TMP/in"
 env -u DISPLAY "$calcpad" --bogus <"$E2E_TMP/in" >/dev/full 2>/dev/null
@@ -191,6 +255,19 @@ WID=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad windo
 check "plot: drawn after the first click" click_until "$WID" 250 250 50 250 FF0000
 click_to_end "$WID" 250 250
 ended_lost "plot to its end > /dev/full" plotpad
+
+# The window's picture once drawn is the --output PNG of the same plot, pixel for pixel.
+launch "$plotpad" "$E2E_TMP/plot"
+WID=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad window"
+check "window and file: drawn after the first click" click_until "$WID" 250 250 50 250 FF0000
+same_as_file() {
+  screenshot "$WID" "$E2E_TMP/window.png" &&
+    [ "$(compare -metric AE "$E2E_TMP/window.png" "$E2E_TMP/sin.png" null: 2>&1)" = 0 ]
+}
+for _ in $(seq 100); do same_as_file && break; sleep 0.1; done
+check "window and file: the same picture" same_as_file
+click_to_end "$WID" 250 250
+expect_eq "window and file: status" "$(wait_exit "$APP_PID" 10)" 0
 
 # The window closed from outside ends the program in the canvas (its own exit): the lost
 # output is still told.
