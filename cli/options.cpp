@@ -3,7 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 #include <ostream>
 #include <vector>
 
