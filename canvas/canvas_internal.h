@@ -3,6 +3,7 @@
 #pragma once
 
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 #include <cairo.h>
 
@@ -38,7 +39,7 @@ struct State {
   int nextId = 1;                   // never reused, so a stale shape never names a new one
   TextStyle style;
   long updates = 0;
-  std::vector<offscreen::Event> log;
+  std::vector<offscreen::Event> log;     // kept only in the off-screen mode
   offscreen::ClickScript script;
 
   cairo_surface_t* background = nullptr;  // white plus every imprint

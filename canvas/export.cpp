@@ -82,7 +82,9 @@ int openTemporary(const std::string& path, std::string& temporary) {
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   for (int n = 0;; ++n) {
-    temporary = dir + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+    temporary = dir;
+    temporary.append(".").append(base).append(".").append(std::to_string(getpid()));
+    temporary.append("-").append(std::to_string(n)).append(".tmp");
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST || n >= 100) return fd;
   }

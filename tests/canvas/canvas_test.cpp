@@ -1,6 +1,7 @@
 // The canvas off screen: geometry and look of the shapes, painting order, imprints,
 // text, colours, scripted clicks, update counts and the error before initCanvas.
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,22 @@ TEST_F(CanvasTest, EveryDrawingCallIsOneUpdateAndOneEvent) {
   EXPECT_TRUE(offscreen::events().empty());
   EXPECT_EQ(offscreen::pixel(199, 99), kWhite);
   EXPECT_EQ(offscreen::pixel(200, 50), 0xFFFFFFFFu);
+}
+
+// The log is for tests: a program drawing with the mode off keeps no record of its calls.
+TEST_F(CanvasTest, EventsAreRecordedOnlyOffScreen) {
+  offscreen::enable(false);  // the canvas stays in memory; only the mode changes
+  {
+    Line l(1, 2, 3, 4);
+    l.setColor(COLOR("blue"));
+    l.imprint();
+  }
+  EXPECT_TRUE(offscreen::events().empty());
+  EXPECT_EQ(offscreen::updateCount(), 4);
+  EXPECT_EQ(offscreen::pixel(2, 3), kBlue);
+  offscreen::enable(true);
+  Line again(1, 2, 3, 4);
+  EXPECT_EQ(offscreen::events().size(), 1u);
 }
 
 TEST_F(CanvasTest, ShapesOutlivingTheCanvasAreHarmless) {

@@ -1,6 +1,7 @@
 // Saving the picture to a file: the PNG is the off-screen picture pixel for pixel, the SVG
 // and the PDF hold the same shapes as vectors, and a save that fails leaves nothing behind.
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 #include <cairo.h>
 #include <dirent.h>

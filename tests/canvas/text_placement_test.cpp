@@ -2,6 +2,7 @@
 // when they are too wide, and every picture whose texts already fit is unchanged.
 #include "calculator/menu.h"
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 #include "expression/compiled.h"
 #include "plotter/graphplotter.h"
 
