@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "plotter/graphplotter.h"

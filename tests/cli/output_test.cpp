@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 #include "plotter/graphplotter.h"
 
 namespace {
