@@ -277,7 +277,8 @@ Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& 
     if (needed[k] && nodes[k].kind == Node::Unary && nodes[k].word.word == words::kSine)
       sineOf[nodes[k].a] = int(k);
   for (std::size_t k = 0; k < count; ++k) {
-    if (!needed[k] || nodes[k].kind != Node::Unary || nodes[k].word.word != words::kCosine) continue;
+    if (!needed[k] || nodes[k].kind != Node::Unary || nodes[k].word.word != words::kCosine)
+      continue;
     auto it = sineOf.find(nodes[k].a);
     if (it == sineOf.end()) continue;
     partner[k] = it->second;
