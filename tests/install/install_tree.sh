@@ -41,8 +41,16 @@ for p in calcpad plotpad; do
   entry="$root/share/applications/$p.desktop"
   out=$(desktop-file-validate "$entry" 2>&1) || fail "$p.desktop does not validate: $out"
   [ -z "$out" ] || fail "$p.desktop: validator says: $out"
-  grep -qx "Exec=$p" "$entry" || fail "$p.desktop does not start $p"
+  grep -qx "TryExec=$p" "$entry" || fail "$p.desktop does not look for $p"
   grep -qx 'Terminal=true' "$entry" || fail "$p.desktop does not run in a terminal"
+  # The command line, run as a launcher would (its quoting is the shell's here), with a
+  # stand-in program: it starts the program and keeps the terminal until Enter.
+  mkdir -p "$tmp/stub"
+  printf '#!/bin/sh\necho "%s ran"\n' "$p" >"$tmp/stub/$p" && chmod +x "$tmp/stub/$p"
+  exec_line=$(sed -n 's/^Exec=//p' "$entry")
+  out=$(echo | PATH="$tmp/stub:$PATH" eval "$exec_line" 2>&1) || fail "$p.desktop: Exec failed: $out"
+  grep -qx "$p ran" <<<"$out" || fail "$p.desktop: Exec does not start $p: $out"
+  grep -q 'Press Enter' <<<"$out" || fail "$p.desktop: Exec does not wait for Enter: $out"
 done
 
 # 3. Manual pages: no groff warning, the project's version, every option named.
