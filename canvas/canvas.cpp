@@ -217,7 +217,10 @@ void setClickScript(ClickScript script) { state().script = std::move(script); }
 
 std::uint32_t pixel(int x, int y) { return picturePixelAt(x, y); }
 
-bool savePng(const std::string& path) { return picturePng(path); }
+bool savePng(const std::string& path) {
+  std::string error;
+  return writePicture(path, PictureFormat::Png, error);
+}
 
 long updateCount() { return state().updates; }
 

@@ -20,12 +20,24 @@ Color COLOR(int red, int green, int blue);
 
 // Opens the window (drawing area width x height, cleared to white, drawing colour black).
 void initCanvas(const char* window_title, int width, int height);
+// Whether a display is named for a window (DISPLAY or WAYLAND_DISPLAY is set). Cheap: it
+// connects to nothing; without one, initCanvas ends the program.
+bool displayAvailable();
 // Closes the window and forgets all live shapes.
 void closeCanvas();
 // Discards pending clicks, waits for a left-button press in the window, returns x * 65536 + y.
 int getClick();
 // Style of all text drawn later; (5, 0, 2) is a script typeface in a 12 x 21 cell.
 void settextstyle(int font, int direction, int charsize);
+
+// Known extensions: .png, .svg, .pdf (case-insensitive).
+bool pictureFormatKnown(const std::string& path);
+// Writes the current picture (background with its imprints, and the live shapes over it)
+// to path, in the format its extension names: PNG is the window's picture pixel for pixel,
+// SVG and PDF are vector pictures of the same shapes. Writes a temporary file beside it and
+// renames it into place, so a failed save leaves no partial file. On failure returns false
+// and sets error to one line for a person (e.g. "Permission denied").
+bool savePicture(const std::string& path, std::string& error);
 
 // A retained shape: on the canvas from construction to destruction, drawn over
 // the shapes created before it. Shapes are neither copyable nor movable.
