@@ -82,7 +82,7 @@ if [ -n "$deb" ]; then
     [ -n "$(dpkg-deb -f "$deb" $field)" ] || fail "package has no $field"
   done
   contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
-  [ "$contents" = "$(sed 's|^|usr/|' <<<"$expected")" ] || fail "package contents:"$'\n'"$contents"
+  [ "$contents" = "usr/${expected//$'\n'/$'\n'usr/}" ] || fail "package contents:"$'\n'"$contents"
 else
   fail "no .deb in $tmp/package"
 fi

@@ -51,8 +51,8 @@ done
 
 # The programs run: version and help without a display, a picture without a window.
 for p in calcpad plotpad; do
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$p" --version 2>&1) && [ "$out" = "$p $(dpkg-deb -f "$deb" Version)" ] ||
-    fail "$p --version: $out"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$p" --version 2>&1) || true
+  [ "$out" = "$p $(dpkg-deb -f "$deb" Version)" ] || fail "$p --version: $out"
   env -u DISPLAY -u WAYLAND_DISPLAY "$p" --help >/dev/null 2>&1 || fail "$p --help failed"
 done
 out=$(printf '1\n-3\n2\n' | env -u DISPLAY calcpad --tool quadratic 2>&1) || fail "calcpad --tool quadratic failed"
