@@ -30,19 +30,22 @@ trap e2e_cleanup EXIT
 
 e2e_die() { echo "e2e: $*" >&2; exit 1; }
 
-# Starts a private Xvfb and points DISPLAY at it. Tests run side by side, so servers are
+# Starts a private Xvfb and points DISPLAY at it. -noreset: a server resets itself whenever
+# its last client disconnects (a program that ended, an xdpyinfo, an xdotool), and a program
+# that connects during the reset cannot open its display. Tests run side by side, so servers are
 # started (and stopped) one at a time: a display number is never taken while another
 # server is still starting on it or leaving it.
 start_xvfb() {
   exec 9>"${TMPDIR:-/tmp}/calcpad-e2e-xvfb.lock"
   flock 9
-  Xvfb -displayfd 5 -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 9>&- 2>"$E2E_TMP/xvfb.log" &
+  Xvfb -displayfd 5 -noreset -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 9>&- 2>"$E2E_TMP/xvfb.log" &
   XVFB_PID=$!
   local n
   for n in $(seq 200); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
   [ -s "$E2E_TMP/display" ] || { flock -u 9; e2e_die "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"; }
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
   for n in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  xdpyinfo >/dev/null 2>&1 || { flock -u 9; e2e_die "Xvfb on $DISPLAY does not answer: $(cat "$E2E_TMP/xvfb.log")"; }
   flock -u 9
   exec 9>&-
   export SDL_VIDEODRIVER=x11
