@@ -111,6 +111,29 @@ wait_pixel() {
   return 1
 }
 
+# saved_count: how many pictures the program (started by launch) said it saved.
+saved_count() { grep -c 'picture saved as ' "$E2E_TMP/err" 2>/dev/null; }
+# last_saved: the name of the last picture the program saved (in its working folder).
+last_saved() { sed -n 's/.* picture saved as //p' "$E2E_TMP/err" | tail -n1; }
+
+# in_wait WID: makes sure the program is waiting for a click: presses S until the program
+# says it saved its picture (S is handled only inside a click wait, and a key pressed
+# before the wait began is not taken). Whatever is sent after this reaches that same wait,
+# so a check that something did not happen cannot pass only because the program was slow.
+# The picture is written in the program's working folder: start it in a scratch folder.
+in_wait() {
+  local before n
+  before=$(saved_count)
+  for n in $(seq 5); do
+    xdotool key --window "$1" s 2>/dev/null
+    for _ in $(seq 60); do
+      [ "$(saved_count)" -gt "$before" ] && return 0
+      sleep 0.05
+    done
+  done
+  return 1
+}
+
 # click WID X Y: a left click at window coordinates.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
