@@ -1,16 +1,22 @@
-# Front door: every target sets the machine up first, then builds.
+# Front door: every target installs the packages it needs (scripts/install-deps GROUP...),
+# then builds what it runs.
 BUILD ?= build
 JOBS  ?= 2
+# Seconds per fuzz target for make fuzz.
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup build run plot test bench lint clean
+DEPS  = bash scripts/install-deps
+CMAKE_RELEASE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+CTEST = ctest --output-on-failure -j$(JOBS)
+
+.PHONY: all build run plot test bench lint fuzz clean
 
 all: build
 
-setup:
-	@bash scripts/install-deps
-
-build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The two programs only: no tests, no benchmarks.
+build:
+	@$(DEPS) run
+	@$(CMAKE_RELEASE) -DBUILD_TESTING=OFF -DTOOLKIT_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) >&2
 
 run: build
@@ -19,35 +25,44 @@ run: build
 plot: build
 	@./$(BUILD)/bin/plotpad
 
-# Window tests drive real X servers and can lose a race with them now and then: a window
-# test that fails is run again, up to three times in all, and every failure is still
-# printed. In sanitized builds SDL sometimes fails to start its X11 driver ("x11 not
-# available") in a program started by a window test; there they get up to five tries.
-CTEST = ctest --output-on-failure -j$(JOBS)
-test: build
-	@cd $(BUILD) && $(CTEST) -LE e2e && $(CTEST) -L e2e --repeat until-pass:3
-	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLKIT_SANITIZE=ON -DTOOLKIT_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD)-asan -j$(JOBS)
-	@cd $(BUILD)-asan && export ASAN_OPTIONS=detect_leaks=1 && $(CTEST) -LE e2e && $(CTEST) -L e2e --repeat until-pass:5
+# Every test once in the Release build, then once more in a build with GCC's
+# AddressSanitizer and UndefinedBehaviorSanitizer. A failure is reported as it is.
+test:
+	@$(DEPS) run test
+	@$(CMAKE_RELEASE) -DBUILD_TESTING=ON -DTOOLKIT_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) >&2
+	@cd $(BUILD) && $(CTEST)
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLKIT_SANITIZE=ON \
+	  -DBUILD_TESTING=ON -DTOOLKIT_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD)-asan -j$(JOBS) >&2
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 $(CTEST)
 
-bench: build
-	@cmake -S . -B $(BUILD) -DTOOLKIT_BENCH=ON >/dev/null
+bench:
+	@$(DEPS) run bench
+	@$(CMAKE_RELEASE) -DBUILD_TESTING=OFF -DTOOLKIT_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) >&2
 	@bash scripts/bench-report $(BUILD)/bin
 
-lint: setup
+lint:
+	@$(DEPS) run lint
 	@bash scripts/lint
 
+# Each fuzz target for FUZZ_SECONDS, built with clang (in build-fuzz/).
+fuzz:
+	@$(DEPS) run fuzz
+	@for t in expression dialogues; do bash scripts/fuzz $$t $(FUZZ_SECONDS) || exit 1; done
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan build-fuzz build-lint
 
 # Installing and packaging build only the two programs. PREFIX and DESTDIR as usual:
 #   make install PREFIX=/usr DESTDIR=/tmp/stage
 PREFIX ?= /usr/local
 .PHONY: programs install package package-test pictures
 
-programs: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+programs:
+	@$(DEPS) run
+	@$(CMAKE_RELEASE) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target calcpad plotpad >&2
 
 install: programs
@@ -55,6 +70,7 @@ install: programs
 
 # The Debian package lands in $(BUILD)/package/.
 package: programs
+	@$(DEPS) package
 	@cd $(BUILD) && cpack -G DEB
 
 # Builds the package, installs it with apt-get, runs both programs from PATH, removes it.
@@ -63,4 +79,5 @@ package-test: package
 
 # Remakes the README's pictures with the programs themselves.
 pictures: programs
+	@$(DEPS) pictures
 	@bash scripts/pictures $(BUILD)/bin docs

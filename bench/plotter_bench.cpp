@@ -136,7 +136,7 @@ double windowDrawingSeconds(const Scan& s) {
     dup2(fds[1], 5);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "5", "-screen", "0", "640x560x24", "-nolisten", "tcp", (char*)nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", "5", "-noreset", "-screen", "0", "640x560x24", "-nolisten", "tcp", (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);

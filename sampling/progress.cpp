@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -17,7 +19,18 @@ double steadySeconds() {
 
 }  // namespace
 
-ProgressLine::ProgressLine() : ProgressLine(std::cerr, isatty(2) == 1, steadySeconds) {}
+namespace {
+
+// Standard error is a terminal that knows the cursor moves the line uses.
+bool capableTerminal() {
+  if (isatty(2) != 1) return false;
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine() : ProgressLine(std::cerr, capableTerminal(), steadySeconds) {}
 
 ProgressLine::ProgressLine(std::ostream& out, bool terminal, std::function<double()> clock)
     : out_(&out), terminal_(terminal), clock_(std::move(clock)), start_(clock_()) {}
@@ -57,6 +70,7 @@ void ProgressLine::update(double fraction, std::uint64_t points) {
   std::string text(line, std::max(n, 0));
   const std::size_t width = text.size();
   if (width < drawnWidth_) text.append(drawnWidth_ - width, ' ');
+  if (drawnWidth_ == 0) *out_ << kOpen;
   drawnWidth_ = std::max(drawnWidth_, width);
   *out_ << '\r' << text << std::flush;
 }
@@ -64,5 +78,5 @@ void ProgressLine::update(double fraction, std::uint64_t points) {
 void ProgressLine::finish() {
   if (finished_) return;
   finished_ = true;
-  if (drawnWidth_ > 0) *out_ << '\r' << std::string(drawnWidth_, ' ') << '\r' << std::flush;
+  if (drawnWidth_ > 0) *out_ << '\r' << kClose << std::flush;
 }

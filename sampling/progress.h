@@ -4,6 +4,13 @@
 // times a second and erased when the work ends. Nothing is ever written to standard
 // output. The ordered walk (walk.h) keeps one for every walk it makes.
 //
+// The line never covers what is already on the screen: the cursor may stand after a
+// prompt (answers that came from a pipe echo no line break), so the line is drawn on the
+// screen line below the cursor, and at the end it is erased and the cursor put back where
+// it was (VT100 save and restore cursor, index and reverse index, which every terminal in
+// use knows; with TERM unset or "dumb" no line is shown). The screen after the work is
+// the screen without the line.
+//
 //   ProgressLine line;                    // starts the clock
 //   ... line.update(fraction, points);    // as often as you like; cheap
 //   line.finish();                        // or let the destructor erase it
@@ -16,7 +23,8 @@
 
 class ProgressLine {
  public:
-  // Writes to standard error when it is a terminal (isatty(2)), on the steady clock.
+  // Writes to standard error when it is a terminal (isatty(2), and TERM is set and not
+  // "dumb"), on the steady clock.
   ProgressLine();
   // For tests: the stream to write to, whether it counts as a terminal, and the clock
   // (seconds since any fixed moment).
@@ -27,11 +35,17 @@ class ProgressLine {
 
   // fraction: the part of the work done, 0..1; points: the points done so far.
   void update(double fraction, std::uint64_t points);
-  // Erases the line if one was drawn; later updates draw nothing.
+  // Erases the line if one was drawn and puts the cursor back; later updates draw nothing.
   void finish();
 
   static constexpr double kDelaySeconds = 1.0;    // nothing is shown before this
   static constexpr double kPeriodSeconds = 0.25;  // time between two redraws
+
+  // Before the first drawing: make room for a line below the cursor (index, scrolling the
+  // screen at its bottom, then reverse index: the column is kept), save the cursor, go down.
+  static constexpr const char* kOpen = "\033D\033M\0337\033D";
+  // At the end, after "\r": erase the line, restore the cursor.
+  static constexpr const char* kClose = "\033[K\0338";
 
  private:
   double now() const;

@@ -3,10 +3,11 @@
 # choices that end the program, trips into each sub-menu and back, and a tool entry that
 # closes the window. Set E2E_SHOTS to a folder to keep the screenshots of the four screens.
 source "$(dirname "$0")/lib.sh"
-calcpad=$1
+calcpad=$(realpath "$1")
 shots=${E2E_SHOTS:-$E2E_TMP}
 mkdir -p "$shots"
 start_xvfb
+cd "$E2E_TMP" || e2e_die "no temporary folder"  # the S key (in_wait) saves pictures here
 
 RED=FF0000 YELLOW=FFFF00 ORANGE=FFA500 PURPLE=660066 GOLDENROD=DAA520 WHITE=FFFFFF
 
@@ -69,8 +70,11 @@ for trip in "240 200 DIFFERENTIATOR differentiator" "240 250 INTEGRATOR integrat
   read -r x y screen name <<<"$trip"
   check "$name shown" click_shows "$WID" "$x" "$y" "${!screen}"
   screenshot "$WID" "$shots/$name.png"
+  # A miss sent while the sub-menu waits (it took an S), then an S that a wait takes after
+  # the miss: by then the miss has been handled, and the sub-menu must still be up.
+  check "$name waits" in_wait "$WID"
   click "$WID" 5 5
-  sleep 0.3
+  check "$name waits after a miss" in_wait "$WID"
   check "$name stays after a miss" shows "$WID" "${!screen}"
   check "$name returns to the main menu" click_shows "$WID" 300 400 "$MAIN_MENU"
 done

@@ -56,14 +56,6 @@ screenshot "$wid" "$E2E_TMP/demo.png"
 
 expect_eq "click value at (123, 45)" "$(click_value "$wid" 123 45)" $((123 * 65536 + 45))
 
-# A right click, a key and a release do not end the wait; the next left click does.
-xdotool mousemove --window "$wid" 200 200 click 3
-xdotool key --window "$wid" a
-xdotool mousemove --window "$wid" 210 210 mouseup 1 2>/dev/null
-sleep 0.5
-expect_eq "right click and key ignored" "$(lines "$E2E_TMP/out")" 1
-expect_eq "next left click" "$(click_value "$wid" 10 20)" $((10 * 65536 + 20))
-
 # Unmapped and mapped again, the window is drawn again on its expose.
 xdotool windowunmap --sync "$wid"
 xdotool windowmap --sync "$wid"
@@ -71,18 +63,24 @@ check "picture shown again after expose" wait_pixel "$wid" 100 100 FF0000 3
 expect_eq "imprint shown again after expose" "$(pixel "$wid" 100 200)" 00FF00
 
 # S saves the picture beside the program and names it on standard error.
-xdotool key --window "$wid" s
-for n in $(seq 50); do ls canvas-*.png >/dev/null 2>&1 && break; sleep 0.1; done
-png=$(ls canvas-*.png 2>/dev/null | head -n1)
-check "S writes a PNG" [ -n "$png" ]
-check "its name is on standard error" grep -qF "$png" "$E2E_TMP/err"
+check "S saves the picture" in_wait "$wid"
+png=$(last_saved)
+check "S writes a PNG" [ -f "$png" ]
 expect_eq "the PNG holds the picture" \
   "$(convert "$png" -crop 1x1+100+100 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n1)" "#FF0000"
-expect_eq "the wait goes on after S" "$(click_value "$wid" 30 40)" $((30 * 65536 + 40))
+
+# The program now waits (it took the S): a right click, a key and a release reach that
+# wait and do not end it; the next left click does, and is the value printed.
+xdotool mousemove --window "$wid" 200 200 click 3
+xdotool key --window "$wid" a
+xdotool mousemove --window "$wid" 210 210 mouseup 1 2>/dev/null
+expect_eq "right click and key ignored: the left click after them is taken" "$(click_value "$wid" 10 20)" \
+  $((10 * 65536 + 20))
+expect_eq "right click and key ignored: one line per left click" "$(lines "$E2E_TMP/out")" 2
 
 # The yellow square closes the canvas: the window goes, the program lives on.
 click_value "$wid" 450 450 >/dev/null
-wait_lines "$E2E_TMP/out" 5 5
+wait_lines "$E2E_TMP/out" 4 5
 expect_eq "closed line" "$(tail -n1 "$E2E_TMP/out")" closed
 gone=no
 for n in $(seq 50); do

@@ -30,19 +30,22 @@ trap e2e_cleanup EXIT
 
 e2e_die() { echo "e2e: $*" >&2; exit 1; }
 
-# Starts a private Xvfb and points DISPLAY at it. Tests run side by side, so servers are
+# Starts a private Xvfb and points DISPLAY at it. -noreset: a server resets itself whenever
+# its last client disconnects (a program that ended, an xdpyinfo, an xdotool), and a program
+# that connects during the reset cannot open its display. Tests run side by side, so servers are
 # started (and stopped) one at a time: a display number is never taken while another
 # server is still starting on it or leaving it.
 start_xvfb() {
   exec 9>"${TMPDIR:-/tmp}/calcpad-e2e-xvfb.lock"
   flock 9
-  Xvfb -displayfd 5 -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 9>&- 2>"$E2E_TMP/xvfb.log" &
+  Xvfb -displayfd 5 -noreset -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 9>&- 2>"$E2E_TMP/xvfb.log" &
   XVFB_PID=$!
   local n
   for n in $(seq 200); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
   [ -s "$E2E_TMP/display" ] || { flock -u 9; e2e_die "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"; }
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
   for n in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  xdpyinfo >/dev/null 2>&1 || { flock -u 9; e2e_die "Xvfb on $DISPLAY does not answer: $(cat "$E2E_TMP/xvfb.log")"; }
   flock -u 9
   exec 9>&-
   export SDL_VIDEODRIVER=x11
@@ -104,6 +107,29 @@ wait_pixel() {
   for n in $(seq $((limit * 5))); do
     [ "$(pixel "$wid" "$x" "$y")" = "$want" ] && return 0
     sleep 0.2
+  done
+  return 1
+}
+
+# saved_count: how many pictures the program (started by launch) said it saved.
+saved_count() { grep -c 'picture saved as ' "$E2E_TMP/err" 2>/dev/null; }
+# last_saved: the name of the last picture the program saved (in its working folder).
+last_saved() { sed -n 's/.* picture saved as //p' "$E2E_TMP/err" | tail -n1; }
+
+# in_wait WID: makes sure the program is waiting for a click: presses S until the program
+# says it saved its picture (S is handled only inside a click wait, and a key pressed
+# before the wait began is not taken). Whatever is sent after this reaches that same wait,
+# so a check that something did not happen cannot pass only because the program was slow.
+# The picture is written in the program's working folder: start it in a scratch folder.
+in_wait() {
+  local before n
+  before=$(saved_count)
+  for n in $(seq 5); do
+    xdotool key --window "$1" s 2>/dev/null
+    for _ in $(seq 60); do
+      [ "$(saved_count)" -gt "$before" ] && return 0
+      sleep 0.05
+    done
   done
   return 1
 }

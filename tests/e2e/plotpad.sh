@@ -31,10 +31,13 @@ printf 'sin(\n0 1\n' >"$E2E_TMP/sin.in"
 launch "$plotpad" "$E2E_TMP/sin.in"
 WID=$(find_window "$APP_PID" "Simplecpp Canvas" 20) || e2e_die "no window titled Simplecpp Canvas"
 expect_eq "prompts" "$(cat "$E2E_TMP/out")" "$PROMPTS"
-sleep 0.5
+# Once the program waits for the first click (it took an S), window and picture are blank.
+check "waiting for the first click" in_wait "$WID"
 screenshot "$WID" "$shots/plotpad-blank.png"
 expect_eq "window blank before the first click" "$(convert "$shots/plotpad-blank.png" -format '%k %[pixel:p{250,250}]' info:)" \
   "1 gray(255)"
+expect_eq "picture blank before the first click" "$(convert "$(last_saved)" -format '%k %[hex:p{250,250}]' info: 2>&1)" \
+  "1 FFFFFF"
 
 check "frame after the first click" click_until "$WID" 250 250 250 50 "$RED" 10
 for _ in $(seq 50); do  # the end label under column 450 is drawn last
@@ -60,14 +63,13 @@ check "white inside the frame away from the curve" has_colour "$pic" 400 300 "$W
 
 # The S key saves the picture beside the program and names it on standard error; the
 # plot goes on waiting for its click.
-xdotool key --window "$WID" s
-for _ in $(seq 50); do compgen -G "$E2E_TMP/canvas-*.png" >/dev/null && break; sleep 0.1; done
-saved=$(compgen -G "$E2E_TMP/canvas-*.png" | head -n1)
-check "S key saved a picture" [ -n "$saved" ]
-check "its name on standard error" grep -q "$(basename "${saved:-none}")" "$E2E_TMP/err"
-[ -n "$saved" ] && check "saved picture shows the curve" has_colour "$saved" 300 172 "$BLUE"
-sleep 0.3
-check "still waiting after the key" kill -0 "$APP_PID"
+check "S key saved a picture" in_wait "$WID"
+saved=$(last_saved)
+check "the picture named on standard error is there" [ -f "$saved" ]
+[ -f "$saved" ] && check "saved picture shows the curve" has_colour "$saved" 300 172 "$BLUE"
+# A second S is taken by the same wait: the first did not end it.
+check "still waiting after the key" in_wait "$WID"
+check "still running after the key" kill -0 "$APP_PID"
 
 # The second click ends the program with status 0 (clicked again if sent too early).
 for _ in $(seq 10); do

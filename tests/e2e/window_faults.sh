@@ -2,9 +2,10 @@
 # The window under faults: closed from outside while either program waits for a click, no
 # display at all, and a burst of clicks on a menu.
 source "$(dirname "$0")/lib.sh"
-calcpad=$1
-plotpad=$2
+calcpad=$(realpath "$1")
+plotpad=$(realpath "$2")
 start_xvfb
+cd "$E2E_TMP" || e2e_die "no temporary folder"  # the S key (in_wait) saves pictures here
 
 # Closing calcpad's window on each menu ends the program at once with status 0.
 declare -A reach=(
@@ -32,7 +33,8 @@ printf 'sin(\n0 1\n' >"$E2E_TMP/plot-in"
 for clicks in 0 1; do
   launch "$plotpad" "$E2E_TMP/plot-in"
   wid=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad window"
-  check "plotpad window blank before the first click" wait_pixel "$wid" 250 250 FFFFFF 10
+  check "plotpad waits for the first click" in_wait "$wid"
+  expect_eq "plotpad window blank before the first click" "$(pixel "$wid" 250 250)" FFFFFF
   if [ "$clicks" = 1 ]; then
     check "plotpad draws after the first click" click_until "$wid" 250 250 50 250 FF0000
   fi

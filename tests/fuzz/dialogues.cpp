@@ -1,4 +1,3 @@
-// fuzz-sources: calculator/differentiator.cpp calculator/integrator.cpp calculator/quadratic.cpp calculator/cubic.cpp console/answers.cpp expression/expression.cpp expression/compiled.cpp sampling/walk.cpp sampling/progress.cpp
 // A console dialogue fed from a byte string: the first byte picks the tool, the rest is
 // its standard input. Whatever the bytes, a tool must return without a crash, a
 // sanitizer finding or a hang.

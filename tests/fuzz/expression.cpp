@@ -1,4 +1,3 @@
-// fuzz-sources: expression/expression.cpp expression/compiled.cpp
 // Arbitrary bytes as a function text (and a point after it): every word
 // recogniser at every position, the evaluation, both domain checks, and the compiled form,
 // which must give the same bits as the module.

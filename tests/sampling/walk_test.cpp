@@ -161,31 +161,4 @@ TEST(OrderedWalk, EndsWhereAddingTheStepNoLongerMovesThePoint) {
   EXPECT_EQ(got.xs[0], big);
 }
 
-TEST(ProgressLine, QuietUntilASecondHasPassedThenErasedAtTheEnd) {
-  double t = 0;
-  std::ostringstream err;
-  const std::string drawn = "\r 50.0% done, 2.5 million points/s, 2 s left";
-  {
-    ProgressLine line(err, true, [&] { return t; });
-    t = 0.9;
-    line.update(0.1, 1000);
-    EXPECT_EQ(err.str(), "");
-    t = 2.0;
-    line.update(0.5, 5'000'000);
-    EXPECT_EQ(err.str(), drawn);
-    t = 2.1;  // too soon for a redraw
-    line.update(0.6, 6'000'000);
-    EXPECT_EQ(err.str(), drawn);
-  }
-  EXPECT_EQ(err.str(), drawn + "\r" + std::string(drawn.size() - 1, ' ') + "\r");
-
-  std::ostringstream notTerminal;
-  {
-    ProgressLine line(notTerminal, false, [&] { return t; });
-    t = 100;
-    line.update(0.5, 1);
-  }
-  EXPECT_EQ(notTerminal.str(), "");
-}
-
 }  // namespace

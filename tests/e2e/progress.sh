@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The progress line of a long scan in a real terminal (tmux, read back with capture-pane as
+# a person would see it): plotpad and the integrator, answers typed and answers piped. The
+# prompts stay on the screen while the line shows, the line is gone at the end, and the
+# screen is then the one the program's own output makes; standard output is unchanged.
+# Usage: progress.sh PLOTPAD DIALOGUE_DRIVER
+source "$(dirname "$0")/lib.sh"
+plotpad=$(realpath "$1")
+driver=$(realpath "$2")
+command -v tmux >/dev/null || e2e_die "needs tmux (scripts/install-deps test)"
+start_xvfb  # plotpad opens its window after the scan
+cd "$E2E_TMP" || e2e_die "no temporary folder"
+
+# Long enough that the line shows (it waits a second): about 2e8 points each.
+PLOT_ANSWERS=$'sin(\n0 200\n'
+INTEGRAL_ANSWERS=$'0\nsin(\n0\n20\n'
+PROMPTS="ENTER THE EQUATION: Enter the range: "
+
+SOCK=$E2E_TMP/tmux.sock
+tmx() { tmux -S "$SOCK" "$@"; }
+tmx -f /dev/null new-session -d -x 100 -y 24 -s e2e sleep 100000 || e2e_die "tmux did not start"
+tmx set-option -g remain-on-exit on
+# The terminal server stops with the script (and only with the script itself).
+progress_cleanup() {
+  [ "$BASHPID" = "$E2E_MAIN_PID" ] && tmux -S "$SOCK" kill-server 2>/dev/null
+  e2e_cleanup
+}
+trap progress_cleanup EXIT
+
+# term COMMAND: runs a shell command in a fresh terminal window (stderr and, unless the
+# command redirects them, stdin and stdout on the terminal) and makes it the current one.
+# The command's exit status goes to a file (tmux's own record of it is not always there).
+term() {
+  tmx kill-window -t e2e:run 2>/dev/null
+  rm -f "$E2E_TMP/status"
+  tmx new-window -d -t e2e -n run -e "DISPLAY=$DISPLAY" -e SDL_VIDEODRIVER=x11 \
+    "$1; echo \$? >'$E2E_TMP/status.tmp' && mv '$E2E_TMP/status.tmp' '$E2E_TMP/status'"
+}
+# screen: the text of the terminal (the screen, and any line scrolled off it: tmux's own
+# note on an ended command, left out here, can push the first line up), without trailing
+# blank lines. The screen is far taller than any dialogue here.
+screen() {
+  tmx capture-pane -p -S - -t e2e:run | grep -v '^Pane is dead' |
+    awk '{ lines[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print lines[i] }'
+}
+# wait_screen ERE [SECONDS]: waits until a line of the screen matches.
+wait_screen() {
+  local deadline=$((SECONDS + ${2:-60}))
+  until screen | grep -qE "$1"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+# ended [SECONDS]: waits until the command has ended; prints its exit status.
+ended() {
+  local deadline=$((SECONDS + ${1:-120}))
+  until [ -s "$E2E_TMP/status" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo timeout; return 1; }
+    sleep 0.1
+  done
+  cat "$E2E_TMP/status"
+}
+plot_window() { xdotool search --all --onlyvisible --name '^Simplecpp Canvas$' 2>/dev/null | head -n1; }
+# wait_window: waits for plotpad's window (the scan is over) and prints its id.
+wait_window() {
+  local deadline=$((SECONDS + 120)) wid
+  until wid=$(plot_window) && [ -n "$wid" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+  echo "$wid"
+}
+PROGRESS='% done, .* points/s, .* left'
+
+# during NAME PROMPT_LINES: the line shows, and every prompt line is still on the screen.
+during() {
+  if ! wait_screen "$PROGRESS"; then
+    expect_eq "$1: the progress line shows" "$(screen)" "a line with \"% done\""
+    return
+  fi
+  local shot
+  shot=$(screen)
+  while IFS= read -r line; do
+    check "$1: \"$line\" on the screen with the progress line" grep -qxF -- "$line" <<<"$shot"
+  done <<<"$2"
+}
+
+# --- plotpad -------------------------------------------------------------------------
+# Answers piped: the cursor stands after the second prompt when the scan starts.
+term "printf '%s' '$PLOT_ANSWERS' | '$plotpad'"
+during "plotpad, piped" "${PROMPTS% }"
+wid=$(wait_window) || e2e_die "plotpad opened no window; screen: $(screen)"
+expect_eq "plotpad, piped: screen after the scan" "$(screen)" "${PROMPTS% }"
+xdotool windowclose "$wid"
+expect_eq "plotpad, piped: exit status" "$(ended)" 0
+expect_eq "plotpad, piped: screen at the end" "$(screen)" "${PROMPTS% }"
+
+# Answers typed, each after its prompt.
+term "'$plotpad'"
+check "plotpad, typed: first prompt" wait_screen '^ENTER THE EQUATION:' 20
+tmx send-keys -t e2e:run 'sin(' Enter
+check "plotpad, typed: second prompt" wait_screen '^Enter the range:' 20
+tmx send-keys -t e2e:run '0 200' Enter
+typed=$'ENTER THE EQUATION: sin(\nEnter the range: 0 200'
+during "plotpad, typed" "$typed"
+wid=$(wait_window) || e2e_die "plotpad opened no window; screen: $(screen)"
+expect_eq "plotpad, typed: screen after the scan" "$(screen)" "$typed"
+xdotool windowclose "$wid"
+expect_eq "plotpad, typed: exit status" "$(ended)" 0
+
+# --- the integrator ------------------------------------------------------------------
+# What it writes with no terminal anywhere: the output every run below must show.
+printf '%s' "$INTEGRAL_ANSWERS" | "$driver" integrator >"$E2E_TMP/plain.out" 2>"$E2E_TMP/plain.err"
+expect_eq "integrator without a terminal: nothing on standard error" "$(cat "$E2E_TMP/plain.err")" ""
+result=$(tail -n1 "$E2E_TMP/plain.out")
+check "integrator without a terminal: a result" grep -q '^Definite integral between the limits 0 and 20 is ' <<<"$result"
+
+# Answers piped, the output on the terminal: the screen is the output, nothing else.
+printf '%s' "$INTEGRAL_ANSWERS" >"$E2E_TMP/answers"
+term "'$driver' integrator <'$E2E_TMP/answers'"
+during "integrator, piped" "$(sed -n 1,4p "$E2E_TMP/plain.out")"
+expect_eq "integrator, piped: exit status" "$(ended)" 0
+expect_eq "integrator, piped: screen at the end" "$(screen)" "$(cat "$E2E_TMP/plain.out")"
+
+# Standard output to a file, the line on the terminal: the same bytes as with no terminal.
+term "'$driver' integrator <'$E2E_TMP/answers' >'$E2E_TMP/tty.out'"
+check "integrator, output to a file: the line shows" wait_screen "$PROGRESS"
+expect_eq "integrator, output to a file: exit status" "$(ended)" 0
+check "integrator, output to a file: standard output unchanged" cmp -s "$E2E_TMP/plain.out" "$E2E_TMP/tty.out"
+expect_eq "integrator, output to a file: the line is erased" "$(screen)" ""
+
+# Answers typed, each after its prompt.
+term "'$driver' integrator"
+check "integrator, typed: choice prompt" wait_screen '^Press 1 ' 20
+tmx send-keys -t e2e:run 0 Enter
+check "integrator, typed: function prompt" wait_screen '^ENTER THE FUNCTION:' 20
+tmx send-keys -t e2e:run 'sin(' Enter
+check "integrator, typed: lower limit prompt" wait_screen '^Specify the lower limit' 20
+tmx send-keys -t e2e:run 0 Enter
+check "integrator, typed: upper limit prompt" wait_screen '^Specify the upper limit' 20
+tmx send-keys -t e2e:run 20 Enter
+typed="$(sed -n 1,2p "$E2E_TMP/plain.out")
+0
+ENTER THE FUNCTION:sin(
+Specify the lower limit
+0
+Specify the upper limit
+20"
+during "integrator, typed" "$typed"
+expect_eq "integrator, typed: exit status" "$(ended)" 0
+expect_eq "integrator, typed: screen at the end" "$(screen)" "$typed
+$result"
+
+e2e_finish
