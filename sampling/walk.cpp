@@ -58,8 +58,10 @@ std::size_t byRuns(double* xs, std::size_t room, double& point, double end, doub
     const double d = (x + step) - x;
     const std::size_t len = std::min(kRun, room - n);
     double* c = xs + n;
-    for (std::size_t j = 0; j < len; ++j) c[j] = x + static_cast<double>(static_cast<std::int32_t>(j)) * d;
-    // good: how many guesses are points of the walk (c[0] is x itself).
+    // c[0] is x itself, not x + 0 * d: for x = -0 that sum is +0.
+    c[0] = x;
+    for (std::size_t j = 1; j < len; ++j) c[j] = x + static_cast<double>(static_cast<std::int32_t>(j)) * d;
+    // good: how many guesses are points of the walk.
     std::size_t good = len;
     for (std::size_t j = 0; j + 1 < len; j += 32) {
       const std::size_t e = std::min<std::size_t>(j + 32, len - 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -25,7 +26,19 @@ struct Plain {
   double sum = 0;
 };
 
-double work(double x) { return std::sin(x) * 3 + x; }
+// Bit for bit: -0 and +0 differ, and so do NaNs of different payloads.
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (bits(a[k]) != bits(b[k])) return false;
+  return true;
+}
+
+// 1 / x tells -0 from +0.
+double work(double x) { return std::sin(x) * 3 + x + 1 / x; }
+
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+constexpr double kSubnormal = std::numeric_limits<double>::min() / 3;
 
 Plain plainLoop(double a, double b, double h, WalkDirection dir) {
   Plain p;
@@ -65,6 +78,16 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
       {0.3, 0.2, 1e-7},             // no point upward
       {0, kWalkBlock * 1e-6, 1e-6}, // about a whole number of blocks
       {1e6, 1e6 + 0.005, 1e-7},     // large magnitudes: coarse rounding of each addition
+      // Signed zeros and subnormals: the first point is the start itself, bit for bit.
+      {-0.0, 1e-3, 1e-7},           // up from -0; down to -0
+      {-1e-3, -0.0, 1e-7},          // down from -0
+      {-0.0, -0.0, 1e-7},           // the single point -0
+      {-0.0, 0.0, 1e-7},
+      {kTiny, 1e-3, 1e-7},
+      {-kTiny, 1e-3, 1e-7},
+      {-1e-3, -kSubnormal, 1e-7},
+      {-kSubnormal, kSubnormal, 1e-7},
+      {-1e-318, 1e-318, 1e-321},    // subnormal steps through zero
   };
   for (const Case& c : cases) {
     for (WalkDirection dir : {WalkDirection::up, WalkDirection::down}) {
@@ -74,7 +97,7 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
       const Plain got = walked(a, b, c.h, dir);
       SCOPED_TRACE(testing::Message() << a << " to " << b << " by " << c.h);
       ASSERT_EQ(got.xs.size(), want.xs.size());
-      EXPECT_TRUE(got.xs == want.xs);
+      EXPECT_TRUE(sameBits(got.xs, want.xs));
       EXPECT_EQ(bits(got.sum), bits(want.sum));
     }
   }
@@ -86,9 +109,11 @@ TEST(WalkPoints, RandomRangesMatchThePlainLoop) {
   std::mt19937_64 random(12345);
   std::uniform_real_distribution<double> unit(0, 1);
   std::vector<double> block(kWalkBlock);
+  const double zeros[] = {0.0, -0.0, kTiny, -kTiny, kSubnormal, -kSubnormal};
   for (int trial = 0; trial < 300; ++trial) {
     const double scale = std::pow(10.0, -9 + 15 * unit(random));  // 1e-9 .. 1e6
-    const double start = (unit(random) < 0.5 ? -1 : 1) * scale * unit(random);
+    double start = (unit(random) < 0.5 ? -1 : 1) * scale * unit(random);
+    if (trial % 10 < 3) start = zeros[trial / 10 % std::size(zeros)];
     const double step = std::pow(10.0, -9 + 8 * unit(random));     // 1e-9 .. 0.1
     const double length = step * 40000 * unit(random);
     const WalkDirection dir = trial % 2 ? WalkDirection::up : WalkDirection::down;
@@ -97,7 +122,7 @@ TEST(WalkPoints, RandomRangesMatchThePlainLoop) {
     std::vector<double> got;
     WalkPoints points(start, end, step, dir);
     for (std::size_t n; (n = points.fill(block.data())) > 0;) got.insert(got.end(), block.begin(), block.begin() + n);
-    ASSERT_TRUE(got == want) << start << " to " << end << " by " << step;
+    ASSERT_TRUE(sameBits(got, want)) << start << " to " << end << " by " << step;
   }
 }
 
