@@ -40,3 +40,27 @@ lint: setup
 
 clean:
 	rm -rf $(BUILD)
+
+# Installing and packaging build only the two programs. PREFIX and DESTDIR as usual:
+#   make install PREFIX=/usr DESTDIR=/tmp/stage
+PREFIX ?= /usr/local
+.PHONY: programs install package package-test pictures
+
+programs: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target calcpad plotpad >&2
+
+install: programs
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package lands in $(BUILD)/package/.
+package: programs
+	@cd $(BUILD) && cpack -G DEB
+
+# Builds the package, installs it with apt-get, runs both programs from PATH, removes it.
+package-test: package
+	@bash tests/install/package_test.sh $(BUILD)/package
+
+# Remakes the README's pictures with the programs themselves.
+pictures: programs
+	@bash scripts/pictures $(BUILD)/bin docs

@@ -4,7 +4,9 @@
 //  (c) the compiled nested domain check plus the value (batch form), as the plotter uses them;
 //  (d) the module as the text is read (composite2 per point), and (d2) with its nested check
 //      (validate2 and composite2 per point, as a plot needs them);
-//  (e) muparser on the equivalent expression, one Eval per point.
+//  (e) muparser on the equivalent expression, one Eval per point;
+//  (f) the compiled nested domain check and value one point at a time (validNested and value
+//      per point), as the plotter draws.
 // Each figure is the best of several timed rounds, the variants interleaved.
 #include <benchmark/benchmark.h>
 
@@ -68,7 +70,7 @@ double bestNs(const std::function<void()>& fn, std::size_t pointsPerCall, int ro
 }
 
 struct Figures {
-  double a, b, c, d, d2, e;
+  double a, b, c, d, d2, e, f;
 };
 
 Figures measure(const Case& cs, const std::vector<double>& xs) {
@@ -100,7 +102,14 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
     }
     benchmark::ClobberMemory();
   };
-  Figures best{1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
+  auto onePointRun = [&] {
+    for (std::size_t i = 0; i < n; ++i) {
+      ok[i] = f.validNested(xs[i]);
+      out[i] = f.value(xs[i]);
+    }
+    benchmark::ClobberMemory();
+  };
+  Figures best{1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
 #ifdef HAVE_MUPARSER
   double x = 0;
   mu::Parser parser;
@@ -120,6 +129,7 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
     best.c = std::min(best.c, bestNs(checkedRun, n, 3, 8));
     best.d = std::min(best.d, bestNs(literalRun, literalPoints, 3, 8));
     best.d2 = std::min(best.d2, bestNs(literalCheckedRun, literalPoints, 3, 8));
+    best.f = std::min(best.f, bestNs(onePointRun, n, 3, 8));
 #ifdef HAVE_MUPARSER
     best.e = std::min(best.e, bestNs(muRun, n, 3, 8));
 #endif
@@ -148,15 +158,16 @@ int main() {
   for (std::size_t i = 0; i < kPoints; ++i) xs[i] = 0.05 + 2.9 * double(i) / double(kPoints);
 
   std::vector<Figures> all;
-  std::printf("%-20s %8s %8s %8s %8s %8s %8s   %6s %6s %6s %6s %6s  (ns/point)\n", "text",
-              "floor a", "value b", "chk+v c", "lit d", "lit+c d2", "mupars e", "b/a", "c/a",
-              "b/e", "d/b", "d2/c");
+  std::printf("%-20s %8s %8s %8s %8s %8s %8s %8s   %6s %6s %6s %6s %6s %6s  (ns/point)\n",
+              "text", "floor a", "value b", "chk+v c", "lit d", "lit+c d2", "mupars e", "1pt f",
+              "b/a", "c/a", "b/e", "d/b", "d2/c", "f/c");
   for (const Case& cs : kCases) {
     Figures f = measure(cs, xs);
     all.push_back(f);
-    std::printf("%-20s %8.2f %8.2f %8.2f %8.1f %8.1f %8.2f   %6.2f %6.2f %6.2f %6.1f %6.1f\n",
-                cs.text, f.a, f.b, f.c, f.d, f.d2, f.e, f.b / f.a, f.c / f.a, f.b / f.e, f.d / f.b,
-                f.d2 / f.c);
+    std::printf(
+        "%-20s %8.2f %8.2f %8.2f %8.1f %8.1f %8.2f %8.2f   %6.2f %6.2f %6.2f %6.1f %6.1f %6.2f\n",
+        cs.text, f.a, f.b, f.c, f.d, f.d2, f.e, f.f, f.b / f.a, f.c / f.a, f.b / f.e, f.d / f.b,
+        f.d2 / f.c, f.f / f.c);
   }
   std::fflush(stdout);
   for (std::size_t k = 0; k < all.size(); ++k) {
@@ -168,10 +179,17 @@ int main() {
     else
       report("expr value " + t + " ns/pt", f.b, f.a, f.e, f.b / f.a, "<= 3", f.b / f.a <= 3);
     report("expr check+value " + t + " ns/pt", f.c, f.a, f.e, f.c / f.a, "", false);
+    report("expr check+value one point at a time " + t + " ns/pt", f.f, f.a, f.e, f.f / f.a, "",
+           false);
 #ifdef HAVE_MUPARSER
     report("expr value/muparser " + t, f.b, 0, f.e, f.b / f.e, "< 1", f.b / f.e < 1);
 #endif
-    report("expr literal/compiled " + t, f.b, 0, f.d, f.d / f.b, ">= 10", f.d / f.b >= 10);
+    // Where libm dominates, the text as read and the compiled form pay the same libm calls, so
+    // their ratio is bounded by that cost: shown without a target.
+    if (cs.libm)
+      report("expr literal/compiled " + t, f.b, 0, f.d, f.d / f.b, "", false);
+    else
+      report("expr literal/compiled " + t, f.b, 0, f.d, f.d / f.b, ">= 10", f.d / f.b >= 10);
   }
   return 0;
 }

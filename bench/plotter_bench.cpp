@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 #include "expression/compiled.h"
 #include "expression/expression.h"
 #include "plotter/graphplotter.h"

@@ -175,7 +175,31 @@ int showScreen(const Screen& screen) {
   return code;
 }
 
+// The tools as the main loop runs them; a tool's result is not used.
+constexpr Tool kTools[] = {
+    {"differentiator", [] { derivative(); }},
+    {"integrator", [] { integrator(); }},
+    {"quadratic", [] { quadratic(); }},
+    {"cubic", [] { cubic(); }},
+};
+enum ToolIndex { kDifferentiatorTool, kIntegratorTool, kQuadraticTool, kCubicTool };
+
+// A tool entry was chosen: the window closes for good and the tool runs.
+int runFromMenu(ToolIndex tool) {
+  closeCanvas();
+  kTools[tool].run();
+  return 0;
+}
+
 }  // namespace
+
+std::span<const Tool> calculatorTools() { return kTools; }
+
+const Tool* findTool(std::string_view name) {
+  for (const Tool& t : kTools)
+    if (name == t.name) return &t;
+  return nullptr;
+}
 
 int mainscreen() { return showScreen(kMainMenu); }
 int integrator1() { return showScreen(kIntegratorMenu); }
@@ -188,33 +212,17 @@ int calculatorMain() {
     int step1 = mainscreen();
     if (step1 == 3) {
       int step2 = integrator1();
-      if (step2 == 1) {
-        closeCanvas();
-        integrator();
-        return 0;
-      }
+      if (step2 == 1) return runFromMenu(kIntegratorTool);
     } else if (step1 == 2) {
       int step2 = differentiator();
-      if (step2 == 1) {
-        closeCanvas();
-        derivative();
-        return 0;
-      }
+      if (step2 == 1) return runFromMenu(kDifferentiatorTool);
     } else if (step1 == 1) {
       std::cout << "It is in the other program";
       return 0;
     } else if (step1 == 4) {
       int step2 = eqnsolver();
-      if (step2 == 1) {
-        closeCanvas();
-        quadratic();
-        return 0;
-      }
-      if (step2 == 2) {
-        closeCanvas();
-        cubic();
-        return 0;
-      }
+      if (step2 == 1) return runFromMenu(kQuadraticTool);
+      if (step2 == 2) return runFromMenu(kCubicTool);
     } else if (step1 == 5) {
       return 0;
     }

@@ -1,6 +1,7 @@
 // The canvas: retained shapes over a background, rendered by cairo into an image
 // in memory, presented in an SDL window (or kept off screen for in-process tests).
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 #include "canvas/canvas_internal.h"
 
@@ -46,7 +47,10 @@ void requireOpen() {
   if (!state().open) notInitialised();
 }
 
-offscreen::Event eventFor(offscreen::Op op, int id, const ShapeData& d) {
+// One drawing call in the event log; the log is a testing aid, kept only off screen.
+void record(offscreen::Op op, int id, const ShapeData& d) {
+  State& s = state();
+  if (!s.offscreen) return;
   offscreen::Event e{};
   e.op = op;
   e.kind = d.kind;
@@ -58,7 +62,7 @@ offscreen::Event eventFor(offscreen::Op op, int id, const ShapeData& d) {
   e.text = d.text;
   e.color = d.color;
   e.fill = d.fill;
-  return e;
+  s.log.push_back(std::move(e));
 }
 
 int createShape(ShapeData d) {
@@ -66,7 +70,7 @@ int createShape(ShapeData d) {
   State& s = state();
   int id = s.nextId++;
   d.style = s.style;
-  s.log.push_back(eventFor(offscreen::Op::Create, id, d));
+  record(offscreen::Op::Create, id, d);
   s.shapes.emplace(id, std::move(d));
   pictureChanged();
   return id;
@@ -147,7 +151,7 @@ Shape::~Shape() {
   State& s = state();
   auto it = s.shapes.find(id_);
   if (it == s.shapes.end()) return;
-  s.log.push_back(eventFor(offscreen::Op::Destroy, id_, it->second));
+  record(offscreen::Op::Destroy, id_, it->second);
   s.shapes.erase(it);
   pictureChanged();
 }
@@ -156,7 +160,7 @@ void Shape::setColor(Color c) {
   ShapeData* d = live(id_);
   if (!d) return;
   d->color = c;
-  state().log.push_back(eventFor(offscreen::Op::SetColor, id_, *d));
+  record(offscreen::Op::SetColor, id_, *d);
   pictureChanged();
 }
 
@@ -164,14 +168,14 @@ void Shape::setFill(bool fill) {
   ShapeData* d = live(id_);
   if (!d) return;
   d->fill = fill;
-  state().log.push_back(eventFor(offscreen::Op::SetFill, id_, *d));
+  record(offscreen::Op::SetFill, id_, *d);
   pictureChanged();
 }
 
 void Shape::imprint() {
   ShapeData* d = live(id_);
   if (!d) return;
-  state().log.push_back(eventFor(offscreen::Op::Imprint, id_, *d));
+  record(offscreen::Op::Imprint, id_, *d);
   paintIntoBackground(*d);
   pictureChanged();
 }
@@ -217,7 +221,10 @@ void setClickScript(ClickScript script) { state().script = std::move(script); }
 
 std::uint32_t pixel(int x, int y) { return picturePixelAt(x, y); }
 
-bool savePng(const std::string& path) { return picturePng(path); }
+bool savePng(const std::string& path) {
+  std::string error;
+  return writePicture(path, PictureFormat::Png, error);
+}
 
 long updateCount() { return state().updates; }
 
@@ -227,8 +234,13 @@ const std::vector<Event>& events() { return state().log; }
 
 void clearEvents() { state().log.clear(); }
 
+void presentNow() {
+  if (state().window) windowPresent();
+}
+
 }  // namespace offscreen
 
+#ifdef CANVAS_LEAK_CHECKER_HOOKS
 // Under the leak checker: fontconfig loses a little memory while it reads its
 // configuration, and D-Bus (reached by SDL) keeps some until the process ends. Neither is
 // ours to free; the checker is told so, and keeps watching everything else.
@@ -242,3 +254,4 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
   return "print_suppressions=0";
 }
+#endif  // CANVAS_LEAK_CHECKER_HOOKS

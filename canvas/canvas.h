@@ -1,13 +1,9 @@
 // The drawing canvas: one window, retained shapes painted over a background
 // of white plus imprints, and a blocking click wait. Both programs draw through it.
+// The off-screen mode (a canvas in memory, scripted clicks) is in canvas/offscreen.h.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 struct Color {
   int r = 0, g = 0, b = 0;
@@ -20,12 +16,24 @@ Color COLOR(int red, int green, int blue);
 
 // Opens the window (drawing area width x height, cleared to white, drawing colour black).
 void initCanvas(const char* window_title, int width, int height);
+// Whether a display is named for a window (DISPLAY or WAYLAND_DISPLAY is set). Cheap: it
+// connects to nothing; without one, initCanvas ends the program.
+bool displayAvailable();
 // Closes the window and forgets all live shapes.
 void closeCanvas();
 // Discards pending clicks, waits for a left-button press in the window, returns x * 65536 + y.
 int getClick();
 // Style of all text drawn later; (5, 0, 2) is a script typeface in a 12 x 21 cell.
 void settextstyle(int font, int direction, int charsize);
+
+// Known extensions: .png, .svg, .pdf (case-insensitive).
+bool pictureFormatKnown(const std::string& path);
+// Writes the current picture (background with its imprints, and the live shapes over it)
+// to path, in the format its extension names: PNG is the window's picture pixel for pixel,
+// SVG and PDF are vector pictures of the same shapes. Writes a temporary file beside it and
+// renames it into place, so a failed save leaves no partial file. On failure returns false
+// and sets error to one line for a person (e.g. "Permission denied").
+bool savePicture(const std::string& path, std::string& error);
 
 // A retained shape: on the canvas from construction to destruction, drawn over
 // the shapes created before it. Shapes are neither copyable nor movable.
@@ -64,44 +72,3 @@ class Text : public Shape {
   Text(double cx, double cy, const char* message);
   Text(double cx, double cy, double value);
 };
-
-// In-process testing: an off-screen canvas with scripted clicks and a readable picture.
-// The shipped programs never enter this mode by themselves.
-namespace offscreen {
-
-// When on, initCanvas opens no window: the picture lives in memory only.
-void enable(bool on);
-
-// Called each time getClick waits; sees the complete current picture. Returns the click
-// (x, y), or nothing to end the wait as a window closed by the user would: getClick then
-// throws ScriptEnded instead of ending the process.
-using ClickScript = std::function<std::optional<std::pair<int, int>>()>;
-void setClickScript(ClickScript script);
-struct ScriptEnded {};
-
-// The current picture: 0xRRGGBB of one pixel; a PNG for a person to look at.
-std::uint32_t pixel(int x, int y);
-bool savePng(const std::string& path);
-
-// Picture updates (creations, changes, imprints, destructions) since initCanvas.
-long updateCount();
-
-// Whether the canvas is open (between initCanvas and closeCanvas).
-bool windowOpen();
-
-// Every drawing call since initCanvas, in order.
-enum class Op { Create, SetColor, SetFill, Imprint, Destroy };
-enum class Kind { Rectangle, Line, Text };
-struct Event {
-  Op op;
-  Kind kind;
-  int shape;               // id of the shape, unique within one canvas
-  double a, b, c, d;       // Line: x1 y1 x2 y2; Rectangle: cx cy w h; Text: cx cy
-  std::string text;        // Text: the message as drawn
-  Color color;             // SetColor: the colour set
-  bool fill;               // SetFill: the flag set
-};
-const std::vector<Event>& events();
-void clearEvents();
-
-}  // namespace offscreen

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 #include <cairo.h>
 
@@ -38,10 +39,11 @@ struct State {
   int nextId = 1;                   // never reused, so a stale shape never names a new one
   TextStyle style;
   long updates = 0;
-  std::vector<offscreen::Event> log;
+  std::vector<offscreen::Event> log;     // kept only in the off-screen mode
   offscreen::ClickScript script;
 
   cairo_surface_t* background = nullptr;  // white plus every imprint
+  std::vector<ShapeData> imprints;        // the same imprints in order, for vector pictures
   cairo_surface_t* composite = nullptr;   // background with the live shapes over it
   bool dirty = true;                      // composite is behind the shapes
 
@@ -58,7 +60,16 @@ void resetPicture(int width, int height);
 void paintIntoBackground(const ShapeData& shape);
 void renderComposite();  // brings the composite up to date (cheap when nothing changed)
 std::uint32_t picturePixelAt(int x, int y);
-bool picturePng(const std::string& path);
+// Draws one shape into any cairo context: the raster pictures and the vector ones alike.
+void paintShape(cairo_t* cr, const ShapeData& shape);
+// Draws the whole picture into a context of the canvas's size: white, every imprint in
+// order, then the live shapes.
+void paintPicture(cairo_t* cr);
+
+// export.cpp
+enum class PictureFormat { Png, Svg, Pdf };
+// Writes the picture in the given format (temporary file, then rename).
+bool writePicture(const std::string& path, PictureFormat format, std::string& error);
 
 // window.cpp
 void windowCreate(const std::string& title, int width, int height);

@@ -82,7 +82,9 @@ void useFont(cairo_t* cr, const Font& f) {
 
 // Fits the face to a character cell: ascent plus descent fill the cell's height, and the
 // glyphs are widened (up to half as much again) towards an average advance that suits the
-// cell's width; the glyphs sit centred in the cell's height.
+// cell's width; the glyphs sit centred in the cell's height. The average advance is taken
+// over a pangram, ordinary words and spaces in which every letter of the alphabet occurs,
+// so no text that is drawn later decides how wide all the others are.
 Font fitToCell(cairo_font_face_t* face, int cellWidth, int cellHeight) {
   Font f;
   f.face = face;
@@ -92,7 +94,7 @@ Font fitToCell(cairo_font_face_t* face, int cellWidth, int cellHeight) {
   if (!face) return f;
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* cr = cairo_create(scratch);
-  const char* sample = "Graph Plotter Differentiation Integrator Equation solver";
+  const char* sample = "Pack my box with five dozen liquor jugs";
   f.size = 100;
   useFont(cr, f);
   cairo_font_extents_t fe;
@@ -254,6 +256,16 @@ void paintText(cairo_t* cr, const ShapeData& s) {
   int width = static_cast<int>(std::ceil(inkRight - inkLeft));
   int left = px(cx - width / 2.0);
   int top = px(cy) - 8;
+  // The text stays wholly inside the picture: a box that would reach into the outermost
+  // pixel row or column is moved in just far enough to stay clear of it (the glyphs'
+  // smoothed edges can reach the box's own edge pixels, so the box keeps off the edge
+  // pixels themselves). When it is too big, the left and top edges win.
+  const State& st = state();
+  constexpr int kEdge = 1;
+  if (left + width > st.width - kEdge) left = st.width - kEdge - width;
+  if (left < kEdge) left = kEdge;
+  if (top + font.cellHeight > st.height - kEdge) top = st.height - kEdge - font.cellHeight;
+  if (top < kEdge) top = kEdge;
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_rectangle(cr, left, top, width, font.cellHeight);
@@ -265,7 +277,16 @@ void paintText(cairo_t* cr, const ShapeData& s) {
   cairo_new_path(cr);
 }
 
-void paint(cairo_t* cr, const ShapeData& s) {
+void clearWhite(cairo_surface_t* surface) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+}  // namespace
+
+void paintShape(cairo_t* cr, const ShapeData& s) {
   cairo_save(cr);
   switch (s.kind) {
     case offscreen::Kind::Line: paintLine(cr, s); break;
@@ -275,14 +296,16 @@ void paint(cairo_t* cr, const ShapeData& s) {
   cairo_restore(cr);
 }
 
-void clearWhite(cairo_surface_t* surface) {
-  cairo_t* cr = cairo_create(surface);
+void paintPicture(cairo_t* cr) {
+  const State& s = state();
+  cairo_save(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  cairo_rectangle(cr, 0, 0, s.width, s.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  for (const ShapeData& shape : s.imprints) paintShape(cr, shape);
+  for (const auto& entry : s.shapes) paintShape(cr, entry.second);
 }
-
-}  // namespace
 
 void resetPicture(int width, int height) {
   State& s = state();
@@ -294,6 +317,7 @@ void resetPicture(int width, int height) {
   }
   s.width = width;
   s.height = height;
+  s.imprints.clear();
   clearWhite(s.background);
   s.dirty = true;
 }
@@ -302,8 +326,9 @@ void paintIntoBackground(const ShapeData& shape) {
   State& s = state();
   if (!s.background) return;
   cairo_t* cr = cairo_create(s.background);
-  paint(cr, shape);
+  paintShape(cr, shape);
   cairo_destroy(cr);
+  s.imprints.push_back(shape);
 }
 
 void renderComposite() {
@@ -316,7 +341,7 @@ void renderComposite() {
   cairo_surface_mark_dirty(s.composite);
   if (!s.shapes.empty()) {
     cairo_t* cr = cairo_create(s.composite);
-    for (const auto& entry : s.shapes) paint(cr, entry.second);
+    for (const auto& entry : s.shapes) paintShape(cr, entry.second);
     cairo_destroy(cr);
     cairo_surface_flush(s.composite);
   }
@@ -332,13 +357,6 @@ std::uint32_t picturePixelAt(int x, int y) {
   std::uint32_t value;
   std::memcpy(&value, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
   return value & 0xFFFFFFu;
-}
-
-bool picturePng(const std::string& path) {
-  State& s = state();
-  if (!s.composite) return false;
-  renderComposite();
-  return cairo_surface_write_to_png(s.composite, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace canvas_detail

@@ -131,10 +131,12 @@ void saveSnapshot() {
   std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
   std::string name = std::string(stamp) + ".png";
   for (int n = 2; access(name.c_str(), F_OK) == 0; ++n) name = std::string(stamp) + "-" + std::to_string(n) + ".png";
-  if (picturePng(name))
+  std::string error;
+  if (savePicture(name, error))
     std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
   else
-    std::fprintf(stderr, "%s: cannot save the picture as %s\n", program_invocation_short_name, name.c_str());
+    std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name, name.c_str(),
+                 error.c_str());
   std::fflush(stderr);
 }
 
@@ -142,7 +144,7 @@ void saveSnapshot() {
 
 void windowCreate(const std::string& title, int width, int height) {
   State& s = state();
-  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) cannotOpen("no display (DISPLAY is not set)");
+  if (!displayAvailable()) cannotOpen("no display (DISPLAY is not set)");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own framebuffer: a GL-backed one would recreate the window and, on a
   // server without a graphics card, costs more per frame.
@@ -256,3 +258,5 @@ int windowWaitClick() {
 }
 
 }  // namespace canvas_detail
+
+bool displayAvailable() { return canvas_detail::isSet("DISPLAY") || canvas_detail::isSet("WAYLAND_DISPLAY"); }

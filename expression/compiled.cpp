@@ -1,111 +1,53 @@
-// The compiled form of a function text. The text is read once, with the module's own
-// recognisers: each term becomes a constant or a chain of word operations applied to x,
-// the precedence fold becomes operators joining them, and each domain form becomes a list
-// of rules, applied to x (direct form) or to the value of the chain inside each term's
-// outermost word (nested form). All of it goes into one graph that shares equal operations
-// and folds constants, and from the graph come the block programs: the value, each domain
-// form, and the value with the nested form.
+// The compiled form of a function text. The text is read once, with the word table and the
+// term split and fold the module reads it with (words.h, terms.h): each term becomes a
+// constant or a chain of word operations applied to x, the fold joins them with operator
+// nodes, and each domain form becomes a list of rules, applied to x (direct form) or to the
+// value of the chain inside each term's outermost word (nested form). All of it goes into
+// one graph that shares equal operations and folds constants, and from the graph come the
+// block programs: the value, each domain form, and the value with the nested form.
 // Points are evaluated in blocks: each operation runs over a whole block, so dispatch is paid
-// once per block and the arithmetic loops vectorise. The arithmetic is that of
-// compiled_ops.h, in the same order as the module applies it, so the bits are the same.
+// once per block and the arithmetic loops vectorise. The arithmetic is the word table's and
+// that of compiled_ops.h, in the same order as the module applies it, so the bits are the same.
 #include "expression/compiled.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
-#include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "expression/compiled_ops.h"
-#include "expression/expression.h"
+#include "expression/terms.h"
+#include "expression/words.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t kBlock = 256;
 
-enum class Word : std::uint8_t { Sin, Cos, Tan, Csc, Sec, Cot, Exp, Log, Mod, Sqrt, Pow, NegPow };
+using words::Rule;
 
+// A word applied to a value: its row in the word table, and its digit.
 struct WordOp {
-  Word word;
-  std::uint8_t d;  // exponent of the power words
+  std::uint8_t word;
+  std::uint8_t d;
 };
 
-// What validate0 rejects for the word ending at a position.
-enum class Rule : std::uint8_t { None, Odd, Even, NonPositive, Zero, Negative };
+double applyWord(WordOp w, double a) { return words::kWords[w.word].op(a, w.d); }
 
-double applyWord(WordOp w, double a) {
-  switch (w.word) {
-    case Word::Sin: return exprops::sine(a);
-    case Word::Cos: return exprops::cosine(a);
-    case Word::Tan: return exprops::tangent(a);
-    case Word::Csc: return exprops::cosecant(a);
-    case Word::Sec: return exprops::secant(a);
-    case Word::Cot: return exprops::cotangent(a);
-    case Word::Exp: return exprops::exponential(a);
-    case Word::Log: return exprops::logarithm(a);
-    case Word::Mod: return exprops::modulus(a);
-    case Word::Sqrt: return exprops::squareRoot(a);
-    case Word::Pow: return exprops::power(a, w.d);
-    case Word::NegPow: return exprops::negativePower(a, w.d);
-  }
-  return kNaN;
-}
-
-bool passes(Rule r, double a) {
-  switch (r) {
-    case Rule::None: return true;
-    case Rule::Odd: return !exprops::wholeOdd(a);
-    case Rule::Even: return !exprops::wholeEven(a);
-    case Rule::NonPositive: return !(a <= 0);
-    case Rule::Zero: return !(a == 0);
-    case Rule::Negative: return !(a < 0);
-  }
-  return true;
-}
+bool passes(Rule r, double a) { return !words::rejects(r, a); }
 
 // ---- reading ----
 
-struct Match {
-  enum Kind { None, Digit, Op } kind = None;
-  WordOp op{};
-  int length = 0;
-  double digit = 0;
-};
-
-// The word ending at position j of s, tried in the order of composite.
-Match matchAt(const char* s, int j) {
-  auto word = [](Word w, int n) { return Match{Match::Op, WordOp{w, 0}, n, 0}; };
-  if (sinechk(s, j)) return word(Word::Sin, 4);
-  if (cosinechk(s, j)) return word(Word::Cos, 4);
-  if (tangentchk(s, j)) return word(Word::Tan, 4);
-  if (cosecantchk(s, j)) return word(Word::Csc, 4);
-  if (secantchk(s, j)) return word(Word::Sec, 4);
-  if (cotangentchk(s, j)) return word(Word::Cot, 4);
-  if (exponentialchk(s, j)) return word(Word::Exp, 3);
-  if (powerchk(s, j)) {
-    auto d = std::uint8_t(s[j - 1] - '0');
-    if (s[j - 2] == '_') return Match{Match::Op, WordOp{Word::NegPow, d}, 4, 0};
-    return Match{Match::Op, WordOp{Word::Pow, d}, 3, 0};
-  }
-  if (logchk(s, j)) return word(Word::Log, 4);
-  if (modulochk(s, j)) return word(Word::Mod, 4);
-  if (sqrtchk(s, j)) return word(Word::Sqrt, 3);
-  if (constantchk(s, j)) return Match{Match::Digit, {}, 1, double(s[j] - '0')};
-  return {};
-}
-
-Rule ruleAt(const char* s, int j) {
-  if (tangentchk(s, j) || secantchk(s, j)) return Rule::Odd;
-  if (cosecantchk(s, j) || cotangentchk(s, j)) return Rule::Even;
-  if (logchk(s, j)) return Rule::NonPositive;
-  if (powerchk(s, j) && s[j - 2] == '_') return Rule::Zero;
-  if (sqrtchk(s, j)) return Rule::Negative;
-  return Rule::None;
+Rule ruleAt(std::string_view s, int j) {
+  const int k = words::find(s.data(), j);
+  return k < 0 ? Rule::None : words::kWords[k].rule;
 }
 
 // A value as a function of x: a constant, or word operations applied to x, innermost first.
@@ -118,8 +60,9 @@ struct Chain {
 
   // Applies one more word to the outside.
   void then(WordOp w) {
-    if (w.word == Word::Pow && w.d == 1) return;  // x itself, bit for bit
-    if ((w.word == Word::Pow || w.word == Word::NegPow) && w.d == 0) {
+    const bool power = w.word == words::kPower || w.word == words::kNegativePower;
+    if (w.word == words::kPower && w.d == 1) return;  // x itself, bit for bit
+    if (power && w.d == 0) {
       *this = of(1.0);  // 1 for every argument
       return;
     }
@@ -141,16 +84,17 @@ struct Chain {
 // The value of one term: the walk of composite from the term's last character. A term in
 // which nothing is recorded is 0 when empty and NaN otherwise; a digit reached by the walk
 // is the term's value; a position where no word ends gives NaN.
-Chain readTerm(const char* s, int p) {
-  if (p == 0) return Chain::of(0.0);
+Chain readTerm(std::string_view s) {
+  if (s.empty()) return Chain::of(0.0);
   std::vector<WordOp> inner;  // innermost first
-  int j = p - 1;
+  int j = int(s.size()) - 1;
   for (;;) {
-    Match m = matchAt(s, j);
-    if (m.kind == Match::None) return Chain::of(kNaN);
-    if (m.kind == Match::Digit) return Chain::of(m.digit);
-    inner.push_back(m.op);
-    j -= m.length;
+    const int k = words::find(s.data(), j);
+    if (k < 0) return Chain::of(kNaN);
+    const words::Word& w = words::kWords[k];
+    if (!w.argument) return Chain::of(w.op(0, w.digit(s.data(), j)));
+    inner.push_back(WordOp{std::uint8_t(k), std::uint8_t(w.digit(s.data(), j))});
+    j -= w.length();
     if (j == -1) break;
   }
   Chain c;
@@ -167,17 +111,15 @@ struct Check {
 // each with the value of the one before, and the word at the leftmost "(" (or at the term's
 // end when it holds no other "(") is checked against that value.
 // Returns false when the term fails at every point; adds a check unless it always passes.
-bool nestedCheck(const std::string& term, std::vector<Check>& checks) {
-  const char* s = term.c_str();
+bool nestedCheck(std::string_view term, std::vector<Check>& checks) {
   int end = int(term.size()) - 1;
   Chain v;
   for (int i = end - 1; i >= 0; --i) {
-    if (s[i] != '(') continue;
-    std::string piece(s + i + 1, std::size_t(end - i));
-    v.then(readTerm(piece.c_str(), int(piece.size())));
+    if (term[std::size_t(i)] != '(') continue;
+    v.then(readTerm(term.substr(std::size_t(i) + 1, std::size_t(end - i))));
     end = i;
   }
-  Rule r = ruleAt(s, end);
+  Rule r = ruleAt(term, end);
   if (r == Rule::None) return true;
   if (v.constant) return passes(r, v.c);
   checks.push_back({std::move(v), r});
@@ -332,10 +274,11 @@ Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& 
   std::vector<int> partner(count, -1);
   std::map<int, int> sineOf;  // argument -> sine node
   for (std::size_t k = 0; k < count; ++k)
-    if (needed[k] && nodes[k].kind == Node::Unary && nodes[k].word.word == Word::Sin)
+    if (needed[k] && nodes[k].kind == Node::Unary && nodes[k].word.word == words::kSine)
       sineOf[nodes[k].a] = int(k);
   for (std::size_t k = 0; k < count; ++k) {
-    if (!needed[k] || nodes[k].kind != Node::Unary || nodes[k].word.word != Word::Cos) continue;
+    if (!needed[k] || nodes[k].kind != Node::Unary || nodes[k].word.word != words::kCosine)
+      continue;
     auto it = sineOf.find(nodes[k].a);
     if (it == sineOf.end()) continue;
     partner[k] = it->second;
@@ -384,7 +327,7 @@ Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& 
     if (!needed[k] || done[k] || nd.kind == Node::Const) continue;
     if (partner[k] >= 0) {
       const std::size_t j = std::size_t(partner[k]);
-      const std::size_t sin = nd.word.word == Word::Sin ? k : j, cos = sin == k ? j : k;
+      const std::size_t sin = nd.word.word == words::kSine ? k : j, cos = sin == k ? j : k;
       Instr in;
       in.code = Instr::SinCos;
       in.a = operand(nd.a);
@@ -452,7 +395,9 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
     baseline::run(blk, xs, out, ok, n);
 }
 
-// One point: the same program with a number per register instead of a block.
+// One point: the same program with a number per register instead of a block. The block
+// path with a block of one point costs up to twice as much per point (a kernel call and its
+// loop per operation), and the plotter draws point by point.
 double runOne(const Block& blk, double x, bool* ok) {
   double few[16];
   std::vector<double> many;
@@ -488,54 +433,20 @@ struct CompiledFunction::Program {
 
 void CompiledFunction::Program::compile(const char* text) {
   Graph g;
-  const std::size_t len = std::strlen(text);
-  std::vector<Chain> terms;
   std::vector<Check> nestedChecks;
   std::vector<std::pair<int, Rule>> directChecks;
   bool nestedNever = false;
-  std::string sign;
-  std::size_t start = 0;
-  do {
-    std::size_t e = start;
-    while (e < len && !signchk(text, int(e))) ++e;
-    std::string term(text + start, e - start);
-    if (e < len && text[e] != '{') sign.push_back(text[e]);
-    terms.push_back(readTerm(term.c_str(), int(term.size())));
-    if (!nestedCheck(term, nestedChecks)) nestedNever = true;
-    Rule r = ruleAt(term.c_str(), int(term.size()) - 1);
-    if (r != Rule::None) directChecks.push_back({0, r});
-    start = e + 1;
-  } while (start < len);
-
-  // The precedence fold: runs of "*" and "/" into groups, then the sum of the groups, left
-  // to right. The term after a trailing operator is missing and counts as 0.
-  const std::size_t k = sign.size();
-  auto entry = [&](std::size_t i) {
-    return g.chain(i < terms.size() ? terms[i] : Chain::of(0.0));
-  };
-  auto isProduct = [](char op) { return op == '*' || op == '/'; };
-  int sum = -1;
-  char pending = 0;  // the operator joining the next group to the sum
-  auto group = [&](std::size_t i, std::size_t products) {
-    int v = entry(i);
-    for (std::size_t a = i; a < i + products; ++a) v = g.binary(sign[a], v, entry(a + 1));
-    sum = sum < 0 ? v : g.binary(pending, sum, v);
-  };
-  std::size_t i = 0;
-  while (i < k) {
-    if (isProduct(sign[i])) {
-      std::size_t a = i;  // the run's last operator
-      while (a + 1 < k && isProduct(sign[a + 1])) ++a;
-      group(i, a - i + 1);
-      if (a + 1 < k) pending = sign[a + 1];
-      i = a + 2;
-    } else {
-      group(i, 0);
-      pending = sign[i];
-      ++i;
-    }
-  }
-  if (k == 0 || !isProduct(sign[k - 1])) group(k, 0);
+  // Each term's value becomes a node, and each domain form gets the term's check; the fold
+  // joins the nodes as the module joins the values.
+  const int sum = terms::fold(
+      text,
+      [&](std::string_view term) {
+        if (!nestedCheck(term, nestedChecks)) nestedNever = true;
+        Rule r = ruleAt(term, int(term.size()) - 1);
+        if (r != Rule::None) directChecks.push_back({0, r});
+        return g.chain(readTerm(term));
+      },
+      [&](char op, int a, int b) { return g.binary(op, a, b); }, g.constant(0.0));
 
   std::vector<std::pair<int, Rule>> nestedArgs;
   nestedArgs.reserve(nestedChecks.size());

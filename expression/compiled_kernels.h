@@ -1,42 +1,40 @@
 // The kernels of the compiled form: each operation of a block program applied to a block of
-// points, and the loop over the blocks. compiled.cpp includes this file twice, inside two
-// namespaces, to build it for the baseline instruction set and for AVX2; the arithmetic is
-// the same in both (no contraction into fused multiply-adds), only the width of the
-// vectors differs. Deliberately without an include guard.
+// points, and the loop over the blocks. The word kernels are made from the word table, one
+// per row (and one per digit for a word with a digit). compiled.cpp includes this file
+// twice, inside two namespaces, to build it for the baseline instruction set and for AVX2;
+// the arithmetic is the same in both (no contraction into fused multiply-adds), only the
+// width of the vectors differs. Deliberately without an include guard.
 
+
+// A word over a block. A word with a digit has one kernel per digit, so that a power's
+// multiplications are unrolled; every other word has one kernel.
+using UnaryKernel = void (*)(double* dst, const double* src, std::size_t n);
+
+template <std::size_t K, int D>
+void unaryKernel(double* dst, const double* src, std::size_t n) {
+  constexpr auto op = words::kWords[K].op;
+  for (std::size_t i = 0; i < n; ++i) dst[i] = op(src[i], D);
+}
+
+template <std::size_t K, int... D>
+constexpr std::array<UnaryKernel, 10> kernelsOf(std::integer_sequence<int, D...>) {
+  if constexpr (words::kWords[K].argument && words::kWords[K].digitPosition() >= 0)
+    return {UnaryKernel(&unaryKernel<K, D>)...};
+  else
+    return {(void(D), UnaryKernel(&unaryKernel<K, 0>))...};
+}
+
+template <std::size_t... K>
+constexpr std::array<std::array<UnaryKernel, 10>, words::kCount> unaryKernels(
+    std::index_sequence<K...>) {
+  return {kernelsOf<K>(std::make_integer_sequence<int, 10>())...};
+}
+
+// By row of the word table, then by digit.
+constexpr auto kUnaryKernels = unaryKernels(std::make_index_sequence<words::kCount>());
 
 void runUnary(WordOp w, double* dst, const double* src, std::size_t n) {
-#define EXPR_LOOP(EXPR)                                       \
-  for (std::size_t i = 0; i < n; ++i) dst[i] = EXPR(src[i]); \
-  return;
-  switch (w.word) {
-    case Word::Sin: EXPR_LOOP(exprops::sine)
-    case Word::Cos: EXPR_LOOP(exprops::cosine)
-    case Word::Tan: EXPR_LOOP(exprops::tangent)
-    case Word::Csc: EXPR_LOOP(exprops::cosecant)
-    case Word::Sec: EXPR_LOOP(exprops::secant)
-    case Word::Cot: EXPR_LOOP(exprops::cotangent)
-    case Word::Exp: EXPR_LOOP(exprops::exponential)
-    case Word::Log: EXPR_LOOP(exprops::logarithm)
-    case Word::Mod: EXPR_LOOP(exprops::modulus)
-    case Word::Sqrt: EXPR_LOOP(exprops::squareRoot)
-    case Word::Pow:
-    case Word::NegPow: break;
-  }
-#undef EXPR_LOOP
-  const bool neg = w.word == Word::NegPow;
-  switch (w.d) {
-#define EXPR_POW(D)                                                                     \
-  case D:                                                                               \
-    if (neg)                                                                            \
-      for (std::size_t i = 0; i < n; ++i) dst[i] = exprops::negativePower(src[i], D); \
-    else                                                                                \
-      for (std::size_t i = 0; i < n; ++i) dst[i] = exprops::power(src[i], D);         \
-    return;
-    EXPR_POW(0) EXPR_POW(1) EXPR_POW(2) EXPR_POW(3) EXPR_POW(4)
-    EXPR_POW(5) EXPR_POW(6) EXPR_POW(7) EXPR_POW(8) EXPR_POW(9)
-#undef EXPR_POW
-  }
+  kUnaryKernels[w.word][w.d](dst, src, n);
 }
 
 void runSinCos(double* s, double* c, const double* src, std::size_t n) {
@@ -86,24 +84,19 @@ void runBinary(const Instr& in, double* const* r, std::size_t n) {
   }
 }
 
+template <Rule R>
+void checkKernel(const double* a, std::uint8_t* ok, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) ok[i] &= !words::rejects(R, a[i]);
+}
+
 void runCheck(Rule rule, const double* a, std::uint8_t* ok, std::size_t n) {
   switch (rule) {
     case Rule::None: return;
-    case Rule::Odd:
-      for (std::size_t i = 0; i < n; ++i) ok[i] &= !exprops::wholeOdd(a[i]);
-      return;
-    case Rule::Even:
-      for (std::size_t i = 0; i < n; ++i) ok[i] &= !exprops::wholeEven(a[i]);
-      return;
-    case Rule::NonPositive:
-      for (std::size_t i = 0; i < n; ++i) ok[i] &= !(a[i] <= 0);
-      return;
-    case Rule::Zero:
-      for (std::size_t i = 0; i < n; ++i) ok[i] &= !(a[i] == 0);
-      return;
-    case Rule::Negative:
-      for (std::size_t i = 0; i < n; ++i) ok[i] &= !(a[i] < 0);
-      return;
+    case Rule::Odd: return checkKernel<Rule::Odd>(a, ok, n);
+    case Rule::Even: return checkKernel<Rule::Even>(a, ok, n);
+    case Rule::NonPositive: return checkKernel<Rule::NonPositive>(a, ok, n);
+    case Rule::Zero: return checkKernel<Rule::Zero>(a, ok, n);
+    case Rule::Negative: return checkKernel<Rule::Negative>(a, ok, n);
   }
 }
 

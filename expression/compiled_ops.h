@@ -1,23 +1,12 @@
-// The arithmetic of the function words, the operators and the domain rules, shared by the
-// module as the text is read (expression.cpp) and its compiled form (compiled.cpp), so that
-// both give the same bits.
+// The arithmetic that the words (words.h), the operators and the domain rules share between
+// the module as the text is read (expression.cpp) and its compiled form (compiled.cpp), so
+// that both give the same bits.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 namespace exprops {
-
-inline double sine(double a) { return std::sin(a); }
-inline double cosine(double a) { return std::cos(a); }
-inline double tangent(double a) { return std::tan(a); }
-inline double cosecant(double a) { return 1.0 / std::sin(a); }
-inline double secant(double a) { return 1.0 / std::cos(a); }
-inline double cotangent(double a) { return 1.0 / std::tan(a); }
-inline double exponential(double a) { return std::exp(a); }
-inline double logarithm(double a) { return std::log(a); }
-inline double modulus(double a) { return std::fabs(a); }
-inline double squareRoot(double a) { return std::sqrt(a); }
 
 // a to the whole power d (0 to 9) by right-to-left binary exponentiation; never std::pow,
 // whose rounding differs for exponents of 3 and more.
@@ -29,7 +18,6 @@ inline double power(double x, int d) {
   }
   return y;
 }
-inline double negativePower(double x, int d) { return 1.0 / power(x, d); }
 
 // The operators. Addition and multiplication name the left operand's NaN when both are NaN
 // (what the hardware gives for the written order), so the result never depends on how the

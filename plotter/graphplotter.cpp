@@ -1,6 +1,9 @@
 #include "plotter/graphplotter.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -137,7 +140,7 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   getClick();
 }
 
-void grapher(std::istream& in, std::ostream& out) {
+void grapher(std::istream& in, std::ostream& out, const std::function<void()>& beforeScan) {
   char eq[kFunctionTextSize];
   out << "ENTER THE EQUATION: ";
   if (!readFunctionText(in, out, eq)) return;
@@ -152,6 +155,7 @@ void grapher(std::istream& in, std::ostream& out) {
     out << "Nothing to plot: the end of the range lies below its start.\n";
     return;
   }
+  if (beforeScan) beforeScan();
   const CompiledFunction f(eq);
   double j = 0, min = 0, max = 0;
   if (!scanRange(f, a, b, j, min, max)) {
@@ -178,4 +182,11 @@ void grapher(std::istream& in, std::ostream& out) {
   drawPlot(f, j, b, min, max);
 }
 
-void grapher() { grapher(std::cin, std::cout); }
+void grapher() {
+  grapher(std::cin, std::cout, [] {
+    if (displayAvailable()) return;
+    std::cout.flush();
+    std::fprintf(stderr, "%s: cannot open a window: no display (DISPLAY is not set)\n", program_invocation_short_name);
+    std::exit(1);
+  });
+}

@@ -1,6 +1,75 @@
+#include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "canvas/canvas.h"
+#include "canvas/offscreen.h"
+#include "cli/options.h"
+#include "cli/output.h"
 #include "plotter/graphplotter.h"
 
-int main() {
+namespace {
+
+constexpr cli::Option kOptions[] = {
+    {"output", "FILE",
+     "draw the picture into FILE instead of a window: PNG, SVG or PDF,\n"
+     "by the name's ending (.png, .svg, .pdf); no display is needed"},
+};
+constexpr cli::Program kPlotpad{
+    "plotpad",
+    "A graph plotter: asks on the console for a function and a range, then draws\n"
+    "the function's curve in a window.",
+    kOptions,
+    "With no option, the picture is drawn at the first click in the window, and the\n"
+    "next click ends the program. In the window, the S key saves the picture as a PNG\n"
+    "file, canvas-DATE-TIME.png, in the current folder.\n"
+    "\n"
+    "With --output, the same questions are asked and the picture the window would show\n"
+    "is written to FILE. For example:\n"
+    "  printf 'sin(\\n0 6.28\\n' | plotpad --output sine.png\n",
+};
+
+// The plot without a window: the canvas stays off screen, the first click comes at once,
+// and at the second the finished picture (the one the window shows) is saved.
+int plotToFile(const std::string& path) {
+  offscreen::enable(true);
+  int waits = 0;
+  std::optional<std::string> error;  // set once the picture was due
+  offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
+    if (++waits == 2) {
+      std::string why;
+      error = savePicture(path, why) ? "" : why;
+    }
+    return std::pair{0, 0};
+  });
+  grapher(std::cin, std::cout);
+  offscreen::setClickScript(nullptr);  // it refers to this function's locals
+  if (!error) {  // the dialogue refused the answers (its reason is on standard output)
+    std::cerr << kPlotpad.name << ": nothing to draw, so " << path << " was not written\n";
+    return 1;
+  }
+  if (!error->empty()) {
+    std::cerr << kPlotpad.name << ": cannot write " << path << ": " << *error << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::checkOutputAtExit(kPlotpad.name);
+  cli::Given given;
+  if (auto status = cli::parse(kPlotpad, argc, argv, given, std::cout, std::cerr)) return *status;
+  if (auto output = given.find("output"); output != given.end()) {
+    if (!pictureFormatKnown(output->second))
+      return cli::usageError(kPlotpad,
+                             "cannot tell the picture format of '" + output->second +
+                                 "': the name must end in .png, .svg or .pdf",
+                             std::cerr);
+    return plotToFile(output->second);
+  }
   grapher();
   return 0;
 }

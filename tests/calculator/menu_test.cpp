@@ -13,6 +13,7 @@
 
 #include "calculator/menu.h"
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // window flushes standard output); with --pause it says when the shapes are made and waits
 // a while before the first click wait. With --measure it times presenting and picture updates and prints the figures instead.
 #include "canvas/canvas.h"
-#include "canvas/canvas_internal.h"
+#include "canvas/offscreen.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,7 +37,7 @@ int measure() {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < presents; ++i) {
     frame.setColor(COLOR(i % 256, 0, 0));  // a change, so every present renders afresh
-    canvas_detail::windowPresent();
+    offscreen::presentNow();
   }
   double presentUs = secondsSince(start) / presents * 1e6;
   const int count = 875;  // 3,500 updates

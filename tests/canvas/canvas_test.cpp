@@ -1,9 +1,11 @@
 // The canvas off screen: geometry and look of the shapes, painting order, imprints,
 // text, colours, scripted clicks, update counts and the error before initCanvas.
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unistd.h>
@@ -137,6 +139,58 @@ TEST_F(CanvasTest, TextSitsOnAWhiteBoxCentredOnItsPoint) {
   EXPECT_GT(dark, 10);
 }
 
+// A text box that would reach the window's outermost pixels is moved in just far enough
+// to keep clear of them; a box that already does stays where centring puts it.
+TEST_F(CanvasTest, TextNearAnEdgeMovesInJustEnough) {
+  Rectangle back(250, 250, 500, 500);
+  back.setColor(COLOR("red"));
+  back.setFill();
+  // The box's columns and rows: what is not the red background.
+  auto box = [](int& left, int& right, int& top, int& bottom) {
+    left = right = top = bottom = -1;
+    for (int y = 0; y < 500; ++y)
+      for (int x = 0; x < 500; ++x)
+        if (offscreen::pixel(x, y) != kRed) {
+          if (left < 0 || x < left) left = x;
+          right = std::max(right, x);
+          if (top < 0) top = y;
+          bottom = y;
+        }
+  };
+  const char* label = "-0.00840725";
+  int left, right, top, bottom;
+  {
+    Text centred(250, 250, label);
+    box(left, right, top, bottom);
+  }
+  const int w = right - left + 1, h = bottom - top + 1;
+  ASSERT_GT(w, 50);
+  ASSERT_EQ(h, 12);
+  struct Case {
+    double cx, cy;
+    int left, top;  // where the box must be
+  } cases[] = {
+      {25, 250, 1, 242},                          // would start left of the window
+      {w / 2.0 + 0.4, 250, 1, 242},               // would start on the edge pixel
+      {w / 2.0 + 2, 250, 2, 242},                 // clear of the edge: stays
+      {475, 250, 499 - w, 242},                   // would end past the right edge
+      {499 - w + w / 2.0 - 1, 250, 498 - w, 242},  // clear of the right edge: stays
+      {250, 3, 250 - w / 2, 1},                   // would start above the window
+      {250, 497, 250 - w / 2, 499 - h},           // would end below it
+      {-1000, 1000, 1, 499 - h},                  // far outside: into the nearest corner
+  };
+  for (const Case& c : cases) {
+    {
+      Text t(c.cx, c.cy, label);
+      box(left, right, top, bottom);
+    }
+    EXPECT_EQ(left, c.left) << c.cx << ", " << c.cy;
+    EXPECT_EQ(right - left + 1, w) << c.cx << ", " << c.cy;
+    EXPECT_EQ(top, c.top) << c.cx << ", " << c.cy;
+    EXPECT_EQ(bottom - top + 1, h) << c.cx << ", " << c.cy;
+  }
+}
+
 TEST_F(CanvasTest, ScriptStyleUsesATallerCell) {
   Rectangle back(250, 250, 500, 500);
   back.setColor(COLOR("blue"));
@@ -222,6 +276,22 @@ TEST_F(CanvasTest, EveryDrawingCallIsOneUpdateAndOneEvent) {
   EXPECT_TRUE(offscreen::events().empty());
   EXPECT_EQ(offscreen::pixel(199, 99), kWhite);
   EXPECT_EQ(offscreen::pixel(200, 50), 0xFFFFFFFFu);
+}
+
+// The log is for tests: a program drawing with the mode off keeps no record of its calls.
+TEST_F(CanvasTest, EventsAreRecordedOnlyOffScreen) {
+  offscreen::enable(false);  // the canvas stays in memory; only the mode changes
+  {
+    Line l(1, 2, 3, 4);
+    l.setColor(COLOR("blue"));
+    l.imprint();
+  }
+  EXPECT_TRUE(offscreen::events().empty());
+  EXPECT_EQ(offscreen::updateCount(), 4);
+  EXPECT_EQ(offscreen::pixel(2, 3), kBlue);
+  offscreen::enable(true);
+  Line again(1, 2, 3, 4);
+  EXPECT_EQ(offscreen::events().size(), 1u);
 }
 
 TEST_F(CanvasTest, ShapesOutlivingTheCanvasAreHarmless) {

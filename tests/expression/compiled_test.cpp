@@ -11,30 +11,32 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "expression/expression.h"
+#include "expression/words.h"
 
 namespace {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// Texts built from the words, digits, separators, brackets, letters and junk bytes.
+// Texts built from the words of the word table (each digit of a word drawn at random), digits,
+// separators, brackets, letters and junk bytes.
 std::string randomText(std::mt19937_64& rng) {
-  static const char* const words[] = {"sin(", "cos(", "tan(", "csc(", "sec(", "cot(", "e^(",
-                                      "log(", "mod(", "sr("};
   static const char other[] = "+-*/{()xsincotaelgmdr^_";
+  std::vector<std::string_view> withArgument;
+  for (const words::Word& w : words::kWords)
+    if (w.argument) withArgument.push_back(w.text);
   const std::size_t length = rng() % 121;
   std::string t;
   while (t.size() < length) {
     unsigned pick = rng() % 100;
-    if (pick < 40) {
-      t += words[rng() % 10];
-    } else if (pick < 52) {
-      t += (rng() % 2) ? "^" : "^_";
-      t += char('0' + rng() % 10);
-      t += '(';
+    if (pick < 52) {
+      for (char c : withArgument[rng() % withArgument.size()])
+        t += c == '#' ? char('0' + rng() % 10) : c;
     } else if (pick < 64) {
       t += char('0' + rng() % 10);
     } else if (pick < 84) {
@@ -79,9 +81,24 @@ std::string show(const std::string& text) {
   return s;
 }
 
+// What the comparisons met: kinds of values and answers of both domain forms.
+struct Seen {
+  std::size_t finite = 0, nan = 0, infinite = 0;
+  std::size_t nestedPass = 0, nestedFail = 0, directPass = 0, directFail = 0;
+  std::size_t formsDiffer = 0;  // the nested and the direct form answer differently
+
+  void count(double v, bool nested, bool direct) {
+    (std::isnan(v) ? nan : std::isinf(v) ? infinite : finite) += 1;
+    (nested ? nestedPass : nestedFail) += 1;
+    (direct ? directPass : directFail) += 1;
+    formsDiffer += nested != direct;
+  }
+};
+
 // Compares one text at the given points: batch forms against the module, scalar forms on
 // every fourth point. Returns the first mismatch found, if any.
-bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& bad) {
+bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& bad,
+             Seen* seen = nullptr) {
   CompiledFunction f(text.c_str());
   std::vector<double> vals(xs.size());
   std::vector<std::uint8_t> nested(xs.size()), direct(xs.size());
@@ -108,6 +125,7 @@ bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& b
       bad = {text, x, what};
       return false;
     }
+    if (seen) seen->count(vals[k], wantNested, wantDirect);
   }
   return true;
 }
@@ -117,7 +135,7 @@ TEST(Compiled, SameBitsAsTheModuleOnAMillionRandomPairs) {
   const std::vector<double> fixed = awkwardPoints();
   std::uniform_real_distribution<double> near(-8.0, 8.0);
   std::uniform_real_distribution<double> scale(-30.0, 30.0);
-  std::size_t pairs = 0;
+  Seen seen;
   for (int t = 0; t < 20000; ++t) {
     std::string text = randomText(rng);
     std::vector<double> xs;
@@ -125,11 +143,17 @@ TEST(Compiled, SameBitsAsTheModuleOnAMillionRandomPairs) {
     for (int k = 0; k < 26; ++k) xs.push_back(near(rng));
     for (int k = 0; k < 12; ++k) xs.push_back((rng() % 2 ? 1 : -1) * std::exp2(scale(rng)));
     Mismatch bad;
-    ASSERT_TRUE(compare(text, xs, bad))
+    ASSERT_TRUE(compare(text, xs, bad, &seen))
         << bad.what << " differs for \"" << show(bad.text) << "\" at " << bad.x;
-    pairs += xs.size();
   }
-  EXPECT_GE(pairs, 1000000u);
+  // The texts and points met every kind of value and both answers of both domain forms,
+  // and the two forms disagreeing, each many times.
+  const std::pair<const char*, std::size_t> kinds[] = {
+      {"finite values", seen.finite},      {"NaN values", seen.nan},
+      {"infinite values", seen.infinite},  {"nested passes", seen.nestedPass},
+      {"nested failures", seen.nestedFail}, {"direct passes", seen.directPass},
+      {"direct failures", seen.directFail}, {"forms differing", seen.formsDiffer}};
+  for (const auto& [what, n] : kinds) EXPECT_GE(n, 10000u) << what;
 }
 
 TEST(Compiled, SameBitsOnHandPickedTexts) {

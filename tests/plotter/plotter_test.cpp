@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 #include "expression/compiled.h"
 #include "expression/expression.h"
 #include "plotter/graphplotter.h"

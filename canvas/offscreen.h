@@ -1,0 +1,55 @@
+// The canvas without a window: the picture lives in memory, clicks come from a script,
+// and the picture and the drawing calls can be read back. For in-process tests, and for
+// drawing a picture where there is no screen; nothing enters this mode by itself.
+#pragma once
+
+#include "canvas/canvas.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace offscreen {
+
+// When on, initCanvas opens no window: the picture lives in memory only.
+void enable(bool on);
+
+// Called each time getClick waits; sees the complete current picture. Returns the click
+// (x, y), or nothing to end the wait as a window closed by the user would: getClick then
+// throws ScriptEnded instead of ending the process.
+using ClickScript = std::function<std::optional<std::pair<int, int>>()>;
+void setClickScript(ClickScript script);
+struct ScriptEnded {};
+
+// The current picture: 0xRRGGBB of one pixel; a PNG for a person to look at.
+std::uint32_t pixel(int x, int y);
+bool savePng(const std::string& path);
+
+// Picture updates (creations, changes, imprints, destructions) since initCanvas.
+long updateCount();
+
+// Whether the canvas is open (between initCanvas and closeCanvas).
+bool windowOpen();
+
+// Every drawing call since initCanvas, in order; recorded only while the mode is on.
+enum class Op { Create, SetColor, SetFill, Imprint, Destroy };
+enum class Kind { Rectangle, Line, Text };
+struct Event {
+  Op op;
+  Kind kind;
+  int shape;               // id of the shape, unique within one canvas
+  double a, b, c, d;       // Line: x1 y1 x2 y2; Rectangle: cx cy w h; Text: cx cy
+  std::string text;        // Text: the message as drawn
+  Color color;             // SetColor: the colour set
+  bool fill;               // SetFill: the flag set
+};
+const std::vector<Event>& events();
+void clearEvents();
+
+// With a real window open: renders the picture and shows it at once (for timing frames).
+void presentNow();
+
+}  // namespace offscreen

@@ -1,0 +1,49 @@
+// The command line of both programs, read as GNU programs read theirs: long options
+// (--name VALUE or --name=VALUE, unique abbreviations accepted), "--" ending the options,
+// --help and --version built in. Each program describes itself in one table; one parser
+// serves both.
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace cli {
+
+// One option of a program, besides --help and --version.
+struct Option {
+  const char* name;       // the long name, without the dashes
+  const char* valueName;  // the value's name in the usage text; nullptr for a flag
+  const char* help;       // one line for --help
+};
+
+struct Program {
+  const char* name;                 // "calcpad": messages begin with it, --version prints it
+  const char* summary;              // the first line of --help after the usage line
+  std::span<const Option> options;  // in the order --help lists them
+  const char* details;              // further text for --help (may be empty)
+};
+
+// The options given, by name; a flag maps to an empty string. A repeated option keeps its
+// last value.
+using Given = std::map<std::string, std::string>;
+
+// Reads the arguments. Returns nothing when the program should go on with `given`.
+// Otherwise returns the exit status the program ends with: 0 after --help (the usage on
+// out) or --version (one line "NAME X.Y.Z" on out); 2 after a usage error (one line on
+// err naming the problem and pointing to --help, nothing on out). Options are taken in
+// order: the first of --help, --version or an error decides. Non-option arguments are
+// errors: neither program takes any.
+std::optional<int> parse(const Program& program, int argc, char** argv, Given& given, std::ostream& out,
+                         std::ostream& err);
+
+// Writes "NAME: PROBLEM (try 'NAME --help')" on err and returns 2, the status of a usage
+// error: for problems found in an option's value after parse.
+int usageError(const Program& program, const std::string& problem, std::ostream& err);
+
+// The project's version, "X.Y.Z".
+const char* version();
+
+}  // namespace cli

@@ -1,0 +1,261 @@
+// Saving the picture to a file: the PNG is the off-screen picture pixel for pixel, the SVG
+// and the PDF hold the same shapes as vectors, and a save that fails leaves nothing behind.
+#include "canvas/canvas.h"
+#include "canvas/offscreen.h"
+
+#include <cairo.h>
+#include <dirent.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::set<std::string> listDir(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+class PictureFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "picture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern + "/";
+    offscreen::enable(true);
+    offscreen::setClickScript(nullptr);
+    initCanvas("test", 500, 500);
+  }
+  void TearDown() override {
+    closeCanvas();
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  // A plot in small: an imprinted curve and tick label, then a live red frame over them
+  // and a live filled square.
+  void drawPlot() {
+    {
+      Line curve(60, 400, 440, 100);
+      curve.setColor(COLOR("blue"));
+      curve.imprint();
+      Text label(250, 475, 3.1425);
+      label.imprint();
+    }
+    frame.emplace_back(std::make_unique<Line>(450, 450, 450, 50));
+    frame.emplace_back(std::make_unique<Line>(50, 50, 450, 50));
+    frame.emplace_back(std::make_unique<Line>(50, 50, 50, 450));
+    frame.emplace_back(std::make_unique<Line>(50, 450, 450, 450));
+    for (auto& l : frame) l->setColor(COLOR("red"));
+    square = std::make_unique<Rectangle>(250, 250, 20, 20);
+    square->setFill();
+  }
+
+  std::string dir;
+  std::vector<std::unique_ptr<Line>> frame;
+  std::unique_ptr<Rectangle> square;
+};
+
+TEST(PictureFormat, KnownByExtensionInAnyCase) {
+  struct Case {
+    const char* path;
+    bool known;
+  } cases[] = {{"plot.png", true},  {"PLOT.PNG", true},     {"a/b.Svg", true}, {"x.pdf", true},
+               {"x.gif", false},    {"png", false},         {"x.png.txt", false}, {"", false},
+               {"x.pdf/", false},   {"x.jpeg", false}};
+  for (const Case& c : cases) EXPECT_EQ(pictureFormatKnown(c.path), c.known) << c.path;
+}
+
+TEST_F(PictureFile, PngIsTheOffscreenPicturePixelForPixel) {
+  drawPlot();
+  std::string error;
+  const std::string path = dir + "plot.PNG";
+  ASSERT_TRUE(savePicture(path, error)) << error;
+  EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", "plot.PNG"})) << "no temporary file is left";
+  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(png), 500);
+  ASSERT_EQ(cairo_image_surface_get_height(png), 500);
+  const unsigned char* data = cairo_image_surface_get_data(png);
+  int stride = cairo_image_surface_get_stride(png);
+  int differ = 0;
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 500; ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, data + y * stride + x * 4, 4);
+      differ += (p & 0xFFFFFF) != offscreen::pixel(x, y);
+    }
+  cairo_surface_destroy(png);
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(offscreen::pixel(450, 250), 0xFF0000u) << "the live frame is in the picture";
+}
+
+// The stroked paths of the picture, in document order: "colour|path data".
+std::vector<std::string> svgStrokes(xmlNode* node, bool inDefs = false) {
+  std::vector<std::string> out;
+  for (xmlNode* n = node; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    std::string name = reinterpret_cast<const char*>(n->name);
+    if (name == "path" && !inDefs) {
+      xmlChar* style = xmlGetProp(n, BAD_CAST "style");
+      xmlChar* d = xmlGetProp(n, BAD_CAST "d");
+      std::smatch m;
+      std::string s = style ? reinterpret_cast<char*>(style) : "";
+      std::string path = d ? reinterpret_cast<char*>(d) : "";
+      static const std::regex stroke("(^|;)stroke:(rgb\\([^)]*\\))");
+      if (std::regex_search(s, m, stroke)) {
+        while (!path.empty() && path.back() == ' ') path.pop_back();
+        out.push_back(m[2].str() + "|" + path);
+      }
+      xmlFree(style);
+      xmlFree(d);
+    }
+    auto inner = svgStrokes(n->children, inDefs || name == "defs");
+    out.insert(out.end(), inner.begin(), inner.end());
+  }
+  return out;
+}
+
+TEST_F(PictureFile, SvgIsXmlWithTheFrameOverTheCurve) {
+  drawPlot();
+  std::string error;
+  const std::string path = dir + "plot.svg";
+  ASSERT_TRUE(savePicture(path, error)) << error;
+  xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr) << "not well-formed XML";
+  xmlNode* root = xmlDocGetRootElement(doc);
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "svg");
+  xmlChar* width = xmlGetProp(root, BAD_CAST "width");
+  xmlChar* height = xmlGetProp(root, BAD_CAST "height");
+  EXPECT_STREQ(reinterpret_cast<const char*>(width), "500px");
+  EXPECT_STREQ(reinterpret_cast<const char*>(height), "500px");
+  xmlFree(width);
+  xmlFree(height);
+  const std::vector<std::string> strokes = svgStrokes(root->children);
+  xmlFreeDoc(doc);
+  const std::vector<std::string> want = {
+      "rgb(0%,0%,100%)|M 60 400 L 440 100",   // the imprinted curve first
+      "rgb(100%,0%,0%)|M 450 450 L 450 50",  // then the live frame, in order
+      "rgb(100%,0%,0%)|M 50 50 L 450 50",
+      "rgb(100%,0%,0%)|M 50 50 L 50 450",
+      "rgb(100%,0%,0%)|M 50 450 L 450 450",
+  };
+  EXPECT_EQ(strokes, want);
+  // The tick label's characters are drawn as glyphs.
+  EXPECT_NE(readFile(path).find("<use xlink:href=\"#glyph"), std::string::npos);
+}
+
+// The decompressed contents of every Flate stream of a PDF, joined.
+std::string pdfStreams(const std::string& pdf) {
+  std::string all;
+  size_t at = 0;
+  while ((at = pdf.find("stream", at)) != std::string::npos) {
+    if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) {
+      at += 6;
+      continue;
+    }
+    size_t begin = at + 6;
+    if (pdf.compare(begin, 2, "\r\n") == 0) begin += 2;
+    else if (pdf[begin] == '\n') begin += 1;
+    size_t end = pdf.find("endstream", begin);
+    if (end == std::string::npos) break;
+    std::vector<unsigned char> out(1 << 20);
+    uLongf len = out.size();
+    if (uncompress(out.data(), &len, reinterpret_cast<const Bytef*>(pdf.data() + begin), end - begin) == Z_OK)
+      all.append(reinterpret_cast<char*>(out.data()), len);
+    at = end + 9;
+  }
+  return all;
+}
+
+TEST_F(PictureFile, PdfHoldsTheFrameOverTheCurve) {
+  drawPlot();
+  std::string error;
+  const std::string path = dir + "plot.pdf";
+  ASSERT_TRUE(savePicture(path, error)) << error;
+  const std::string pdf = readFile(path);
+  ASSERT_EQ(pdf.rfind("%PDF-1.", 0), 0u);
+  // The cross-reference table is where the trailer says.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(pdf, m, std::regex("startxref\\s+(\\d+)\\s+%%EOF\\s*$")));
+  EXPECT_EQ(pdf.compare(std::stoul(m[1].str()), 4, "xref"), 0);
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 500 500 ]"), std::string::npos);
+  const std::string content = pdfStreams(pdf);
+  size_t curve = content.find("60 400 m 440 100 l S");
+  size_t frame = content.find("1 0 0 RG 450 450 m 450 50 l S");
+  ASSERT_NE(curve, std::string::npos) << content;
+  ASSERT_NE(frame, std::string::npos) << content;
+  EXPECT_LT(curve, frame) << "the live frame is drawn over the imprinted curve";
+  EXPECT_LT(content.rfind("0 0 1 RG", curve), curve) << "the curve is blue";
+  for (const char* edge : {"50 50 m 450 50 l S", "50 50 m 50 450 l S", "50 450 m 450 450 l S"})
+    EXPECT_NE(content.find(edge, frame), std::string::npos) << edge;
+  EXPECT_NE(content.find("TJ"), std::string::npos) << "the tick label is text";
+}
+
+TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
+  drawPlot();
+  ASSERT_EQ(mkdir((dir + "taken.png").c_str(), 0755), 0);
+  std::ofstream(dir + "plain") << "a file, not a folder";
+  ASSERT_EQ(mkdir((dir + "locked").c_str(), 0555), 0);
+  struct Case {
+    std::string path;
+    const char* error;  // what the line says; empty: any line
+  } cases[] = {
+      {dir + "missing/plot.png", "No such file or directory"},
+      {dir + "plain/plot.svg", "Not a directory"},
+      {dir + "taken.png", "Is a directory"},  // written first, refused at the rename
+      {dir + "plot.gif", ""},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (geteuid() != 0) all.push_back({dir + "locked/plot.pdf", "Permission denied"});
+  const std::set<std::string> before = listDir(dir);
+  for (const Case& c : all) {
+    std::string error;
+    EXPECT_FALSE(savePicture(c.path, error)) << c.path;
+    EXPECT_FALSE(error.empty()) << c.path;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    if (*c.error) {
+      EXPECT_EQ(error, c.error) << c.path;
+    }
+    EXPECT_EQ(listDir(dir), before) << c.path;
+    EXPECT_EQ(listDir(dir + "locked"), (std::set<std::string>{".", ".."}));
+  }
+}
+
+TEST_F(PictureFile, ASaveReplacesAnOlderFile) {
+  const std::string path = dir + "plot.png";
+  std::ofstream(path) << "old";
+  drawPlot();
+  std::string error;
+  ASSERT_TRUE(savePicture(path, error)) << error;
+  EXPECT_EQ(readFile(path).substr(1, 3), "PNG");
+  EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", "plot.png"}));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The option parser on a program of its own: a value option and a flag (neither program
+// has a flag of its own), in every form getopt_long accepts, and every kind of refusal.
+// The two programs' own tables are checked on the real programs (tests/e2e/cli.sh).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace {
+
+constexpr cli::Option kOptions[] = {
+    {"shape", "NAME", "the shape to draw:\ncircle or square"},
+    {"quiet", nullptr, "say nothing"},
+};
+constexpr cli::Program kDemo{"demo", "Draws a shape.", kOptions, "More words.\n"};
+
+struct Case {
+  std::vector<std::string> args;
+  int status;  // -1: the program goes on
+  cli::Given given;
+  std::string out, err;
+};
+
+std::string tried(const std::string& problem) { return "demo: " + problem + " (try 'demo --help')\n"; }
+
+const std::string kHelp =
+    "Usage: demo [--shape NAME] [--quiet] [--help] [--version]\n"
+    "Draws a shape.\n"
+    "\n"
+    "Options:\n"
+    "  --shape NAME  the shape to draw:\n"
+    "                circle or square\n"
+    "  --quiet       say nothing\n"
+    "  --help        show this help and end\n"
+    "  --version     show the version and end\n"
+    "\n"
+    "More words.\n";
+
+const Case kCases[] = {
+    {{}, -1, {}, "", ""},
+    {{"--shape", "circle"}, -1, {{"shape", "circle"}}, "", ""},
+    {{"--shape=circle"}, -1, {{"shape", "circle"}}, "", ""},
+    {{"--sh", "circle", "--q"}, -1, {{"shape", "circle"}, {"quiet", ""}}, "", ""},  // abbreviations
+    {{"--shape=", "--quiet"}, -1, {{"shape", ""}, {"quiet", ""}}, "", ""},          // an empty value
+    {{"--shape", "a", "--shape", "b"}, -1, {{"shape", "b"}}, "", ""},                // the last one counts
+    {{"--shape", "--quiet"}, -1, {{"shape", "--quiet"}}, "", ""},                    // a value may look like an option
+    {{"--quiet", "--", "--shape"}, 2, {}, "", tried("unexpected argument '--shape'")},
+    {{"--help"}, 0, {}, kHelp, ""},
+    {{"--he"}, 0, {}, kHelp, ""},
+    {{"--version"}, 0, {}, "demo " + std::string(cli::version()) + "\n", ""},
+    {{"--help", "--bogus"}, 0, {}, kHelp, ""},  // the first of --help, --version or an error decides
+    {{"--version", "--help"}, 0, {}, "demo " + std::string(cli::version()) + "\n", ""},
+    {{"--bogus", "--help"}, 2, {}, "", tried("unknown option '--bogus'")},
+    {{"--bogus=1"}, 2, {}, "", tried("unknown option '--bogus'")},
+    {{"-q"}, 2, {}, "", tried("unknown option '-q'")},
+    {{"-qx"}, 2, {}, "", tried("unknown option '-q'")},
+    {{"--shape"}, 2, {}, "", tried("option '--shape' needs a value")},
+    {{"--sha"}, 2, {}, "", tried("option '--shape' needs a value")},
+    {{"--quiet=yes"}, 2, {}, "", tried("option '--quiet' takes no value")},
+    {{"--help=me"}, 2, {}, "", tried("option '--help' takes no value")},
+    {{"circle"}, 2, {}, "", tried("unexpected argument 'circle'")},
+    {{"-"}, 2, {}, "", tried("unexpected argument '-'")},
+    {{"circle", "--help"}, 2, {}, "", tried("unexpected argument 'circle'")},
+    {{"--quiet", "circle"}, 2, {}, "", tried("unexpected argument 'circle'")},
+};
+
+TEST(Options, EachCaseGivesItsStatusValuesAndLines) {
+  // All cases in one process, one after another: the parser starts afresh each time.
+  for (const Case& c : kCases) {
+    std::vector<std::string> words{"demo"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    cli::Given given;
+    std::ostringstream out, err;
+    std::optional<int> status = cli::parse(kDemo, static_cast<int>(words.size()), argv.data(), given, out, err);
+    std::string label = "args:";
+    for (const std::string& a : c.args) label += " [" + a + "]";
+    EXPECT_EQ(status.value_or(-1), c.status) << label;
+    if (c.status == -1) {
+      EXPECT_EQ(given, c.given) << label;
+    }
+    EXPECT_EQ(out.str(), c.out) << label;
+    EXPECT_EQ(err.str(), c.err) << label;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The install rules and the Debian package, without touching the machine: installs the
+# build into a temporary DESTDIR and checks the tree, validates the desktop entries,
+# renders the manual pages with every groff warning on, and builds the .deb into a
+# temporary folder and reads its control fields and contents.
+# Usage: install_tree.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$(cd "$1" && pwd)
+version=$2
+
+for tool in desktop-file-validate:desktop-file-utils groff:groff-base \
+            dpkg-shlibdeps:dpkg-dev dpkg-deb:dpkg cpack:cmake; do
+  command -v "${tool%%:*}" >/dev/null ||
+    { echo "FAIL: ${tool%%:*} is missing (Debian package ${tool#*:})"; exit 1; }
+done
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# 1. The install tree under a prefix of our own choosing.
+DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/calc >"$tmp/install.log"
+root="$tmp/stage/opt/calc"
+expected="bin/calcpad
+bin/plotpad
+share/applications/calcpad.desktop
+share/applications/plotpad.desktop
+share/man/man1/calcpad.1
+share/man/man1/plotpad.1"
+actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$actual" = "$expected" ] || fail "installed files:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
+[ -z "$(find "$tmp/stage" -mindepth 1 -maxdepth 1 ! -name opt)" ] || fail "files outside the prefix"
+for p in calcpad plotpad; do
+  [ -x "$root/bin/$p" ] || fail "bin/$p is not executable"
+  cmp -s "$root/bin/$p" "$build/bin/$p" || fail "bin/$p differs from the built program"
+done
+
+# 2. Desktop entries: valid, run in a terminal, start the program they name.
+for p in calcpad plotpad; do
+  entry="$root/share/applications/$p.desktop"
+  out=$(desktop-file-validate "$entry" 2>&1) || fail "$p.desktop does not validate: $out"
+  [ -z "$out" ] || fail "$p.desktop: validator says: $out"
+  grep -qx "TryExec=$p" "$entry" || fail "$p.desktop does not look for $p"
+  grep -qx 'Terminal=true' "$entry" || fail "$p.desktop does not run in a terminal"
+  # The command line, run as a launcher would (its quoting is the shell's here), with a
+  # stand-in program: it starts the program and keeps the terminal until Enter.
+  mkdir -p "$tmp/stub"
+  printf '#!/bin/sh\necho "%s ran"\n' "$p" >"$tmp/stub/$p" && chmod +x "$tmp/stub/$p"
+  exec_line=$(sed -n 's/^Exec=//p' "$entry")
+  out=$(echo | PATH="$tmp/stub:$PATH" eval "$exec_line" 2>&1) || fail "$p.desktop: Exec failed: $out"
+  grep -qx "$p ran" <<<"$out" || fail "$p.desktop: Exec does not start $p: $out"
+  grep -q 'Press Enter' <<<"$out" || fail "$p.desktop: Exec does not wait for Enter: $out"
+done
+
+# 3. Manual pages: no groff warning, the project's version, every option named.
+declare -A options=([calcpad]="--tool --help --version" [plotpad]="--output --help --version")
+for p in calcpad plotpad; do
+  page="$root/share/man/man1/$p.1"
+  warnings=$(groff -man -ww -z "$page" 2>&1) || fail "$p.1: groff failed"
+  [ -z "$warnings" ] || fail "$p.1: groff warns:"$'\n'"$warnings"
+  text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+  grep -q "$p $version" <<<"$text" || fail "$p.1 does not show version $version"
+  for o in ${options[$p]}; do
+    grep -q -- "^ *${o}\b" <<<"$text" || fail "$p.1 does not describe $o"
+  done
+  grep -q '@[A-Z_]*@' "$page" && fail "$p.1 has an unfilled @VARIABLE@"
+done
+
+# 4. The Debian package: built from the same rules, dependencies from the linked libraries.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/package" >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log"; fail "cpack failed"; }
+deb=$(find "$tmp/package" -maxdepth 1 -name '*.deb')
+if [ -n "$deb" ]; then
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  for lib in libsdl2-2.0-0 libcairo2 libfontconfig1 libstdc++6 libc6; do
+    grep -q "\b$lib (>=" <<<"$depends" || fail "the package does not depend on $lib"
+  done
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+  for field in Maintainer Description Section; do
+    [ -n "$(dpkg-deb -f "$deb" $field)" ] || fail "package has no $field"
+  done
+  contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
+  [ "$contents" = "usr/${expected//$'\n'/$'\n'usr/}" ] || fail "package contents:"$'\n'"$contents"
+else
+  fail "no .deb in $tmp/package"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "install tree, desktop entries, manual pages and package: all good"
