@@ -10,12 +10,14 @@
 // The walk goes by pieces of at most kWalkPiece points. For each piece it calls
 //     compute(xs, out)
 // with the piece's points and an `Out` of its own, on any thread and for several pieces
-// at a time; then, piece after piece in walk order, one at a time,
+// at a time; then, piece after piece in walk order, one at a time (on any thread, each
+// call finished before the next begins),
 //     consume(xs, out)
 // with the same points and the same `Out`. consume returns false to end the walk: no later
 // piece is consumed. The walk owns the `Out`s (a few per thread, reused). compute must
 // write nothing but its `out`; keep running totals (sums, counts, minima) in consume,
-// so that they are taken in walk order and are the same as the plain loop's.
+// so that they are taken in walk order and are the same as the plain loop's. Neither may
+// throw.
 //
 // Example, the sum of f(x) * h over an upward walk:
 //
