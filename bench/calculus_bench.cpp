@@ -6,7 +6,12 @@
 // best of five runs of a and b and one run of c, and the peak memory of a [0, 10]
 // integration, measured in a child process. The CPU column of the table is the time of all
 // threads: on a busy machine, half of ours shows what two free cores would take.
+// Then the same two on one core (the process's affinity cut to its first core, as under
+// taskset -c 0), and the parts of the walk that no second core can share: making the
+// points and the ordered sum. The whole time per point on one core over the larger of the
+// two is about the most cores the integrator can use.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +25,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "calculator/tools.h"
 #include "expression/expression.h"
+#include "sampling/walk.h"
 
 namespace {
 
@@ -106,6 +113,68 @@ void BM_Ours(benchmark::State& state, const Workload* w) {
   for (auto _ : state) benchmark::DoNotOptimize(ours(answers));
 }
 
+// Runs the benchmark with the process's affinity cut to its first usable core.
+class OneCore {
+ public:
+  OneCore() {
+    CPU_ZERO(&all_);
+    if (sched_getaffinity(0, sizeof all_, &all_) != 0) return;
+    int first = 0;
+    while (!CPU_ISSET(first, &all_)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    saved_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneCore() {
+    if (saved_) sched_setaffinity(0, sizeof all_, &all_);
+  }
+
+ private:
+  cpu_set_t all_;
+  bool saved_ = false;
+};
+
+void BM_FloorOneCore(benchmark::State& state, const Workload* w) {
+  OneCore one;
+  for (auto _ : state) benchmark::DoNotOptimize(floorSum(*w));
+}
+
+void BM_OursOneCore(benchmark::State& state, const Workload* w) {
+  OneCore one;
+  const std::string answers = input(*w, w->ul);
+  for (auto _ : state) benchmark::DoNotOptimize(ours(answers));
+}
+
+// The serial parts of the walk over [0, 1]: the points made piece by piece, and the
+// ordered sum with the domain count over pieces of values already computed.
+void BM_MakePoints(benchmark::State& state) {
+  std::vector<double> xs(kWalkPiece);
+  for (auto _ : state) {
+    WalkPoints points({0, 1, kStep, WalkDirection::up});
+    while (points.fill(xs.data(), kWalkPiece) > 0) benchmark::DoNotOptimize(xs.data());
+  }
+}
+
+void BM_OrderedSum(benchmark::State& state) {
+  std::vector<double> values(kWalkPiece);
+  std::vector<std::uint8_t> ok(kWalkPiece, 1);
+  for (std::size_t k = 0; k < kWalkPiece; ++k) values[k] = std::sin(k * kStep);
+  const std::uint64_t pieces = 10'000'001 / kWalkPiece;
+  for (auto _ : state) {
+    double sum = 0;
+    int ct = 0;
+    for (std::uint64_t p = 0; p < pieces; ++p) {
+      benchmark::DoNotOptimize(values.data());
+      for (std::size_t k = 0; k < kWalkPiece; ++k) {
+        if (!ok[k] && ++ct > 1) break;
+        sum = values[k] * kStep + sum;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 // Keeps the best real time per iteration of every benchmark over its repetitions: on a
 // shared machine the fastest run is the one least disturbed by other work.
 class Capture : public benchmark::ConsoleReporter {
@@ -152,7 +221,7 @@ void report(const std::string& workload, double ours, double floor, double peer,
     return std::string(s);
   };
   std::printf("REPORT|%s|%s|%s|%s|%s|%s|%s\n", workload.c_str(), num(ours).c_str(), num(floor).c_str(),
-              num(peer).c_str(), num(ratio).c_str(), target, met ? "yes" : "no");
+              num(peer).c_str(), num(ratio).c_str(), target, *target ? (met ? "yes" : "no") : "");
 }
 
 }  // namespace
@@ -169,6 +238,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("ours/") + w.label).c_str(), BM_Ours, &w)
         ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
   }
+  for (const Workload& w : kWorkloads) {
+    benchmark::RegisterBenchmark((std::string("floor, one core/") + w.label).c_str(), BM_FloorOneCore, &w)
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
+    benchmark::RegisterBenchmark((std::string("ours, one core/") + w.label).c_str(), BM_OursOneCore, &w)
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
+  }
+  benchmark::RegisterBenchmark("make points", BM_MakePoints)
+      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+  benchmark::RegisterBenchmark("ordered sum", BM_OrderedSum)
+      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
   benchmark::Initialize(&argc, argv);
   Capture capture;
   benchmark::RunSpecifiedBenchmarks(&capture);
@@ -183,11 +262,34 @@ int main(int argc, char** argv) {
     static const Workload* current;
     current = &w;
     const double plain = secondsOf([] { benchmark::DoNotOptimize(plainSum(*current)); }) / points * 1e9;
-    const bool transcendental = w.direct != polynomial;
+    // The aims: the work spread over two cores, less what cannot be spread.
+    const char* target = w.direct == sine ? "<= 0.58" : w.direct == polynomial ? "<= 1.3" : "<= 0.60";
+    const double aim = w.direct == sine ? 0.58 : w.direct == polynomial ? 1.3 : 0.60;
     const double ba = mine / floor, cb = plain / mine;
-    report(std::string(w.label) + " ns/point", mine, floor, NAN, ba,
-           transcendental ? "<= 0.75" : "<= 1.5", ba <= (transcendental ? 0.75 : 1.5));
-    report(std::string(w.label) + " literal/ours ns/pt", mine, NAN, plain, cb, ">= 20", cb >= 20);
+    report(std::string(w.label) + " ns/point", mine, floor, NAN, ba, target, ba <= aim);
+    // Texts of sines and logarithms spend most of their time in the same libm calls on
+    // both paths: their ratio is shown without a target.
+    const bool transcendental = w.direct != polynomial;
+    report(std::string(w.label) + " literal/ours ns/pt", mine, NAN, plain, cb, transcendental ? "" : ">= 20",
+           !transcendental && cb >= 20);
+  }
+  for (const Workload& w : kWorkloads) {
+    const double points = double(pointsOf(w));
+    const double floor = capture.seconds[std::string("floor, one core/") + w.label] / points * 1e9;
+    const double mine = capture.seconds[std::string("ours, one core/") + w.label] / points * 1e9;
+    const bool sin = w.direct == sine;
+    report(std::string(w.label) + " one core ns/point", mine, floor, NAN, mine / floor, sin ? "<= 1.05" : "",
+           sin && mine / floor <= 1.05);
+  }
+  {
+    const double points = double(pointsOf(kWorkloads[0]));
+    const double make = capture.seconds["make points"] / points * 1e9;
+    const double sum = capture.seconds["ordered sum"] / points * 1e9;
+    const double whole = capture.seconds[std::string("ours, one core/") + kWorkloads[0].label] / points * 1e9;
+    report("walk: making the points, serial, ns/point", make, NAN, NAN, NAN, "", false);
+    report("walk: the ordered sum, serial, ns/point", sum, NAN, NAN, NAN, "", false);
+    report("integral sin( one core / larger serial part (cores usable)", whole / std::max(make, sum), NAN, NAN, NAN,
+           "", false);
   }
   const double mb = peakMegabytes();
   report("integral sin( [0,10] peak memory MB", mb, NAN, NAN, NAN, "<= 20", mb <= 20);

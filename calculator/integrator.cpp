@@ -3,13 +3,13 @@
 //
 // The sample points are made by repeated addition of the step from the lower limit, and
 // the sum is taken in walk order, f(i) * h + sum, exactly as the plain loop does; the
-// values are computed on both cores by the ordered walk. The domain pass (which tolerates
+// values are computed on every usable core by the ordered walk. The domain pass (which tolerates
 // one point outside the domain and stops at the second) visits the same points as an
 // upward sum, so the two are made in one walk: the sum is printed only if the pass lets it.
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <memory>
+#include <span>
 
 #include "calculator/snap.h"
 #include "calculator/tools.h"
@@ -38,29 +38,35 @@ bool readDialogue(char (&fn)[kFunctionTextSize], double& ll, double& ul) {
   return true;
 }
 
-// The upward walk from ll to ul: the domain pass and the sum of f(i) * h (|f(i)| * h for
-// the area) in one. False when a second point fails the domain check.
+// The walk from ll towards ul, upward or downward, summing f(i) * h (|f(i)| * h for the
+// area) in walk order. The upward walk also makes the domain pass over the same points:
+// false when a second point fails the domain check (and the walk ends there).
 template <bool absolute>
-bool upwardSum(const CompiledFunction& f, double ll, double ul, double& sum) {
+bool walkSum(const CompiledFunction& f, double ll, double ul, WalkDirection direction, double& sum) {
   const double h = kStep;
-  std::unique_ptr<double[]> values(new double[kWalkSlots * kWalkBlock]);
-  std::unique_ptr<std::uint8_t[]> ok(new std::uint8_t[kWalkSlots * kWalkBlock]);
+  const bool domainPass = direction == WalkDirection::up;
+  struct Piece {
+    double values[kWalkPiece];
+    std::uint8_t ok[kWalkPiece];
+  };
   int ct = 0;
   double s = 0;
-  orderedWalk(
-      ll, ul, h, WalkDirection::up,
-      [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
-        const std::size_t base = slot * kWalkBlock + begin;
-        f.validDirectMany(xs + begin, ok.get() + base, end - begin);
-        f.values(xs + begin, values.get() + base, end - begin);
+  orderedWalk<Piece>(
+      {ll, ul, h, direction},
+      [&](std::span<const double> xs, Piece& out) {
+        if (domainPass) f.validDirectMany(xs.data(), out.ok, xs.size());
+        f.values(xs.data(), out.values, xs.size());
       },
-      [&](int slot, const double*, std::size_t n) {
-        const double* v = values.get() + slot * kWalkBlock;
-        const std::uint8_t* good = ok.get() + slot * kWalkBlock;
+      [&](std::span<const double> xs, const Piece& in) {
         double local = s;
-        for (std::size_t k = 0; k < n; ++k) {
-          if (!good[k] && ++ct > 1) return false;
-          local = (absolute ? std::fabs(v[k]) : v[k]) * h + local;
+        if (domainPass) {
+          for (std::size_t k = 0; k < xs.size(); ++k) {
+            if (!in.ok[k] && ++ct > 1) return false;
+            local = (absolute ? std::fabs(in.values[k]) : in.values[k]) * h + local;
+          }
+        } else {
+          for (std::size_t k = 0; k < xs.size(); ++k)
+            local = (absolute ? std::fabs(in.values[k]) : in.values[k]) * h + local;
         }
         s = local;
         return true;
@@ -69,34 +75,13 @@ bool upwardSum(const CompiledFunction& f, double ll, double ul, double& sum) {
   return ct <= 1;
 }
 
-// The downward walk from ll to ul (ul < ll): no domain pass.
-template <bool absolute>
-double downwardSum(const CompiledFunction& f, double ll, double ul) {
-  const double h = kStep;
-  std::unique_ptr<double[]> values(new double[kWalkSlots * kWalkBlock]);
-  double s = 0;
-  orderedWalk(
-      ll, ul, h, WalkDirection::down,
-      [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
-        f.values(xs + begin, values.get() + slot * kWalkBlock + begin, end - begin);
-      },
-      [&](int slot, const double*, std::size_t n) {
-        const double* v = values.get() + slot * kWalkBlock;
-        double local = s;
-        for (std::size_t k = 0; k < n; ++k) local = (absolute ? std::fabs(v[k]) : v[k]) * h + local;
-        s = local;
-        return true;
-      });
-  return s;
-}
-
 // The sum for limits ll and ul, before any snap: the walk's sum, the midpoint product for
 // an upward range not wider than one step, 0 for equal limits. False (and nothing
 // computed) when more than one sample point lies outside the domain.
 template <bool absolute>
 bool riemannSum(const char* fn, double ll, double ul, double& sum) {
   const double h = kStep;
-  if (ul > ll && ul - ll > h) return upwardSum<absolute>(CompiledFunction(fn), ll, ul, sum);
+  if (ul > ll && ul - ll > h) return walkSum<absolute>(CompiledFunction(fn), ll, ul, WalkDirection::up, sum);
   if (ul >= ll) {
     // The domain pass over the few points of a narrow (or empty) range.
     int ct = 0;
@@ -110,8 +95,7 @@ bool riemannSum(const char* fn, double ll, double ul, double& sum) {
     }
     return true;
   }
-  sum = downwardSum<absolute>(CompiledFunction(fn), ll, ul);
-  return true;
+  return walkSum<absolute>(CompiledFunction(fn), ll, ul, WalkDirection::down, sum);
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstdint>
 #include <iostream>
-#include <memory>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "canvas/canvas.h"
 #include "expression/compiled.h"
@@ -34,34 +33,29 @@ bool defined(const CompiledFunction& f, double t, double& val) {
 bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max) {
   // Both scans in one walk: the extremes scan starts at the first defined point and goes on
   // by the same additions of the step, so its points are the first scan's from there on.
-  // Each piece of a block is worked out on either core down to its first defined point and
-  // its least and greatest value; the pieces are then taken in walk order on this thread.
+  // Each piece of the walk is worked out on any core down to one record: its first defined
+  // point and its least and greatest value. The records are then taken in walk order.
   // That gives the plain scans' answers bit for bit: a piece keeps the first of equal
   // values, and an earlier piece wins over a later one on equal values (0 and -0).
   struct Piece {
-    std::size_t end;    // where the next piece of the block begins
-    std::size_t first;  // the first defined point, or end when there is none
+    std::size_t first;  // the first defined point, or the piece's size when there is none
     double lo, hi;
   };
-  std::vector<double> values(kWalkSlots * kWalkBlock);
-  std::vector<std::uint8_t> valid(kWalkSlots * kWalkBlock);
-  std::unique_ptr<Piece[]> pieces(new Piece[kWalkSlots * kWalkBlock]);  // at each piece's start
   bool found = false;
   double first = 0, lo = 0, hi = 0;
-  orderedWalk(
-      a, b, kScanStep, WalkDirection::up,
-      [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
-        double* v = &values[slot * kWalkBlock];
-        std::uint8_t* ok = &valid[slot * kWalkBlock];
-        f.valuesAndValidNested(xs + begin, v + begin, ok + begin, end - begin);
-        Piece& p = pieces[slot * kWalkBlock + begin];
-        p.end = end;
-        std::size_t k = begin;
-        while (k < end && !(ok[k] && std::isfinite(v[k]))) ++k;
+  orderedWalk<Piece>(
+      {a, b, kScanStep, WalkDirection::up},
+      [&](std::span<const double> xs, Piece& p) {
+        double v[kWalkPiece];
+        std::uint8_t ok[kWalkPiece];
+        const std::size_t n = xs.size();
+        f.valuesAndValidNested(xs.data(), v, ok, n);
+        std::size_t k = 0;
+        while (k < n && !(ok[k] && std::isfinite(v[k]))) ++k;
         p.first = k;
-        if (k == end) return;
+        if (k == n) return;
         double l = v[k], h = v[k];
-        for (++k; k < end; ++k) {
+        for (++k; k < n; ++k) {
           if (!ok[k] || !std::isfinite(v[k])) continue;
           if (v[k] > h) h = v[k];
           if (v[k] < l) l = v[k];
@@ -69,21 +63,16 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
         p.lo = l;
         p.hi = h;
       },
-      [&](int slot, const double* xs, std::size_t n) {
-        for (std::size_t k = 0; k < n;) {
-          const Piece& p = pieces[slot * kWalkBlock + k];
-          if (p.first < p.end) {
-            if (!found) {
-              found = true;
-              first = xs[p.first];
-              lo = p.lo;
-              hi = p.hi;
-            } else {
-              if (p.hi > hi) hi = p.hi;
-              if (p.lo < lo) lo = p.lo;
-            }
-          }
-          k = p.end;
+      [&](std::span<const double> xs, const Piece& p) {
+        if (p.first == xs.size()) return true;
+        if (!found) {
+          found = true;
+          first = xs[p.first];
+          lo = p.lo;
+          hi = p.hi;
+        } else {
+          if (p.hi > hi) hi = p.hi;
+          if (p.lo < lo) lo = p.lo;
         }
         return true;
       });

@@ -1,16 +1,18 @@
 #include "sampling/walk.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <limits>
-#include <atomic>
-#include <cstdint>
 #include <memory>
-#include <new>
-#include <optional>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "sampling/progress.h"
 
@@ -58,8 +60,10 @@ std::size_t byRuns(double* xs, std::size_t room, double& point, double end, doub
     const double d = (x + step) - x;
     const std::size_t len = std::min(kRun, room - n);
     double* c = xs + n;
-    for (std::size_t j = 0; j < len; ++j) c[j] = x + static_cast<double>(static_cast<std::int32_t>(j)) * d;
-    // good: how many guesses are points of the walk (c[0] is x itself).
+    // c[0] is x itself, not x + 0 * d: for x = -0 that sum is +0.
+    c[0] = x;
+    for (std::size_t j = 1; j < len; ++j) c[j] = x + static_cast<double>(static_cast<std::int32_t>(j)) * d;
+    // good: how many guesses are points of the walk.
     std::size_t good = len;
     for (std::size_t j = 0; j + 1 < len; j += 32) {
       const std::size_t e = std::min<std::size_t>(j + 32, len - 1);
@@ -104,208 +108,126 @@ double ulpOf(double v) {
 
 }  // namespace
 
-WalkPoints::WalkPoints(double start, double end, double step, WalkDirection direction)
-    : x_(start), end_(end), step_(step), up_(direction == WalkDirection::up) {
+WalkPoints::WalkPoints(const WalkRange& r)
+    : x_(r.start), end_(r.end), step_(r.step), up_(r.direction == WalkDirection::up) {
   // Adding the step moves every point of the range, with room to spare, so no point of
   // the walk repeats: guessing runs is safe. Otherwise (huge points, odd steps) one by one.
-  const double far = std::max(std::fabs(start), std::fabs(end));
-  byRuns_ = std::isfinite(far) && step > 0 && ulpOf(far) < step && std::isfinite(step);
+  const double far = std::max(std::fabs(r.start), std::fabs(r.end));
+  byRuns_ = std::isfinite(far) && r.step > 0 && ulpOf(far) < r.step && std::isfinite(r.step);
 }
 
-std::size_t WalkPoints::fill(double* xs) {
+std::size_t WalkPoints::fill(double* xs, std::size_t room) {
   if (over_) return 0;
   bool over = false;
   std::size_t n;
   if (byRuns_)
-    n = up_ ? byRuns<true>(xs, kWalkBlock, x_, end_, step_, over)
-            : byRuns<false>(xs, kWalkBlock, x_, end_, -step_, over);
+    n = up_ ? byRuns<true>(xs, room, x_, end_, step_, over) : byRuns<false>(xs, room, x_, end_, -step_, over);
   else
-    n = up_ ? pointByPoint<true>(xs, kWalkBlock, x_, end_, step_, over)
-            : pointByPoint<false>(xs, kWalkBlock, x_, end_, -step_, over);
-  if (over || n < kWalkBlock) over_ = true;
+    n = up_ ? pointByPoint<true>(xs, room, x_, end_, step_, over)
+            : pointByPoint<false>(xs, room, x_, end_, -step_, over);
+  if (over || n < room) over_ = true;
   return n;
 }
 
-namespace {
-
-constexpr std::size_t kChunk = 512;                        // points per piece of compute work
-constexpr std::uint64_t kPiecesPerBlock = kWalkBlock / kChunk;
-static_assert(kWalkBlock % kChunk == 0);
-
-// A block handed out for computing, in the slot of its number.
-struct alignas(64) Job {
-  const double* xs = nullptr;
-  std::size_t n = 0;
-  std::uint32_t pieces = 0;
-  int slot = 0;
-  alignas(64) std::atomic<std::uint32_t> done{0};  // pieces finished
-};
-
-// Pieces are numbered across blocks: piece p of block b is b * kPiecesPerBlock + p.
-struct Shared {
-  const WalkCompute* compute = nullptr;
-  Job jobs[kWalkSlots];
-  alignas(64) std::atomic<std::uint64_t> next{0};       // the next piece to claim
-  alignas(64) std::atomic<std::uint64_t> available{0};  // pieces below this are published
-  alignas(64) std::atomic<std::uint64_t> published{0};  // blocks made and published
-  std::atomic<bool> over{false};                        // no block after the published ones
-  std::atomic<bool> making{false};                      // held by the thread making a block
-  alignas(64) std::atomic<std::uint64_t> consumed{0};   // blocks consumed: their slots are free
-  std::atomic<bool> stop{false};
-  alignas(64) std::atomic<std::uint64_t> wake{0};       // moves whenever either thread may proceed
-};
-
-void wakeUp(Shared& s) {
-  s.wake.fetch_add(1, std::memory_order_acq_rel);
-  s.wake.notify_all();
+unsigned usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
 }
 
-// Claims the next published piece; false when every published piece is claimed.
-bool claim(Shared& s, std::uint64_t& piece) {
-  std::uint64_t p = s.next.load(std::memory_order_relaxed);
-  for (;;) {
-    if (p >= s.available.load(std::memory_order_acquire)) return false;
-    if (s.next.compare_exchange_weak(p, p + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
-      piece = p;
-      return true;
-    }
-  }
-}
+namespace walk_detail {
 
-void runPiece(Shared& s, std::uint64_t piece) {
-  Job& job = s.jobs[(piece / kPiecesPerBlock) % kWalkSlots];
-  // Once the last piece is counted done, the block may be consumed and its slot reused at
-  // once: nothing of the job but its counter is read after the count.
-  const std::uint32_t pieces = job.pieces;
-  const std::size_t begin = (piece % kPiecesPerBlock) * kChunk;
-  const std::size_t end = std::min(job.n, begin + kChunk);
-  (*s.compute)(job.slot, job.xs, begin, end);
-  if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) job.done.notify_all();
-}
+// Enough pieces in flight that no thread waits for work while they are consumed in order.
+std::size_t slotsFor(unsigned threads) { return threads <= 1 ? 1 : 4 * std::size_t(threads); }
 
-// Publishes block `block`, whose n points are in xs: its pieces may be claimed.
-void publish(Shared& s, std::uint64_t block, const double* xs, std::size_t n) {
-  Job& job = s.jobs[block % kWalkSlots];
-  job.xs = xs;
-  job.n = n;
-  job.pieces = static_cast<std::uint32_t>((n + kChunk - 1) / kChunk);
-  job.slot = static_cast<int>(block % kWalkSlots);
-  job.done.store(0, std::memory_order_relaxed);
-  s.available.store(block * kPiecesPerBlock + job.pieces, std::memory_order_release);
-  s.published.store(block + 1, std::memory_order_release);
-  wakeUp(s);
-}
+std::uint64_t walk(const WalkRange& range, unsigned threads, std::size_t slots,
+                   const std::function<void(std::size_t, std::span<const double>)>& compute,
+                   const std::function<bool(std::size_t, std::span<const double>)>& consume) {
+  WalkPoints points(range);
+  const std::unique_ptr<double[]> storage(new double[slots * kWalkPiece]);
+  auto xsOf = [&](std::uint64_t piece) { return storage.get() + piece % slots * kWalkPiece; };
+  ProgressLine line;
+  const bool up = range.direction == WalkDirection::up;
+  const double span = up ? range.end - range.start : range.start - range.end;
+  std::uint64_t consumed = 0;
+  // Consumes one piece; false once the walk is to end.
+  auto take = [&](std::size_t slot, std::span<const double> xs) {
+    if (!consume(slot, xs)) return false;
+    consumed += xs.size();
+    const double done = up ? xs.back() - range.start : range.start - xs.back();
+    line.update(span > 0 ? done / span : 1.0, consumed);
+    return true;
+  };
 
-// Makes and publishes the next block if its slot is free (the blocks stay at most
-// kWalkSlots ahead of the consumer) and no other thread is making one. The points are made
-// by one thread at a time, in order; `making` hands the walk's state from one to the next.
-bool tryMake(Shared& s, WalkPoints& points, double* storage) {
-  if (s.making.exchange(true, std::memory_order_acquire)) return false;
-  bool made = false;
-  const std::uint64_t block = s.published.load(std::memory_order_relaxed);
-  if (!s.over.load(std::memory_order_relaxed) &&
-      block < s.consumed.load(std::memory_order_acquire) + kWalkSlots) {
-    double* xs = storage + (block % kWalkSlots) * kWalkBlock;
-    const std::size_t n = points.fill(xs);
-    if (n > 0) publish(s, block, xs, n);
-    if (n == 0 || points.over()) {
-      s.over.store(true, std::memory_order_release);
-      wakeUp(s);
-    }
-    made = true;
-  }
-  s.making.store(false, std::memory_order_release);
-  return made;
-}
-
-// The worker makes the blocks whenever a slot is free, and computes pieces; the calling
-// thread consumes, computes pieces, and makes a block itself only when it would otherwise
-// wait for one. So the two sequential parts of a walk, making points and consuming them,
-// run side by side, and a walk still moves while the worker is held up.
-void workerLoop(Shared& s, WalkPoints& points, double* storage) {
-  for (;;) {
-    const std::uint64_t seen = s.wake.load(std::memory_order_acquire);
-    if (s.stop.load(std::memory_order_acquire)) return;
-    if (tryMake(s, points, storage)) continue;
-    std::uint64_t piece;
-    if (claim(s, piece))
-      runPiece(s, piece);
-    else
-      s.wake.wait(seen, std::memory_order_acquire);
-  }
-}
-
-}  // namespace
-
-std::uint64_t orderedWalk(double start, double end, double step, WalkDirection direction,
-                          const WalkCompute& compute, const WalkConsume& consume,
-                          WalkOptions options) {
-  WalkPoints points(start, end, step, direction);
-  std::unique_ptr<double[]> storage(new double[kWalkSlots * kWalkBlock]);
-  double* const first = storage.get();
-
-  std::size_t n0 = points.fill(first);
-  if (n0 == 0) return 0;
-  // On the calling thread alone: block after block in the first slot.
-  auto alone = [&] {
-    std::uint64_t consumed = 0;
-    for (std::size_t n = n0; n > 0; n = points.fill(first)) {
-      compute(0, first, 0, n);
-      if (!consume(0, first, n)) break;
-      consumed += n;
+  // One core, or a walk of a few pieces: on the calling thread, piece after piece.
+  if (threads <= 1 || !(span / range.step >= double(2 * kWalkPiece))) {
+    double* const xs = storage.get();
+    for (std::size_t n; (n = points.fill(xs, kWalkPiece)) > 0;) {
+      compute(0, {xs, n});
+      if (!take(0, {xs, n})) break;
     }
     return consumed;
+  }
+
+  // Every thread, the calling one too, runs the same loop: consume the next piece in walk
+  // order if it is computed, else make the next piece's points if a slot is free, else
+  // compute a piece that is made, else wait. Making and consuming are each done by one
+  // thread at a time, in order; piece k lives in slot k % slots. One mutex guards the
+  // counts, taken about three times per piece of kWalkPiece points: no contention worth
+  // a lock-free scheme (the lock-free walk this replaces was no faster).
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t made = 0, claimed = 0, taken = 0;  // pieces made, given out to compute, consumed
+  std::vector<std::size_t> sizes(slots);
+  std::vector<std::uint64_t> computed(slots, 0);  // the number of the piece computed in a slot, plus 1
+  bool making = false, consuming = false, over = false, stop = false;
+  auto run = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (stop || (over && taken == made)) return;
+      if (!consuming && taken < made && computed[taken % slots] == taken + 1) {
+        const std::uint64_t k = taken;
+        consuming = true;
+        lock.unlock();
+        const bool more = take(k % slots, {xsOf(k), sizes[k % slots]});
+        lock.lock();
+        consuming = false;
+        taken = k + 1;
+        stop = !more;
+        changed.notify_all();  // a slot is free, and the next piece may be computed
+      } else if (!making && !over && made < taken + slots) {
+        const std::uint64_t k = made;
+        making = true;
+        lock.unlock();
+        const std::size_t n = points.fill(xsOf(k), kWalkPiece);
+        lock.lock();
+        making = false;
+        sizes[k % slots] = n;
+        if (n > 0) made = k + 1;
+        over = n == 0 || points.over();
+        changed.notify_all();  // a piece to compute, or the end of the walk
+      } else if (claimed < made) {
+        const std::uint64_t k = claimed++;
+        lock.unlock();
+        compute(k % slots, {xsOf(k), sizes[k % slots]});
+        lock.lock();
+        computed[k % slots] = k + 1;
+        if (k == taken) changed.notify_all();  // the next piece to consume
+      } else {
+        changed.wait(lock);
+      }
+    }
   };
-  if (points.over()) return alone();  // one block: no thread
-
-  std::optional<ProgressLine> line;
-  if (options.progress) line.emplace();
-  const double span = direction == WalkDirection::up ? end - start : start - end;
-
-  Shared shared;
-  shared.compute = &compute;
-  publish(shared, 0, first, n0);
-  std::jthread worker;
-  try {
-    worker = std::jthread([&] { workerLoop(shared, points, storage.get()); });
-  } catch (const std::system_error&) {  // no thread to be had: the same walk, on one core
-    return alone();
-  }
-
-  std::uint64_t consumed = 0;
-  for (std::uint64_t block = 0;; ++block) {
-    // Wait for the block to be made (or for the walk to be over).
-    for (;;) {
-      const std::uint64_t seen = shared.wake.load(std::memory_order_acquire);
-      if (shared.published.load(std::memory_order_acquire) > block) break;
-      if (shared.over.load(std::memory_order_acquire) &&
-          shared.published.load(std::memory_order_acquire) <= block)
-        goto finished;
-      if (!tryMake(shared, points, storage.get())) shared.wake.wait(seen, std::memory_order_acquire);
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(run);
+    } catch (const std::system_error&) {  // fewer threads to be had: the walk goes on with those
     }
-    // Compute pieces (of this block or later ones) until every piece of the block is done.
-    Job& job = shared.jobs[block % kWalkSlots];
-    for (;;) {
-      const std::uint32_t d = job.done.load(std::memory_order_acquire);
-      if (d == job.pieces) break;
-      std::uint64_t piece;
-      if (claim(shared, piece))
-        runPiece(shared, piece);
-      else
-        job.done.wait(d, std::memory_order_acquire);
-    }
-    if (!consume(job.slot, job.xs, job.n)) break;
-    consumed += job.n;
-    if (line) {
-      const double last = job.xs[job.n - 1];
-      const double done = direction == WalkDirection::up ? last - start : start - last;
-      line->update(span > 0 ? done / span : 1.0, consumed);
-    }
-    shared.consumed.store(block + 1, std::memory_order_release);
-    wakeUp(shared);  // the block's slot is free for the worker: nothing of it is read after this
-  }
-finished:
-  shared.stop.store(true, std::memory_order_release);
-  wakeUp(shared);
+    run();
+  }  // the helpers are joined here
   return consumed;
 }
+
+}  // namespace walk_detail

@@ -3,40 +3,35 @@
 //     for (double x = start; x <= end; x = x + step) ...   // upward
 //     for (double x = start; x >= end; x = x - step) ...   // downward
 //
-// makes them (repeated addition, never start + k * step; the loop's own test decides
-// where it stops), with the work per point spread over both cores and the results read
-// in walk order on the calling thread. Memory stays the same whatever the range.
+// makes them (repeated addition, never start + k * step; the first point is start itself,
+// bit for bit, and the loop's own test decides where it stops), with the work per point
+// spread over every core the process may run on and the results read in walk order.
 //
-// How it runs: the points are made in blocks of kWalkBlock, in order, by a worker thread
-// (or by the calling thread when the worker is held up), up to kWalkSlots blocks ahead of
-// the block being consumed. Each block is handed out in pieces to both threads, which call
-//     compute(slot, xs, begin, end)
-// for the points xs[begin..end) of the block. Then, block after block in walk order and
-// always on the calling thread,
-//     consume(slot, xs, n)
-// reads the block's n points and whatever compute wrote for them; it returns false to
-// end the walk (no later block is consumed). `slot` (0..kWalkSlots-1) names the storage
-// the block's results go to: give compute and consume kWalkSlots arrays of kWalkBlock
-// results each, and index them by slot. compute must write nothing else that another
-// call may touch: keep running totals (sums, counts, minima) in consume only, so that
-// they are taken in walk order and are the same as the plain loop's.
+// The walk goes by pieces of at most kWalkPiece points. For each piece it calls
+//     compute(xs, out)
+// with the piece's points and an `Out` of its own, on any thread and for several pieces
+// at a time; then, piece after piece in walk order, one at a time (on any thread, each
+// call finished before the next begins),
+//     consume(xs, out)
+// with the same points and the same `Out`. consume returns false to end the walk: no later
+// piece is consumed. The walk owns the `Out`s (a few per thread, reused). compute must
+// write nothing but its `out`; keep running totals (sums, counts, minima) in consume,
+// so that they are taken in walk order and are the same as the plain loop's. Neither may
+// throw.
 //
 // Example, the sum of f(x) * h over an upward walk:
 //
-//     std::vector<double> values(kWalkSlots * kWalkBlock);
+//     struct Values { double v[kWalkPiece]; };
 //     double sum = 0;
-//     orderedWalk(a, b, h, WalkDirection::up,
-//         [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
-//           f.values(xs + begin, &values[slot * kWalkBlock + begin], end - begin);
-//         },
-//         [&](int slot, const double*, std::size_t n) {
-//           const double* v = &values[slot * kWalkBlock];
-//           for (std::size_t k = 0; k < n; ++k) sum = v[k] * h + sum;
+//     orderedWalk<Values>({a, b, h, WalkDirection::up},
+//         [&](std::span<const double> xs, Values& out) { f.values(xs.data(), out.v, xs.size()); },
+//         [&](std::span<const double> xs, const Values& out) {
+//           for (std::size_t k = 0; k < xs.size(); ++k) sum = out.v[k] * h + sum;
 //           return true;
 //         });
 //
-// A walk that fits in one block runs on the calling thread alone. While a long walk runs
-// a progress line may show on standard error (progress.h); WalkOptions turns it off.
+// With one usable core, or a walk of a few pieces, everything runs on the calling thread.
+// While a long walk runs a progress line may show on standard error (progress.h).
 // If a point plus the step gives the point itself (magnitudes of 2^30 and beyond for a
 // step of 1e-7), the plain loop would never end: the walk ends after that point instead.
 // Callers that must match the plain loop refuse such ranges before walking.
@@ -45,34 +40,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
+#include <utility>
 
-inline constexpr std::size_t kWalkBlock = 8192;  // points per block
-inline constexpr int kWalkSlots = 3;              // blocks in flight: made, computed, consumed
+inline constexpr std::size_t kWalkPiece = 2048;  // points per piece of work
 
 enum class WalkDirection { up, down };
 
-struct WalkOptions {
-  bool progress = true;  // show the progress line for long walks
+// From start towards end by step (step > 0; WalkDirection::down subtracts it).
+struct WalkRange {
+  double start, end, step;
+  WalkDirection direction;
 };
 
-using WalkCompute = std::function<void(int slot, const double* xs, std::size_t begin, std::size_t end)>;
-using WalkConsume = std::function<bool(int slot, const double* xs, std::size_t n)>;
-
-// Walks from start towards end by step (step > 0; WalkDirection::down subtracts it).
-// Returns the number of points in the blocks that consume accepted (returned true for).
-// A walk of more than one block starts one worker thread for its length (about 50 us).
-std::uint64_t orderedWalk(double start, double end, double step, WalkDirection direction,
-                          const WalkCompute& compute, const WalkConsume& consume,
-                          WalkOptions options = {});
-
-// The points of the same walk one block at a time, on the calling thread: for work that
-// has nothing to spread over the cores. fill() writes up to kWalkBlock points and
-// returns how many; 0 once the walk is over.
+// The points of a walk a piece at a time, on one thread. fill() writes up to `room` points
+// and returns how many; 0 once the walk is over.
 class WalkPoints {
  public:
-  WalkPoints(double start, double end, double step, WalkDirection direction);
-  std::size_t fill(double* xs);
-  double next() const { return x_; }  // the point the walk would make next
+  explicit WalkPoints(const WalkRange& range);
+  std::size_t fill(double* xs, std::size_t room);
   bool over() const { return over_; }
 
  private:
@@ -81,3 +68,32 @@ class WalkPoints {
   bool byRuns_;
   bool over_ = false;
 };
+
+// The cores this process may run on (its affinity mask), at least 1.
+unsigned usableCores();
+
+namespace walk_detail {
+
+// The walk over type-erased slots: compute(slot, xs) and consume(slot, xs) for slots
+// 0..slots-1. Returns the number of points consumed (in pieces consume accepted).
+std::uint64_t walk(const WalkRange& range, unsigned threads, std::size_t slots,
+                   const std::function<void(std::size_t slot, std::span<const double> xs)>& compute,
+                   const std::function<bool(std::size_t slot, std::span<const double> xs)>& consume);
+
+// How many pieces may be in flight with this many threads (each has an `Out`).
+std::size_t slotsFor(unsigned threads);
+
+}  // namespace walk_detail
+
+// Walks the range; returns the number of points in the pieces that consume accepted.
+// threads: how many threads share the work; 0 (the default) is one per usable core.
+template <typename Out, typename Compute, typename Consume>
+std::uint64_t orderedWalk(const WalkRange& range, Compute&& compute, Consume&& consume, unsigned threads = 0) {
+  if (threads == 0) threads = usableCores();
+  const std::size_t slots = walk_detail::slotsFor(threads);
+  const std::unique_ptr<Out[]> outs(new Out[slots]);
+  return walk_detail::walk(
+      range, threads, slots,
+      [&](std::size_t slot, std::span<const double> xs) { compute(xs, outs[slot]); },
+      [&](std::size_t slot, std::span<const double> xs) -> bool { return consume(xs, std::as_const(outs[slot])); });
+}

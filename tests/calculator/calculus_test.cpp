@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -119,6 +120,9 @@ TEST(Integrator, Dialogues) {
       {"one bad point, area", integrator, "1 log( 0 1e-06", kArea + "0 and 1e-06 is inf\n"},
       {"two bad points", integrator, "0 log( -1e-07 1e-06", kDomain},
       {"many bad points", integrator, "1 sr( -1 1", kDomain},
+      // A walk from -0 starts at -0: 1/(-0) is -inf, and csc(-0) is -inf, whose root is nan.
+      {"from -0, 1/x", integrator, "0 ^_1( -0 0.001", kIntegral + "-0 and 0.001 is -inf\n"},
+      {"from -0, area of sr(csc(", integrator, "1 sr(csc( -0 0.01", kArea + "-0 and 0.01 is nan\n"},
       // Our choices: limits of 2^30 and more, answers that are not numbers.
       {"upper limit 2^30", integrator, "0 sin( 0 1073741824", kTooBig},
       {"lower limit -2^30", integrator, "1 sin( -1073741824 0", kTooBig},
@@ -174,8 +178,8 @@ std::string plainIntegrator(int choice, const char* fn, double ll, double ul, in
 }
 
 // Over texts of every kind of word and operator, ranges of one block and of several, narrow
-// ranges around one step, and both directions: the same result to the last bit (printed
-// with 17 digits).
+// ranges around one step, starts at signed zeros and subnormals, and both directions: the
+// same result to the last bit (printed with 17 digits).
 TEST(Integrator, SameSumsAsThePlainLoop) {
   const char* texts[] = {"sin(", "^2(-4*^1(+4", "log(sin(", "tan(", "8/^1(", "sr(", "^_2(",
                          "cos(^3(", "e^(sin(*mod(", "csc(-cot(/sec(", "1+2*3{4", "-log(*",
@@ -185,8 +189,11 @@ TEST(Integrator, SameSumsAsThePlainLoop) {
   } ranges[] = {
       {0.2, 0.2 + 1e-4}, {-0.0004, 0.0013}, {1.5, 1.5041}, {3.14, 3.1401},
       {0, 1e-07}, {0.7, 0.7 + 1e-07}, {0.7, 0.7 + 1.0000001e-07}, {0.7, 0.7 + 2e-07},
+      {-0.0, 0.0004}, {-0.0004, -0.0}, {-0.0, 2e-07}, {-5e-324, 0.0002}, {-0.0002, -1e-310},
   };
-  int compared = 0;
+  // What the printed results were: the table must reach refusals, signed infinities and
+  // NaNs as well as finite sums, or the comparison says little.
+  std::map<std::string, int> kinds;
   for (const char* text : texts) {
     for (const Range& r : ranges) {
       for (int choice : {0, 1}) {
@@ -198,12 +205,17 @@ TEST(Integrator, SameSumsAsThePlainLoop) {
           const std::string got = run(integrator, input.str(), 17);
           const std::string want = kPress + kLimits + plainIntegrator(choice, text, ll, ul, 17);
           EXPECT_EQ(got, want) << text << " from " << ll << " to " << ul << (choice ? " (area)" : "");
-          ++compared;
+          const std::string last = got.substr(got.rfind(' ') + 1);
+          ++kinds[got.ends_with("! ")                   ? "refused"
+                  : last == "inf\n" || last == "-inf\n" ? last.substr(0, last.size() - 1)
+                  : last.ends_with("nan\n")              ? "nan"  // the sign of a NaN is the machine's
+                                                         : "finite"];
         }
       }
     }
   }
-  EXPECT_EQ(compared, 14 * 8 * 4);
+  for (const char* kind : {"refused", "finite", "inf", "-inf", "nan"})
+    EXPECT_GT(kinds[kind], 0) << "no result printed as " << kind;
 }
 
 }  // namespace

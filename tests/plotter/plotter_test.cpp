@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -21,6 +22,12 @@ namespace {
 using offscreen::Event;
 using offscreen::Kind;
 using offscreen::Op;
+
+std::uint64_t bits(double d) {
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
 
 bool definedAt(const char* text, double t, double& v) {
   if (!validate2(text, t)) return false;
@@ -63,6 +70,10 @@ TEST(PlotterScan, MatchesThePlainScanPointForPoint) {
       {"log(", -0.05, -0.01},        // defined nowhere
       {"sin(", 0.1, 0.1},            // a single point
       {"sin(", 0.2, 0.1},            // end below the start
+      {"sin(", -0.0, 0.01},          // the first point is -0, and so is the least value
+      {"^_1(", -0.0, 0.01},          // 1/(-0) is -inf: not finite, skipped
+      {"sin(", -5e-324, 0.01},       // a subnormal start
+      {"^1(", -0.0, -0.0},           // the single point -0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + std::string(" over ") + std::to_string(c.a) + ".." + std::to_string(c.b));
@@ -74,9 +85,10 @@ TEST(PlotterScan, MatchesThePlainScanPointForPoint) {
       EXPECT_EQ(j, -7);
       continue;
     }
-    EXPECT_EQ(j, j0);
-    EXPECT_EQ(min, min0);
-    EXPECT_EQ(max, max0);
+    // Bit for bit: -0 and +0 are different starts and different extremes.
+    EXPECT_EQ(bits(j), bits(j0));
+    EXPECT_EQ(bits(min), bits(min0));
+    EXPECT_EQ(bits(max), bits(max0));
   }
 }
 
@@ -303,6 +315,13 @@ TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
     expectPlot(c.text, c.a, c.b);
     closeCanvas();
   }
+}
+
+// The scan's first defined point is where the plot and its first tick label begin.
+TEST_F(PlotterPicture, PlotFromMinusZeroStartsAtMinusZero) {
+  run("sin( -0 1\n");
+  ASSERT_EQ(clicks, 2);
+  EXPECT_EQ(offscreen::events()[8].text, "-0");
 }
 
 TEST_F(PlotterPicture, NothingToPlotOpensNoWindow) {

@@ -1,10 +1,14 @@
 // The ordered walk and the progress line, against the plain loops they stand for.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <span>
+#include <thread>
 #include <sstream>
 #include <vector>
 
@@ -25,7 +29,19 @@ struct Plain {
   double sum = 0;
 };
 
-double work(double x) { return std::sin(x) * 3 + x; }
+// Bit for bit: -0 and +0 differ, and so do NaNs of different payloads.
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (bits(a[k]) != bits(b[k])) return false;
+  return true;
+}
+
+// 1 / x tells -0 from +0.
+double work(double x) { return std::sin(x) * 3 + x + 1 / x; }
+
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+constexpr double kSubnormal = std::numeric_limits<double>::min() / 3;
 
 Plain plainLoop(double a, double b, double h, WalkDirection dir) {
   Plain p;
@@ -36,46 +52,68 @@ Plain plainLoop(double a, double b, double h, WalkDirection dir) {
   return p;
 }
 
-Plain walked(double a, double b, double h, WalkDirection dir) {
+// What compute leaves for consume: the values of a piece's points.
+struct Values {
+  double v[kWalkPiece];
+};
+
+Plain walked(double a, double b, double h, WalkDirection dir, unsigned threads = 0) {
   Plain p;
-  std::vector<double> values(kWalkSlots * kWalkBlock);
-  orderedWalk(
-      a, b, h, dir,
-      [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) values[slot * kWalkBlock + k] = work(xs[k]);
+  orderedWalk<Values>(
+      {a, b, h, dir},
+      [&](std::span<const double> xs, Values& out) {
+        for (std::size_t k = 0; k < xs.size(); ++k) out.v[k] = work(xs[k]);
       },
-      [&](int slot, const double* xs, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k) {
+      [&](std::span<const double> xs, const Values& in) {
+        for (std::size_t k = 0; k < xs.size(); ++k) {
           p.xs.push_back(xs[k]);
-          p.sum = values[slot * kWalkBlock + k] * h + p.sum;
+          p.sum = in.v[k] * h + p.sum;
         }
         return true;
-      });
+      },
+      threads);
   return p;
 }
+
+// The thread counts every walk is tried with: one (the calling thread alone), as many as
+// the cores of these machines, an odd count, and more threads than cores.
+constexpr unsigned kThreadCounts[] = {1, 2, 3, 8};
 
 TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
   struct Case {
     double a, b, h;
   } cases[] = {
-      {0, 1e-3, 1e-7},              // one block (10,001 points)
-      {0, 1e-2, 1e-7},              // several blocks
+      {0, 1e-4, 1e-7},              // 1,001 points: on the calling thread alone
+      {0, 1e-3, 1e-7},              // 10,001 points, a few pieces
+      {0, 1e-2, 1e-7},              // many pieces
       {-0.5, 0.5, 1e-5},            // through zero
       {0.3, 0.3, 1e-7},             // one point
       {0.3, 0.2, 1e-7},             // no point upward
-      {0, kWalkBlock * 1e-6, 1e-6}, // about a whole number of blocks
+      {0, 8 * kWalkPiece * 1e-6, 1e-6}, // about a whole number of pieces
       {1e6, 1e6 + 0.005, 1e-7},     // large magnitudes: coarse rounding of each addition
+      // Signed zeros and subnormals: the first point is the start itself, bit for bit.
+      {-0.0, 1e-3, 1e-7},           // up from -0; down to -0
+      {-1e-3, -0.0, 1e-7},          // down from -0
+      {-0.0, -0.0, 1e-7},           // the single point -0
+      {-0.0, 0.0, 1e-7},
+      {kTiny, 1e-3, 1e-7},
+      {-kTiny, 1e-3, 1e-7},
+      {-1e-3, -kSubnormal, 1e-7},
+      {-kSubnormal, kSubnormal, 1e-7},
+      {-1e-318, 1e-318, 1e-321},    // subnormal steps through zero
   };
   for (const Case& c : cases) {
     for (WalkDirection dir : {WalkDirection::up, WalkDirection::down}) {
       const double a = dir == WalkDirection::up ? c.a : c.b;
       const double b = dir == WalkDirection::up ? c.b : c.a;
       const Plain want = plainLoop(a, b, c.h, dir);
-      const Plain got = walked(a, b, c.h, dir);
-      SCOPED_TRACE(testing::Message() << a << " to " << b << " by " << c.h);
-      ASSERT_EQ(got.xs.size(), want.xs.size());
-      EXPECT_TRUE(got.xs == want.xs);
-      EXPECT_EQ(bits(got.sum), bits(want.sum));
+      for (unsigned threads : kThreadCounts) {
+        const Plain got = walked(a, b, c.h, dir, threads);
+        SCOPED_TRACE(testing::Message() << a << " to " << b << " by " << c.h << " on " << threads << " threads");
+        ASSERT_EQ(got.xs.size(), want.xs.size());
+        EXPECT_TRUE(sameBits(got.xs, want.xs));
+        EXPECT_EQ(bits(got.sum), bits(want.sum));
+      }
     }
   }
 }
@@ -85,73 +123,115 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
 TEST(WalkPoints, RandomRangesMatchThePlainLoop) {
   std::mt19937_64 random(12345);
   std::uniform_real_distribution<double> unit(0, 1);
-  std::vector<double> block(kWalkBlock);
+  std::vector<double> piece(kWalkPiece);
+  const double zeros[] = {0.0, -0.0, kTiny, -kTiny, kSubnormal, -kSubnormal};
   for (int trial = 0; trial < 300; ++trial) {
     const double scale = std::pow(10.0, -9 + 15 * unit(random));  // 1e-9 .. 1e6
-    const double start = (unit(random) < 0.5 ? -1 : 1) * scale * unit(random);
+    double start = (unit(random) < 0.5 ? -1 : 1) * scale * unit(random);
+    if (trial % 10 < 3) start = zeros[trial / 10 % std::size(zeros)];
     const double step = std::pow(10.0, -9 + 8 * unit(random));     // 1e-9 .. 0.1
     const double length = step * 40000 * unit(random);
     const WalkDirection dir = trial % 2 ? WalkDirection::up : WalkDirection::down;
     const double end = dir == WalkDirection::up ? start + length : start - length;
     const std::vector<double> want = plainLoop(start, end, step, dir).xs;
     std::vector<double> got;
-    WalkPoints points(start, end, step, dir);
-    for (std::size_t n; (n = points.fill(block.data())) > 0;) got.insert(got.end(), block.begin(), block.begin() + n);
-    ASSERT_TRUE(got == want) << start << " to " << end << " by " << step;
+    WalkPoints points({start, end, step, dir});
+    const std::size_t room = 1 + trial % kWalkPiece;
+    for (std::size_t n; (n = points.fill(piece.data(), room)) > 0;) got.insert(got.end(), piece.begin(), piece.begin() + n);
+    ASSERT_TRUE(sameBits(got, want)) << start << " to " << end << " by " << step;
   }
 }
 
-TEST(OrderedWalk, ExactBlockMultiplesAndEarlyStop) {
-  // Walks of exactly 1, 2 and 3 blocks of points (integer steps are exact).
-  for (std::size_t blocks : {1, 2, 3}) {
-    const double last = double(blocks * kWalkBlock - 1);
-    EXPECT_EQ(walked(0, last, 1, WalkDirection::up).xs.size(), blocks * kWalkBlock);
+TEST(OrderedWalk, ExactPieceMultiplesAndEarlyStop) {
+  struct Nothing {};
+  for (unsigned threads : kThreadCounts) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    // Walks of exactly 1, 2, 3 and 8 pieces of points (integer steps are exact).
+    for (std::size_t pieces : {1, 2, 3, 8}) {
+      const double last = double(pieces * kWalkPiece - 1);
+      EXPECT_EQ(walked(0, last, 1, WalkDirection::up, threads).xs.size(), pieces * kWalkPiece);
+    }
+    // The consumer stops at the first point above 5000.5 * kWalkPiece / 1000: later pieces
+    // are not consumed.
+    const double stop = 5000.5 * double(kWalkPiece) / 1000;
+    double first = NAN;
+    std::size_t calls = 0;
+    const std::uint64_t taken = orderedWalk<Nothing>(
+        {0, 1e6, 1, WalkDirection::up}, [](std::span<const double>, Nothing&) {},
+        [&](std::span<const double> xs, const Nothing&) {
+          ++calls;
+          for (double x : xs)
+            if (x > stop) {
+              first = x;
+              return false;
+            }
+          return true;
+        },
+        threads);
+    EXPECT_EQ(first, std::floor(stop) + 1);
+    EXPECT_EQ(calls, std::size_t(first) / kWalkPiece + 1);
+    EXPECT_EQ(taken, (calls - 1) * kWalkPiece);
   }
-  // The consumer stops at the first point above 5000.5: later blocks are not consumed.
-  double first = NAN;
-  std::size_t calls = 0;
-  orderedWalk(
-      0, 1e6, 1, WalkDirection::up, [](int, const double*, std::size_t, std::size_t) {},
-      [&](int, const double* xs, std::size_t n) {
-        ++calls;
-        for (std::size_t k = 0; k < n; ++k)
-          if (xs[k] > 5000.5 * double(kWalkBlock) / 1000) {
-            first = xs[k];
-            return false;
-          }
-        return true;
-      });
-  EXPECT_EQ(first, std::floor(5000.5 * double(kWalkBlock) / 1000) + 1);
-  EXPECT_EQ(calls, std::size_t(first) / kWalkBlock + 1);
 }
 
-// Walks of 1 to 12 blocks, a third of them stopped by the consumer at a random point: the
-// consumer sees every point once, in order, with the value computed for it, and no block
-// after it stops. (Races between the threads show up here, under ThreadSanitizer too.)
+// Walks of 1 to 40 pieces, a third of them stopped by the consumer at a random point, on
+// each thread count: the consumer sees every point once, in order, with the value computed
+// for it, and no piece after it stops. (Races between the threads show up here, under
+// ThreadSanitizer too.)
 TEST(OrderedWalk, ManyWalksSeeEveryPointInOrder) {
   std::mt19937 random(7);
-  std::vector<double> values(kWalkSlots * kWalkBlock);
   for (int trial = 0; trial < 200; ++trial) {
-    const std::size_t blocks = 1 + random() % 12;
-    const double last = double(blocks * kWalkBlock - 1 - random() % kWalkBlock);
+    const unsigned threads = kThreadCounts[trial % std::size(kThreadCounts)];
+    const std::size_t pieces = 1 + random() % 40;
+    const double last = double(pieces * kWalkPiece - 1 - random() % kWalkPiece);
     const std::size_t stopAt = random() % 3 == 0 ? random() % std::size_t(last + 1) : SIZE_MAX;
     std::size_t seen = 0;
     bool inOrder = true;
-    orderedWalk(
-        0, last, 1, WalkDirection::up,
-        [&](int slot, const double* xs, std::size_t begin, std::size_t end) {
-          for (std::size_t k = begin; k < end; ++k) values[slot * kWalkBlock + k] = -xs[k];
+    orderedWalk<Values>(
+        {0, last, 1, WalkDirection::up},
+        [&](std::span<const double> xs, Values& out) {
+          for (std::size_t k = 0; k < xs.size(); ++k) out.v[k] = -xs[k];
         },
-        [&](int slot, const double* xs, std::size_t n) {
-          for (std::size_t k = 0; k < n; ++k) {
-            inOrder = inOrder && xs[k] == double(seen) && values[slot * kWalkBlock + k] == -xs[k];
+        [&](std::span<const double> xs, const Values& in) {
+          for (std::size_t k = 0; k < xs.size(); ++k) {
+            inOrder = inOrder && xs[k] == double(seen) && in.v[k] == -xs[k];
             if (seen++ == stopAt) return false;
           }
           return true;
-        });
+        },
+        threads);
     ASSERT_TRUE(inOrder) << "trial " << trial;
     ASSERT_EQ(seen, stopAt == SIZE_MAX ? std::size_t(last) + 1 : stopAt + 1) << "trial " << trial;
   }
+}
+
+// The threads come from the process's affinity mask (taskset, cpusets), and with one usable
+// core the whole walk runs on the calling thread.
+TEST(OrderedWalk, OneUsableCoreWalksOnTheCallingThreadAlone) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(usableCores(), unsigned(CPU_COUNT(&all)));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned cores = usableCores();
+  struct Nothing {};
+  bool elsewhere = false;
+  const std::thread::id caller = std::this_thread::get_id();
+  orderedWalk<Nothing>(
+      {0, 1e-2, 1e-7, WalkDirection::up},
+      [&](std::span<const double>, Nothing&) { elsewhere = elsewhere || std::this_thread::get_id() != caller; },
+      [&](std::span<const double>, const Nothing&) {
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        return true;
+      });
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(cores, 1u);
+  EXPECT_FALSE(elsewhere);
 }
 
 TEST(OrderedWalk, EndsWhereAddingTheStepNoLongerMovesThePoint) {
