@@ -44,7 +44,7 @@ for clicks in 0 1; do
     "ENTER THE EQUATION: Enter the range: "
 done
 
-# No display: one line on standard error, status 1; plotpad only after its dialogue and scans.
+# No display: one line on standard error, status 1; plotpad after its dialogue, before its scans.
 launch env /dev/null -u DISPLAY -u WAYLAND_DISPLAY "$calcpad"
 expect_eq "calcpad without a display: exit status" "$(wait_exit "$APP_PID" 10)" 1
 expect_eq "calcpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
