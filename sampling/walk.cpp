@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -141,7 +142,7 @@ namespace walk_detail {
 // Enough pieces in flight that no thread waits for work while they are consumed in order.
 std::size_t slotsFor(unsigned threads) { return threads <= 1 ? 1 : 4 * std::size_t(threads); }
 
-std::uint64_t walk(const WalkRange& range, unsigned threads, std::size_t slots,
+std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std::size_t slots,
                    const std::function<void(std::size_t, std::span<const double>)>& compute,
                    const std::function<bool(std::size_t, std::span<const double>)>& consume) {
   WalkPoints points(range);
@@ -170,6 +171,30 @@ std::uint64_t walk(const WalkRange& range, unsigned threads, std::size_t slots,
     return consumed;
   }
 
+  // The first piece on this thread alone, timed. Where computing a piece costs less than
+  // making and consuming it (a cheap function, a polynomial say), handing pieces from core
+  // to core costs more than the cores give back: an adaptive walk stays on this thread.
+  // Either way the points and the order of consuming are the same.
+  {
+    using Clock = std::chrono::steady_clock;
+    double* const xs = storage.get();
+    const auto t0 = Clock::now();
+    const std::size_t n = points.fill(xs, kWalkPiece);
+    const auto t1 = Clock::now();
+    compute(0, {xs, n});
+    const auto t2 = Clock::now();
+    if (n == 0 || !take(0, {xs, n})) return consumed;
+    const auto t3 = Clock::now();
+    if (points.over()) return consumed;
+    if (adaptive && t2 - t1 < (t1 - t0) + (t3 - t2)) {
+      for (std::size_t m; (m = points.fill(xs, kWalkPiece)) > 0;) {
+        compute(0, {xs, m});
+        if (!take(0, {xs, m})) break;
+      }
+      return consumed;
+    }
+  }
+
   // Every thread, the calling one too, runs the same loop: consume the next piece in walk
   // order if it is computed, else make the next piece's points if a slot is free, else
   // compute a piece that is made, else wait. Making and consuming are each done by one
@@ -178,9 +203,10 @@ std::uint64_t walk(const WalkRange& range, unsigned threads, std::size_t slots,
   // a lock-free scheme (the lock-free walk this replaces was no faster).
   std::mutex mutex;
   std::condition_variable changed;
-  std::uint64_t made = 0, claimed = 0, taken = 0;  // pieces made, given out to compute, consumed
+  std::uint64_t made = 1, claimed = 1, taken = 1;  // pieces made, given out to compute, consumed
   std::vector<std::size_t> sizes(slots);
   std::vector<std::uint64_t> computed(slots, 0);  // the number of the piece computed in a slot, plus 1
+  computed[0] = 1;                                 // the first piece, walked above
   bool making = false, consuming = false, over = false, stop = false;
   auto run = [&] {
     std::unique_lock lock(mutex);

@@ -76,7 +76,8 @@ namespace walk_detail {
 
 // The walk over type-erased slots: compute(slot, xs) and consume(slot, xs) for slots
 // 0..slots-1. Returns the number of points consumed (in pieces consume accepted).
-std::uint64_t walk(const WalkRange& range, unsigned threads, std::size_t slots,
+// adaptive: the walk may stay on the calling thread where the work is too cheap to share.
+std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std::size_t slots,
                    const std::function<void(std::size_t slot, std::span<const double> xs)>& compute,
                    const std::function<bool(std::size_t slot, std::span<const double> xs)>& consume);
 
@@ -86,14 +87,17 @@ std::size_t slotsFor(unsigned threads);
 }  // namespace walk_detail
 
 // Walks the range; returns the number of points in the pieces that consume accepted.
-// threads: how many threads share the work; 0 (the default) is one per usable core.
+// threads: how many threads share the work; 0 (the default) is one per usable core, and
+// then a walk whose compute costs less than making and consuming its points stays on the
+// calling thread (the first piece is timed to tell).
 template <typename Out, typename Compute, typename Consume>
 std::uint64_t orderedWalk(const WalkRange& range, Compute&& compute, Consume&& consume, unsigned threads = 0) {
-  if (threads == 0) threads = usableCores();
+  const bool adaptive = threads == 0;
+  if (adaptive) threads = usableCores();
   const std::size_t slots = walk_detail::slotsFor(threads);
   const std::unique_ptr<Out[]> outs(new Out[slots]);
   return walk_detail::walk(
-      range, threads, slots,
+      range, threads, adaptive, slots,
       [&](std::size_t slot, std::span<const double> xs) { compute(xs, outs[slot]); },
       [&](std::size_t slot, std::span<const double> xs) -> bool { return consume(xs, std::as_const(outs[slot])); });
 }

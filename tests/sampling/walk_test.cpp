@@ -76,8 +76,9 @@ Plain walked(double a, double b, double h, WalkDirection dir, unsigned threads =
 }
 
 // The thread counts every walk is tried with: one (the calling thread alone), as many as
-// the cores of these machines, an odd count, and more threads than cores.
-constexpr unsigned kThreadCounts[] = {1, 2, 3, 8};
+// the cores of these machines, an odd count, and more threads than cores; 0 is the default,
+// one per usable core, where a walk too cheap to share stays on the calling thread.
+constexpr unsigned kThreadCounts[] = {0, 1, 2, 3, 8};
 
 TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
   struct Case {
