@@ -16,9 +16,10 @@ Color COLOR(int red, int green, int blue);
 
 // Opens the window (drawing area width x height, cleared to white, drawing colour black).
 void initCanvas(const char* window_title, int width, int height);
-// Whether a display is named for a window (DISPLAY or WAYLAND_DISPLAY is set). Cheap: it
-// connects to nothing; without one, initCanvas ends the program.
-bool displayAvailable();
+// Ends the program as initCanvas does when no display is named for a window (neither
+// DISPLAY nor WAYLAND_DISPLAY is set): one line on standard error, status 1. Cheap: it
+// connects to nothing, so a program can ask before long work rather than after it.
+void requireDisplay();
 // Closes the window and forgets all live shapes.
 void closeCanvas();
 // Discards pending clicks, waits for a left-button press in the window, returns x * 65536 + y.

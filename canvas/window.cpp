@@ -144,7 +144,7 @@ void saveSnapshot() {
 
 void windowCreate(const std::string& title, int width, int height) {
   State& s = state();
-  if (!displayAvailable()) cannotOpen("no display (DISPLAY is not set)");
+  requireDisplay();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own framebuffer: a GL-backed one would recreate the window and, on a
   // server without a graphics card, costs more per frame.
@@ -259,4 +259,7 @@ int windowWaitClick() {
 
 }  // namespace canvas_detail
 
-bool displayAvailable() { return canvas_detail::isSet("DISPLAY") || canvas_detail::isSet("WAYLAND_DISPLAY"); }
+void requireDisplay() {
+  if (!canvas_detail::isSet("DISPLAY") && !canvas_detail::isSet("WAYLAND_DISPLAY"))
+    canvas_detail::cannotOpen("no display (DISPLAY is not set)");
+}

@@ -1,9 +1,6 @@
 #include "plotter/graphplotter.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -183,10 +180,5 @@ void grapher(std::istream& in, std::ostream& out, const std::function<void()>& b
 }
 
 void grapher() {
-  grapher(std::cin, std::cout, [] {
-    if (displayAvailable()) return;
-    std::cout.flush();
-    std::fprintf(stderr, "%s: cannot open a window: no display (DISPLAY is not set)\n", program_invocation_short_name);
-    std::exit(1);
-  });
+  grapher(std::cin, std::cout, requireDisplay);
 }
