@@ -58,18 +58,13 @@ clean:
 # Installing and packaging build only the two programs. PREFIX and DESTDIR as usual:
 #   make install PREFIX=/usr DESTDIR=/tmp/stage
 PREFIX ?= /usr/local
-.PHONY: programs install package package-test pictures
+.PHONY: install package package-test pictures
 
-programs:
-	@$(DEPS) run
-	@$(CMAKE_RELEASE) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target calcpad plotpad >&2
-
-install: programs
+install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package lands in $(BUILD)/package/.
-package: programs
+package: build
 	@$(DEPS) package
 	@cd $(BUILD) && cpack -G DEB
 
@@ -78,6 +73,6 @@ package-test: package
 	@bash tests/install/package_test.sh $(BUILD)/package
 
 # Remakes the README's pictures with the programs themselves.
-pictures: programs
+pictures: build
 	@$(DEPS) pictures
 	@bash scripts/pictures $(BUILD)/bin docs
