@@ -44,7 +44,8 @@ bool readDialogue(char (&fn)[kFunctionTextSize], double& ll, double& ul) {
 template <bool absolute>
 bool walkSum(const CompiledFunction& f, double ll, double ul, WalkDirection direction, double& sum) {
   const double h = kStep;
-  const bool domainPass = direction == WalkDirection::up;
+  // Nothing to count where every point is in the domain.
+  const bool domainPass = direction == WalkDirection::up && !f.validDirectEverywhere();
   struct Piece {
     double values[kWalkPiece];
     std::uint8_t ok[kWalkPiece];

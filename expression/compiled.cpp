@@ -493,6 +493,8 @@ void CompiledFunction::validNestedMany(const double* xs, std::uint8_t* ok, std::
   run(b, xs, nullptr, ok, n);
 }
 
+bool CompiledFunction::validDirectEverywhere() const { return !program_->direct.hasChecks; }
+
 void CompiledFunction::validDirectMany(const double* xs, std::uint8_t* ok, std::size_t n) const {
   const Block& b = program_->direct;
   if (!b.hasChecks) {

@@ -18,6 +18,8 @@ class CompiledFunction {
   double value(double x) const;        // == composite2(text, x)
   bool validNested(double x) const;    // == validate2(text, x)
   bool validDirect(double x) const;    // == validate2direct(text, x)
+  // True when validDirect holds at every point (the text has no word with a domain).
+  bool validDirectEverywhere() const;
 
   // Batch forms over n points: out[k] / ok[k] for xs[k].
   void values(const double* xs, double* out, std::size_t n) const;

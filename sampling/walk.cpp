@@ -3,11 +3,11 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -18,8 +18,6 @@
 #include "sampling/progress.h"
 
 namespace {
-
-constexpr std::size_t kRun = 256;  // points guessed and checked at a time
 
 // The plain loop, one point after the other. Ends after a point that adding the step
 // does not move.
@@ -42,13 +40,25 @@ std::size_t pointByPoint(double* xs, std::size_t room, double& point, double end
   return n;
 }
 
+// c[j] = x + j * d for j in 1..m-1: the points of a run. Made for AVX2 too where the
+// processor has it (twice the points per instruction), chosen once when the program loads.
+__attribute__((target_clones("avx2", "default"))) void runOfPoints(double* c, int m, double x, double d) {
+  for (int j = 1; j < m; ++j) c[j] = x + static_cast<double>(j) * d;
+}
+
 // The same points, made faster. Repeated addition is a chain: each point waits for the one
-// before. Instead, a run of points is guessed at once as x + j * d, d being the true
-// increment of the run's first step, and then every link is checked independently: where
-// c[j] + step == c[j + 1] for every j, the guesses are exactly the points the chain makes.
-// Within one binade the guesses are exact (a step adds the same increment to every point
-// of a binade); a run ends at the first link that fails, and the next run starts from the
-// true next point there. Only for walks that cannot get stuck (see WalkPoints).
+// before. Within one binade it need not. There every point is a multiple of the binade's
+// spacing u, so x + step rounds to x + d, with the same d = (x + step) - x for every point
+// x of the binade, unless step lies exactly halfway between two multiples of u (the sum
+// then rounds to even, and d alternates). So a run of points x + j * d, made all at once,
+// is the chain's as long as its points stay strictly inside the binade of x, on x's side
+// of zero: that keeps each x + j * d + (step - d) on the binade's grid, nearest to
+// x + j * d. Inside the binade j * d and x + j * d are exact, and outside it their rounding
+// cannot bring them back in; the points move one way, so checking the last point of a run
+// checks the whole run. A run ends where it would leave the binade, and the next run
+// starts from the true next point there. Zeros, subnormal magnitudes and halfway steps go
+// one point at a time. Only for walks that cannot get stuck (see WalkPoints): then
+// |step| > u, and step - d is exact.
 template <bool up>
 std::size_t byRuns(double* xs, std::size_t room, double& point, double end, double step, bool& over) {
   std::size_t n = 0;
@@ -58,31 +68,24 @@ std::size_t byRuns(double* xs, std::size_t room, double& point, double end, doub
       over = true;
       break;
     }
-    const double d = (x + step) - x;
-    const std::size_t len = std::min(kRun, room - n);
-    double* c = xs + n;
-    // c[0] is x itself, not x + 0 * d: for x = -0 that sum is +0.
-    c[0] = x;
-    for (std::size_t j = 1; j < len; ++j) c[j] = x + static_cast<double>(static_cast<std::int32_t>(j)) * d;
-    // good: how many guesses are points of the walk.
-    std::size_t good = len;
-    for (std::size_t j = 0; j + 1 < len; j += 32) {
-      const std::size_t e = std::min<std::size_t>(j + 32, len - 1);
-      // A link holds when the difference is zero; or-ing the differences' bits checks 32
-      // links at once (and vectorises, where comparisons do not).
-      std::uint64_t bits = 0;
-      for (std::size_t k = j; k < e; ++k) {
-        const double t = (c[k] + step) - c[k + 1];
-        std::uint64_t b;
-        std::memcpy(&b, &t, sizeof b);
-        bits |= b;
-      }
-      if ((bits << 1) != 0) {  // some difference is not +-0
-        std::size_t k = j;
-        while (k < e && c[k] + step == c[k + 1]) ++k;
-        if (k < e) {
-          good = k + 1;
-          break;
+    double* const c = xs + n;
+    const std::size_t len = std::min(room - n, kWalkPiece);
+    c[0] = x;  // x itself, not x + 0 * d: for x = -0 that sum is +0
+    const double next = x + step;
+    std::size_t good = 1;
+    const double a = std::fabs(x);
+    if (a >= std::numeric_limits<double>::min() && len > 1) {
+      const double lo = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0x7ff0000000000000u);
+      const double hi = 2 * lo, u = lo * 0x1p-52;
+      const double d = next - x;
+      const double below = x > 0 ? lo : -hi, above = x > 0 ? hi : -lo;
+      auto inside = [&](double v) { return v > below && v < above; };
+      if (inside(next) && std::fabs(step - d) * 2 != u) {
+        runOfPoints(c, static_cast<int>(len), x, d);
+        good = len;
+        if (!inside(c[len - 1])) {
+          good = 2;
+          while (inside(c[good])) ++good;
         }
       }
     }
@@ -112,7 +115,7 @@ double ulpOf(double v) {
 WalkPoints::WalkPoints(const WalkRange& r)
     : x_(r.start), end_(r.end), step_(r.step), up_(r.direction == WalkDirection::up) {
   // Adding the step moves every point of the range, with room to spare, so no point of
-  // the walk repeats: guessing runs is safe. Otherwise (huge points, odd steps) one by one.
+  // the walk repeats: making runs is safe. Otherwise (huge points, odd steps) one by one.
   const double far = std::max(std::fabs(r.start), std::fabs(r.end));
   byRuns_ = std::isfinite(far) && r.step > 0 && ulpOf(far) < r.step && std::isfinite(r.step);
 }

@@ -116,6 +116,7 @@ bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& b
     if (bits(vals[k]) != want) what = "value";
     else if ((nested[k] != 0) != wantNested) what = "nested check";
     else if ((direct[k] != 0) != wantDirect) what = "direct check";
+    else if (f.validDirectEverywhere() && !wantDirect) what = "direct check said to hold everywhere";
     else if (bits(bothVals[k]) != want || (bothNested[k] != 0) != wantNested)
       what = "value with nested check";
     else if (k % 4 == 0 && (bits(f.value(x)) != want || f.validNested(x) != wantNested ||
@@ -166,6 +167,13 @@ TEST(Compiled, SameBitsOnHandPickedTexts) {
     Mismatch bad;
     EXPECT_TRUE(compare(t, xs, bad)) << bad.what << " differs for \"" << t << "\" at " << bad.x;
   }
+  // The direct form checks only the words applied to x itself: where none has a domain,
+  // it holds everywhere.
+  EXPECT_TRUE(CompiledFunction("sin(").validDirectEverywhere());
+  EXPECT_TRUE(CompiledFunction("^2(-4*^1(+4").validDirectEverywhere());
+  EXPECT_TRUE(CompiledFunction("log(sin(").validDirectEverywhere());
+  EXPECT_FALSE(CompiledFunction("sin(+log(").validDirectEverywhere());
+  EXPECT_FALSE(CompiledFunction("^_3(").validDirectEverywhere());
 }
 
 TEST(Compiled, SameBitsWhenManyValuesAreKeptForLater) {

@@ -119,7 +119,7 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
   }
 }
 
-// The points are made by checked guesses (see walk.cpp): over random starts, steps and
+// The points are made in runs of guesses (see walk.cpp): over random starts, steps and
 // lengths, across binades, through zero and in both directions, they are the plain loop's.
 TEST(WalkPoints, RandomRangesMatchThePlainLoop) {
   std::mt19937_64 random(12345);
@@ -140,6 +140,39 @@ TEST(WalkPoints, RandomRangesMatchThePlainLoop) {
     const std::size_t room = 1 + trial % kWalkPiece;
     for (std::size_t n; (n = points.fill(piece.data(), room)) > 0;) got.insert(got.end(), piece.begin(), piece.begin() + n);
     ASSERT_TRUE(sameBits(got, want)) << start << " to " << end << " by " << step;
+  }
+}
+
+// A run of guessed points ends at the edge of a binade, before a step that lies halfway
+// between two multiples of the binade's spacing (the sum rounds to even there, so the
+// increment alternates), and where the walk crosses zero. Each case meets one of these,
+// in both directions, filled in pieces of several sizes.
+TEST(WalkPoints, BinadeEdgesHalfwayStepsAndZero) {
+  struct Case {
+    double start, end, step;
+  } cases[] = {
+      {0x1p52 - 3000, 0x1p52 + 3000, 1.5},           // above 2^52 the spacing is 1: 1.5 is halfway
+      {0x1p53 - 5000, 0x1p53 + 5000, 2.5},           // below 2^53 the spacing is 1: 2.5 is halfway
+      {1 - 1e-12, 1 + 1e-12, 0x1.8p-52},             // 1.5 spacings of [1, 2)
+      {-1 - 1e-12, -1 + 1e-12, 0x1.8p-52},           // the same below zero
+      {-0x1p-20, 0x1p-20, 0x1p-30},                  // exact steps through +0
+      {-1e-3, 1e-3, 1e-7},                           // runs longer than the way to zero
+      {-0x1p-1000, 0x1p-1000, 0x1.3p-1010},          // tiny magnitudes through zero
+  };
+  std::vector<double> piece(kWalkPiece);
+  for (const Case& c : cases) {
+    for (WalkDirection dir : {WalkDirection::up, WalkDirection::down}) {
+      const double a = dir == WalkDirection::up ? c.start : c.end;
+      const double b = dir == WalkDirection::up ? c.end : c.start;
+      const std::vector<double> want = plainLoop(a, b, c.step, dir).xs;
+      for (std::size_t room : {std::size_t(1), std::size_t(3), std::size_t(700), kWalkPiece}) {
+        std::vector<double> got;
+        WalkPoints points({a, b, c.step, dir});
+        for (std::size_t n; (n = points.fill(piece.data(), room)) > 0;)
+          got.insert(got.end(), piece.begin(), piece.begin() + n);
+        ASSERT_TRUE(sameBits(got, want)) << a << " to " << b << " by " << c.step << ", " << room << " at a time";
+      }
+    }
   }
 }
 
