@@ -3,8 +3,8 @@
 //   ours:  the integrator itself (domain pass and sum), its dialogue fed from memory;
 //   plain: the same algorithm calling composite2 / validate2direct at every point.
 // Prints b/a (ours against the floor) and c/b (the literal evaluator against ours), from the
-// best of five runs of a and b and one run of c, and the peak memory of a [0, 10]
-// integration, measured in a child process. The CPU column of the table is the time of all
+// best of nine runs of a and b (the runs of all benchmarks taken in a random order) and one
+// run of c, and the peak memory of a [0, 10] integration, measured in a child process. The CPU column of the table is the time of all
 // threads: on a busy machine, half of ours shows what two free cores would take.
 // Then the same two on one core (the process's affinity cut to its first core, as under
 // taskset -c 0), and the parts of the walk that no second core can share: making the
@@ -34,6 +34,8 @@
 namespace {
 
 constexpr double kStep = 1e-07;
+// Runs of each benchmark; the best one counts.
+constexpr int kRuns = 9;
 
 struct Workload {
   const char* label;  // for the report
@@ -147,7 +149,7 @@ void BM_OursOneCore(benchmark::State& state, const Workload* w) {
 }
 
 // The serial parts of the walk over [0, 1]: the points made piece by piece, and the
-// ordered sum with the domain count over pieces of values already computed.
+// ordered sum over pieces of values already computed (sin( has no domain to count).
 void BM_MakePoints(benchmark::State& state) {
   std::vector<double> xs(kWalkPiece);
   for (auto _ : state) {
@@ -158,18 +160,13 @@ void BM_MakePoints(benchmark::State& state) {
 
 void BM_OrderedSum(benchmark::State& state) {
   std::vector<double> values(kWalkPiece);
-  std::vector<std::uint8_t> ok(kWalkPiece, 1);
   for (std::size_t k = 0; k < kWalkPiece; ++k) values[k] = std::sin(k * kStep);
   const std::uint64_t pieces = 10'000'001 / kWalkPiece;
   for (auto _ : state) {
     double sum = 0;
-    int ct = 0;
     for (std::uint64_t p = 0; p < pieces; ++p) {
       benchmark::DoNotOptimize(values.data());
-      for (std::size_t k = 0; k < kWalkPiece; ++k) {
-        if (!ok[k] && ++ct > 1) break;
-        sum = values[k] * kStep + sum;
-      }
+      for (std::size_t k = 0; k < kWalkPiece; ++k) sum = values[k] * kStep + sum;
     }
     benchmark::DoNotOptimize(sum);
   }
@@ -234,21 +231,27 @@ int main(int argc, char** argv) {
 
   for (const Workload& w : kWorkloads) {
     benchmark::RegisterBenchmark((std::string("floor/") + w.label).c_str(), BM_Floor, &w)
-        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(kRuns);
     benchmark::RegisterBenchmark((std::string("ours/") + w.label).c_str(), BM_Ours, &w)
-        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(kRuns);
   }
   for (const Workload& w : kWorkloads) {
     benchmark::RegisterBenchmark((std::string("floor, one core/") + w.label).c_str(), BM_FloorOneCore, &w)
-        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(kRuns);
     benchmark::RegisterBenchmark((std::string("ours, one core/") + w.label).c_str(), BM_OursOneCore, &w)
-        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(5);
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(kRuns);
   }
   benchmark::RegisterBenchmark("make points", BM_MakePoints)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRuns);
   benchmark::RegisterBenchmark("ordered sum", BM_OrderedSum)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
-  benchmark::Initialize(&argc, argv);
+      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+  // The runs of all the benchmarks are taken in a random order, so that a floor and the
+  // figure measured against it meet the same spells of load on a shared machine.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   Capture capture;
   benchmark::RunSpecifiedBenchmarks(&capture);
   benchmark::Shutdown();
