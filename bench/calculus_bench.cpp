@@ -29,6 +29,7 @@
 
 #include "calculator/tools.h"
 #include "expression/expression.h"
+#include "sampling/ordered_sum.h"
 #include "sampling/walk.h"
 
 namespace {
@@ -166,7 +167,7 @@ void BM_OrderedSum(benchmark::State& state) {
     double sum = 0;
     for (std::uint64_t p = 0; p < pieces; ++p) {
       benchmark::DoNotOptimize(values.data());
-      for (std::size_t k = 0; k < kWalkPiece; ++k) sum = values[k] * kStep + sum;
+      sum = orderedSum(sum, values.data(), kWalkPiece, kStep, false);
     }
     benchmark::DoNotOptimize(sum);
   }

@@ -6,6 +6,7 @@
 // values are computed on every usable core by the ordered walk. The domain pass (which tolerates
 // one point outside the domain and stops at the second) visits the same points as an
 // upward sum, so the two are made in one walk: the sum is printed only if the pass lets it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "expression/compiled.h"
 #include "console/answers.h"
 #include "expression/expression.h"
+#include "sampling/ordered_sum.h"
 #include "sampling/walk.h"
 
 namespace {
@@ -59,17 +61,13 @@ bool walkSum(const CompiledFunction& f, double ll, double ul, WalkDirection dire
         f.values(xs.data(), out.values, xs.size());
       },
       [&](std::span<const double> xs, const Piece& in) {
-        double local = s;
+        // The pass tolerates one point outside the domain and ends at the second; the sum
+        // of a piece that holds it is never printed.
         if (domainPass) {
-          for (std::size_t k = 0; k < xs.size(); ++k) {
-            if (!in.ok[k] && ++ct > 1) return false;
-            local = (absolute ? std::fabs(in.values[k]) : in.values[k]) * h + local;
-          }
-        } else {
-          for (std::size_t k = 0; k < xs.size(); ++k)
-            local = (absolute ? std::fabs(in.values[k]) : in.values[k]) * h + local;
+          ct += static_cast<int>(std::count(in.ok, in.ok + xs.size(), std::uint8_t(0)));
+          if (ct > 1) return false;
         }
-        s = local;
+        s = orderedSum(s, in.values, xs.size(), h, absolute);
         return true;
       });
   sum = s;
