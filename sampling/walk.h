@@ -26,8 +26,8 @@
 //     orderedWalk<Values>({a, b, h, WalkDirection::up},
 //         [&](std::span<const double> xs, Values& out) { f.values(xs.data(), out.v, xs.size()); },
 //         [&](std::span<const double> xs, const Values& out) {
-//           for (std::size_t k = 0; k < xs.size(); ++k) sum = out.v[k] * h + sum;
-//           return true;
+//           sum = orderedSum(sum, out.v, xs.size(), h, false);  // ordered_sum.h: the loop
+//           return true;                                         // sum = v * h + sum, in order
 //         });
 //
 // With one usable core, or a walk of a few pieces, everything runs on the calling thread.
