@@ -174,22 +174,32 @@ std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std:
     return consumed;
   }
 
-  // The first piece on this thread alone, timed. Where computing a piece costs less than
+  // The first pieces on this thread alone, timed. Where computing a piece costs less than
   // making and consuming it (a cheap function, a polynomial say), handing pieces from core
   // to core costs more than the cores give back: an adaptive walk stays on this thread.
-  // Either way the points and the order of consuming are the same.
+  // Either way the points and the order of consuming are the same. The first piece also
+  // pays for the first touches of the walk's memory (page faults, tens of microseconds each
+  // on some virtual machines, against about one for making a piece): each part counts at
+  // the least it took over two pieces.
+  std::uint64_t alone = 0;  // pieces walked here
   {
     using Clock = std::chrono::steady_clock;
+    Clock::duration make = Clock::duration::max(), work = make, use = make;
     double* const xs = storage.get();
-    const auto t0 = Clock::now();
-    const std::size_t n = points.fill(xs, kWalkPiece);
-    const auto t1 = Clock::now();
-    compute(0, {xs, n});
-    const auto t2 = Clock::now();
-    if (n == 0 || !take(0, {xs, n})) return consumed;
-    const auto t3 = Clock::now();
-    if (points.over()) return consumed;
-    if (adaptive && t2 - t1 < (t1 - t0) + (t3 - t2)) {
+    for (; alone < 2; ++alone) {
+      const auto t0 = Clock::now();
+      const std::size_t n = points.fill(xs, kWalkPiece);
+      const auto t1 = Clock::now();
+      if (n == 0) return consumed;
+      compute(0, {xs, n});
+      const auto t2 = Clock::now();
+      if (!take(0, {xs, n}) || points.over()) return consumed;
+      const auto t3 = Clock::now();
+      make = std::min(make, t1 - t0);
+      work = std::min(work, t2 - t1);
+      use = std::min(use, t3 - t2);
+    }
+    if (adaptive && work < make + use) {
       for (std::size_t m; (m = points.fill(xs, kWalkPiece)) > 0;) {
         compute(0, {xs, m});
         if (!take(0, {xs, m})) break;
@@ -206,10 +216,9 @@ std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std:
   // a lock-free scheme (the lock-free walk this replaces was no faster).
   std::mutex mutex;
   std::condition_variable changed;
-  std::uint64_t made = 1, claimed = 1, taken = 1;  // pieces made, given out to compute, consumed
+  std::uint64_t made = alone, claimed = alone, taken = alone;  // pieces made, given out to compute, consumed
   std::vector<std::size_t> sizes(slots);
   std::vector<std::uint64_t> computed(slots, 0);  // the number of the piece computed in a slot, plus 1
-  computed[0] = 1;                                 // the first piece, walked above
   bool making = false, consuming = false, over = false, stop = false;
   auto run = [&] {
     std::unique_lock lock(mutex);
