@@ -1,10 +1,11 @@
 #include "sampling/ordered_sum.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "sampling/binade.h"
 
 // Within one binade the additions need not wait for each other. Every sum s in the binade
 // [lo, hi) of magnitudes is a multiple of its spacing u, so s + p rounds to s + t, where t
@@ -41,8 +42,7 @@ __attribute__((target_clones("avx2", "default"))) bool sumInBinade(double& s, co
                                                                      double h, bool absolute) {
   const double a = std::fabs(s);
   if (!(a >= 0x1p-1000 && a <= 0x1p1000)) return false;  // zero, tiny, huge, NaN
-  const double lo = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0x7ff0000000000000u);
-  const double hi = 2 * lo, u = lo * 0x1p-52;
+  const auto [lo, hi, u] = binadeOf(a);
   // Each running sum moves less than n * (limit + u / 2) from s: less than its distance
   // to the nearer edge.
   const double limit = std::min(a - lo, hi - a) / double(n + 2) - u;

@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -15,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "sampling/binade.h"
 #include "sampling/progress.h"
 
 namespace {
@@ -75,8 +75,7 @@ std::size_t byRuns(double* xs, std::size_t room, double& point, double end, doub
     std::size_t good = 1;
     const double a = std::fabs(x);
     if (a >= std::numeric_limits<double>::min() && len > 1) {
-      const double lo = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0x7ff0000000000000u);
-      const double hi = 2 * lo, u = lo * 0x1p-52;
+      const auto [lo, hi, u] = binadeOf(a);
       const double d = next - x;
       const double below = x > 0 ? lo : -hi, above = x > 0 ? hi : -lo;
       auto inside = [&](double v) { return v > below && v < above; };
