@@ -4,6 +4,7 @@
 #include "calculator/menu.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "sampling/progress.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ std::string toolNames() {
 
 int main(int argc, char** argv) {
   cli::checkOutputAtExit(kCalcpad.name);
+  ProgressLine::setDelayVariable("CALCPAD_PROGRESS_DELAY");
   cli::Given given;
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
   if (auto name = given.find("tool"); name != given.end()) {

@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "plotter/graphplotter.h"
+#include "sampling/progress.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int plotToFile(const std::string& path) {
 
 int main(int argc, char** argv) {
   cli::checkOutputAtExit(kPlotpad.name);
+  ProgressLine::setDelayVariable("PLOTPAD_PROGRESS_DELAY");
   cli::Given given;
   if (auto status = cli::parse(kPlotpad, argc, argv, given, std::cout, std::cerr)) return *status;
   if (auto output = given.find("output"); output != given.end()) {

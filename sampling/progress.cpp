@@ -30,10 +30,29 @@ bool capableTerminal() {
 
 }  // namespace
 
-ProgressLine::ProgressLine() : ProgressLine(std::cerr, capableTerminal(), steadySeconds) {}
+namespace {
 
-ProgressLine::ProgressLine(std::ostream& out, bool terminal, std::function<double()> clock)
-    : out_(&out), terminal_(terminal), clock_(std::move(clock)), start_(clock_()) {}
+const char* delayVariable = nullptr;
+
+}  // namespace
+
+void ProgressLine::setDelayVariable(const char* name) { delayVariable = name; }
+
+double ProgressLine::delayFromEnvironment() {
+  const char* text = delayVariable ? std::getenv(delayVariable) : nullptr;
+  if (!text || !*text) return kDelaySeconds;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !(seconds >= 0) || !std::isfinite(seconds)) return kDelaySeconds;
+  return seconds;
+}
+
+ProgressLine::ProgressLine()
+    : ProgressLine(std::cerr, capableTerminal(), steadySeconds, delayFromEnvironment()) {}
+
+ProgressLine::ProgressLine(std::ostream& out, bool terminal, std::function<double()> clock,
+                           double delaySeconds)
+    : out_(&out), terminal_(terminal), clock_(std::move(clock)), start_(clock_()), delay_(delaySeconds) {}
 
 ProgressLine::~ProgressLine() { finish(); }
 
@@ -43,7 +62,7 @@ void ProgressLine::update(double fraction, std::uint64_t points) {
   if (!terminal_ || finished_) return;
   const double t = now();
   const double elapsed = t - start_;
-  if (elapsed <= kDelaySeconds) return;
+  if (elapsed <= delay_) return;
   if (lastDraw_ >= 0 && t - lastDraw_ < kPeriodSeconds) return;
   lastDraw_ = t;
 

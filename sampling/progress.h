@@ -11,6 +11,11 @@
 // use knows; with TERM unset or "dumb" no line is shown). The screen after the work is
 // the screen without the line.
 //
+// The delay before the line shows is a second, or the number of seconds in the environment
+// variable that the program names with setDelayVariable (CALCPAD_PROGRESS_DELAY,
+// PLOTPAD_PROGRESS_DELAY): 0 shows the line from the first update on. A value that is not
+// a number of seconds, 0 or more, is ignored.
+//
 //   ProgressLine line;                    // starts the clock
 //   ... line.update(fraction, points);    // as often as you like; cheap
 //   line.finish();                        // or let the destructor erase it
@@ -26,9 +31,10 @@ class ProgressLine {
   // Writes to standard error when it is a terminal (isatty(2), and TERM is set and not
   // "dumb"), on the steady clock.
   ProgressLine();
-  // For tests: the stream to write to, whether it counts as a terminal, and the clock
-  // (seconds since any fixed moment).
-  ProgressLine(std::ostream& out, bool terminal, std::function<double()> clock);
+  // For tests: the stream to write to, whether it counts as a terminal, the clock (seconds
+  // since any fixed moment) and the delay.
+  ProgressLine(std::ostream& out, bool terminal, std::function<double()> clock,
+               double delaySeconds = kDelaySeconds);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -37,6 +43,13 @@ class ProgressLine {
   void update(double fraction, std::uint64_t points);
   // Erases the line if one was drawn and puts the cursor back; later updates draw nothing.
   void finish();
+
+  // Names the environment variable that sets the delay of the lines made from now on
+  // (nullptr: none, the default). Call it before any walk starts.
+  static void setDelayVariable(const char* name);
+  // The delay that variable sets now: kDelaySeconds when it is unset or not a number of
+  // seconds, 0 or more.
+  static double delayFromEnvironment();
 
   static constexpr double kDelaySeconds = 1.0;    // nothing is shown before this
   static constexpr double kPeriodSeconds = 0.25;  // time between two redraws
@@ -54,6 +67,7 @@ class ProgressLine {
   bool terminal_;
   std::function<double()> clock_;
   double start_;
+  double delay_;
   double lastDraw_ = -1.0;
   std::size_t drawnWidth_ = 0;
   bool finished_ = false;

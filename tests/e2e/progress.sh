@@ -3,17 +3,19 @@
 # a person would see it): plotpad and the integrator, answers typed and answers piped. The
 # prompts stay on the screen while the line shows, the line is gone at the end, and the
 # screen is then the one the program's own output makes; standard output is unchanged.
-# Usage: progress.sh PLOTPAD DIALOGUE_DRIVER
+# The programs show the line at once (their PROGRESS_DELAY variables set to 0), and their
+# work lasts about 5 s here: long enough to be seen on a machine several times faster.
+# Usage: progress.sh PLOTPAD CALCPAD
 source "$(dirname "$0")/lib.sh"
 plotpad=$(realpath "$1")
-driver=$(realpath "$2")
+calcpad=$(realpath "$2")
 command -v tmux >/dev/null || e2e_die "needs tmux (scripts/install-deps test)"
 start_xvfb  # plotpad opens its window after the scan
 cd "$E2E_TMP" || e2e_die "no temporary folder"
 
-# Long enough that the line shows (it waits a second): about 2e8 points each.
-PLOT_ANSWERS=$'sin(\n0 200\n'
-INTEGRAL_ANSWERS=$'0\nsin(\n0\n20\n'
+# About 8e8 points each, 5 s or so here on two cores.
+PLOT_ANSWERS=$'sin(\n0 800\n'
+INTEGRAL_ANSWERS=$'0\nsin(\n0\n100\n'
 PROMPTS="ENTER THE EQUATION: Enter the range: "
 
 SOCK=$E2E_TMP/tmux.sock
@@ -34,6 +36,7 @@ term() {
   tmx kill-window -t e2e:run 2>/dev/null
   rm -f "$E2E_TMP/status"
   tmx new-window -d -t e2e -n run -e "DISPLAY=$DISPLAY" -e SDL_VIDEODRIVER=x11 \
+    -e PLOTPAD_PROGRESS_DELAY=0 -e CALCPAD_PROGRESS_DELAY=0 \
     "$1; echo \$? >'$E2E_TMP/status.tmp' && mv '$E2E_TMP/status.tmp' '$E2E_TMP/status'"
 }
 # screen: the text of the terminal (the screen, and any line scrolled off it: tmux's own
@@ -43,9 +46,10 @@ screen() {
   tmx capture-pane -p -S - -t e2e:run | grep -v '^Pane is dead' |
     awk '{ lines[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print lines[i] }'
 }
-# wait_screen ERE [SECONDS]: waits until a line of the screen matches.
+# wait_screen ERE [SECONDS]: waits until a line of the screen matches. The limits here only
+# keep a broken program from hanging the test: they are far beyond any machine's need.
 wait_screen() {
-  local deadline=$((SECONDS + ${2:-60}))
+  local deadline=$((SECONDS + ${2:-300}))
   until screen | grep -qE "$1"; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
@@ -53,7 +57,7 @@ wait_screen() {
 }
 # ended [SECONDS]: waits until the command has ended; prints its exit status.
 ended() {
-  local deadline=$((SECONDS + ${1:-120}))
+  local deadline=$((SECONDS + ${1:-600}))
   until [ -s "$E2E_TMP/status" ]; do
     [ "$SECONDS" -lt "$deadline" ] || { echo timeout; return 1; }
     sleep 0.1
@@ -63,7 +67,7 @@ ended() {
 plot_window() { xdotool search --all --onlyvisible --name '^Simplecpp Canvas$' 2>/dev/null | head -n1; }
 # wait_window: waits for plotpad's window (the scan is over) and prints its id.
 wait_window() {
-  local deadline=$((SECONDS + 120)) wid
+  local deadline=$((SECONDS + 600)) wid
   until wid=$(plot_window) && [ -n "$wid" ]; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
@@ -97,11 +101,11 @@ expect_eq "plotpad, piped: screen at the end" "$(screen)" "${PROMPTS% }"
 
 # Answers typed, each after its prompt.
 term "'$plotpad'"
-check "plotpad, typed: first prompt" wait_screen '^ENTER THE EQUATION:' 20
+check "plotpad, typed: first prompt" wait_screen '^ENTER THE EQUATION:'
 tmx send-keys -t e2e:run 'sin(' Enter
-check "plotpad, typed: second prompt" wait_screen '^Enter the range:' 20
-tmx send-keys -t e2e:run '0 200' Enter
-typed=$'ENTER THE EQUATION: sin(\nEnter the range: 0 200'
+check "plotpad, typed: second prompt" wait_screen '^Enter the range:'
+tmx send-keys -t e2e:run '0 800' Enter
+typed=$'ENTER THE EQUATION: sin(\nEnter the range: 0 800'
 during "plotpad, typed" "$typed"
 wid=$(wait_window) || e2e_die "plotpad opened no window; screen: $(screen)"
 expect_eq "plotpad, typed: screen after the scan" "$(screen)" "$typed"
@@ -110,42 +114,42 @@ expect_eq "plotpad, typed: exit status" "$(ended)" 0
 
 # --- the integrator ------------------------------------------------------------------
 # What it writes with no terminal anywhere: the output every run below must show.
-printf '%s' "$INTEGRAL_ANSWERS" | "$driver" integrator >"$E2E_TMP/plain.out" 2>"$E2E_TMP/plain.err"
+printf '%s' "$INTEGRAL_ANSWERS" | "$calcpad" --tool integrator >"$E2E_TMP/plain.out" 2>"$E2E_TMP/plain.err"
 expect_eq "integrator without a terminal: nothing on standard error" "$(cat "$E2E_TMP/plain.err")" ""
 result=$(tail -n1 "$E2E_TMP/plain.out")
-check "integrator without a terminal: a result" grep -q '^Definite integral between the limits 0 and 20 is ' <<<"$result"
+check "integrator without a terminal: a result" grep -q '^Definite integral between the limits 0 and 100 is ' <<<"$result"
 
 # Answers piped, the output on the terminal: the screen is the output, nothing else.
 printf '%s' "$INTEGRAL_ANSWERS" >"$E2E_TMP/answers"
-term "'$driver' integrator <'$E2E_TMP/answers'"
+term "'$calcpad' --tool integrator <'$E2E_TMP/answers'"
 during "integrator, piped" "$(sed -n 1,4p "$E2E_TMP/plain.out")"
 expect_eq "integrator, piped: exit status" "$(ended)" 0
 expect_eq "integrator, piped: screen at the end" "$(screen)" "$(cat "$E2E_TMP/plain.out")"
 
 # Standard output to a file, the line on the terminal: the same bytes as with no terminal.
-term "'$driver' integrator <'$E2E_TMP/answers' >'$E2E_TMP/tty.out'"
+term "'$calcpad' --tool integrator <'$E2E_TMP/answers' >'$E2E_TMP/tty.out'"
 check "integrator, output to a file: the line shows" wait_screen "$PROGRESS"
 expect_eq "integrator, output to a file: exit status" "$(ended)" 0
 check "integrator, output to a file: standard output unchanged" cmp -s "$E2E_TMP/plain.out" "$E2E_TMP/tty.out"
 expect_eq "integrator, output to a file: the line is erased" "$(screen)" ""
 
 # Answers typed, each after its prompt.
-term "'$driver' integrator"
-check "integrator, typed: choice prompt" wait_screen '^Press 1 ' 20
+term "'$calcpad' --tool integrator"
+check "integrator, typed: choice prompt" wait_screen '^Press 1 '
 tmx send-keys -t e2e:run 0 Enter
-check "integrator, typed: function prompt" wait_screen '^ENTER THE FUNCTION:' 20
+check "integrator, typed: function prompt" wait_screen '^ENTER THE FUNCTION:'
 tmx send-keys -t e2e:run 'sin(' Enter
-check "integrator, typed: lower limit prompt" wait_screen '^Specify the lower limit' 20
+check "integrator, typed: lower limit prompt" wait_screen '^Specify the lower limit'
 tmx send-keys -t e2e:run 0 Enter
-check "integrator, typed: upper limit prompt" wait_screen '^Specify the upper limit' 20
-tmx send-keys -t e2e:run 20 Enter
+check "integrator, typed: upper limit prompt" wait_screen '^Specify the upper limit'
+tmx send-keys -t e2e:run 100 Enter
 typed="$(sed -n 1,2p "$E2E_TMP/plain.out")
 0
 ENTER THE FUNCTION:sin(
 Specify the lower limit
 0
 Specify the upper limit
-20"
+100"
 during "integrator, typed" "$typed"
 expect_eq "integrator, typed: exit status" "$(ended)" 0
 expect_eq "integrator, typed: screen at the end" "$(screen)" "$typed

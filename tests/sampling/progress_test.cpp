@@ -2,6 +2,7 @@
 // screen, read through a small model of a terminal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,40 @@ TEST(ProgressLine, QuietUntilASecondHasPassedThenErasedAtTheEnd) {
     line.update(0.5, 1);
   }
   EXPECT_EQ(notTerminal.str(), "");
+}
+
+// The delay comes from the variable the program names; anything but a number of seconds,
+// 0 or more, leaves the usual second. With 0 the first update after the start draws.
+TEST(ProgressLine, DelayFromTheProgramsVariable) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    double delay;
+  };
+  const Case cases[] = {{nullptr, 1.0}, {"", 1.0},    {"0", 0.0},     {"2.5", 2.5},  {"1e-3", 1e-3},
+                        {"-1", 1.0},    {"abc", 1.0}, {"3s", 1.0},    {"nan", 1.0},  {"inf", 1.0},
+                        {" 2", 2.0}};
+  ProgressLine::setDelayVariable("TOOLKIT_TEST_PROGRESS_DELAY");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value)
+      setenv("TOOLKIT_TEST_PROGRESS_DELAY", c.value, 1);
+    else
+      unsetenv("TOOLKIT_TEST_PROGRESS_DELAY");
+    EXPECT_EQ(ProgressLine::delayFromEnvironment(), c.delay);
+  }
+  ProgressLine::setDelayVariable(nullptr);
+  setenv("TOOLKIT_TEST_PROGRESS_DELAY", "0", 1);
+  EXPECT_EQ(ProgressLine::delayFromEnvironment(), 1.0) << "no variable named, none read";
+  unsetenv("TOOLKIT_TEST_PROGRESS_DELAY");
+
+  double t = 0;
+  std::ostringstream err;
+  ProgressLine line(err, true, [&] { return t; }, 0.0);
+  line.update(0.0, 0);
+  EXPECT_EQ(err.str(), "") << "nothing at the very start";
+  t = 0.01;
+  line.update(0.01, 100);
+  EXPECT_NE(err.str().find("1.0% done"), std::string::npos) << err.str();
 }
 
 // A terminal of a few rows: text, "\r", "\n", and the escapes the line uses (index,
