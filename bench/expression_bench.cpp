@@ -37,6 +37,8 @@ struct Case {
   void (*floor)(const double*, double*, std::size_t);
 };
 
+// The bodies are written as in the programs they stand for.
+// clang-format off
 #define FLOOR(BODY)                                          \
   [](const double* xs, double* out, std::size_t n) {         \
     for (std::size_t i = 0; i < n; ++i) {                     \
@@ -55,6 +57,7 @@ const Case kCases[] = {
     {"3*sin(+2*cos(-^2(", "3*sin(x)+2*cos(x)-x^2", true,
      FLOOR(3 * std::sin(x) + 2 * std::cos(x) - x * x)},
 };
+// clang-format on
 
 // Best time of `rounds` rounds of fn over the points, in ns per point.
 double bestNs(const std::function<void()>& fn, std::size_t pointsPerCall, int rounds, int calls) {
