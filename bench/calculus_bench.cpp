@@ -4,8 +4,8 @@
 //   plain: the same algorithm calling composite2 / validate2direct at every point.
 // Prints b/a (ours against the floor) and c/b (the literal evaluator against ours), from the
 // best of nine runs of a and b (the runs of all benchmarks taken in a random order) and one
-// run of c, and the peak memory of a [0, 10] integration, measured in a child process. The CPU column of the table is the time of all
-// threads: on a busy machine, half of ours shows what two free cores would take.
+// run of c, and the peak memory of a [0, 10] integration, measured in a child process. The CPU column of the
+// table is the time of all threads: on a busy machine, half of ours shows what two free cores would take.
 // Then the same two on one core (the process's affinity cut to its first core, as under
 // taskset -c 0), and the parts of the walk that no second core can share: making the
 // points and the ordered sum. The whole time per point on one core over the larger of the
@@ -232,20 +232,42 @@ int main(int argc, char** argv) {
 
   for (const Workload& w : kWorkloads) {
     benchmark::RegisterBenchmark((std::string("floor/") + w.label).c_str(), BM_Floor, &w)
-        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(kRuns);
     benchmark::RegisterBenchmark((std::string("ours/") + w.label).c_str(), BM_Ours, &w)
-        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(kRuns);
   }
   for (const Workload& w : kWorkloads) {
     benchmark::RegisterBenchmark((std::string("floor, one core/") + w.label).c_str(), BM_FloorOneCore, &w)
-        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(kRuns);
     benchmark::RegisterBenchmark((std::string("ours, one core/") + w.label).c_str(), BM_OursOneCore, &w)
-        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(kRuns);
   }
   benchmark::RegisterBenchmark("make points", BM_MakePoints)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(kRuns);
   benchmark::RegisterBenchmark("ordered sum", BM_OrderedSum)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(kRuns);
   // The runs of all the benchmarks are taken in a random order, so that a floor and the
   // figure measured against it meet the same spells of load on a shared machine.
   std::vector<char*> args(argv, argv + argc);
@@ -292,8 +314,8 @@ int main(int argc, char** argv) {
     const double whole = capture.seconds[std::string("ours, one core/") + kWorkloads[0].label] / points * 1e9;
     report("walk: making the points, serial, ns/point", make, NAN, NAN, NAN, "", false);
     report("walk: the ordered sum, serial, ns/point", sum, NAN, NAN, NAN, "", false);
-    report("integral sin( one core / larger serial part (cores usable)", whole / std::max(make, sum), NAN, NAN, NAN,
-           "", false);
+    report("integral sin( one core / larger serial part (cores usable)", whole / std::max(make, sum), NAN,
+           NAN, NAN, "", false);
   }
   const double mb = peakMegabytes();
   report("integral sin( [0,10] peak memory MB", mb, NAN, NAN, NAN, "<= 20", mb <= 20);

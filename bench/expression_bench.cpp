@@ -148,9 +148,8 @@ void report(const std::string& workload, double ours, double floor, double peer,
     std::snprintf(s, sizeof s, "%.3g", v);
     return std::string(s);
   };
-  std::printf("REPORT|%s|%s|%s|%s|%s|%s|%s\n", workload.c_str(), num(ours).c_str(),
-              num(floor).c_str(), num(peer).c_str(), num(ratio).c_str(), target,
-              *target ? (met ? "yes" : "no") : "");
+  std::printf("REPORT|%s|%s|%s|%s|%s|%s|%s\n", workload.c_str(), num(ours).c_str(), num(floor).c_str(),
+              num(peer).c_str(), num(ratio).c_str(), target, *target ? (met ? "yes" : "no") : "");
 }
 
 }  // namespace
@@ -161,16 +160,15 @@ int main() {
   for (std::size_t i = 0; i < kPoints; ++i) xs[i] = 0.05 + 2.9 * double(i) / double(kPoints);
 
   std::vector<Figures> all;
-  std::printf("%-20s %8s %8s %8s %8s %8s %8s %8s   %6s %6s %6s %6s %6s %6s  (ns/point)\n",
-              "text", "floor a", "value b", "chk+v c", "lit d", "lit+c d2", "mupars e", "1pt f",
-              "b/a", "c/a", "b/e", "d/b", "d2/c", "f/c");
+  std::printf("%-20s %8s %8s %8s %8s %8s %8s %8s   %6s %6s %6s %6s %6s %6s  (ns/point)\n", "text", "floor a",
+              "value b", "chk+v c", "lit d", "lit+c d2", "mupars e", "1pt f", "b/a", "c/a", "b/e", "d/b",
+              "d2/c", "f/c");
   for (const Case& cs : kCases) {
     Figures f = measure(cs, xs);
     all.push_back(f);
-    std::printf(
-        "%-20s %8.2f %8.2f %8.2f %8.1f %8.1f %8.2f %8.2f   %6.2f %6.2f %6.2f %6.1f %6.1f %6.2f\n",
-        cs.text, f.a, f.b, f.c, f.d, f.d2, f.e, f.f, f.b / f.a, f.c / f.a, f.b / f.e, f.d / f.b,
-        f.d2 / f.c, f.f / f.c);
+    std::printf("%-20s %8.2f %8.2f %8.2f %8.1f %8.1f %8.2f %8.2f   %6.2f %6.2f %6.2f %6.1f %6.1f %6.2f\n",
+                cs.text, f.a, f.b, f.c, f.d, f.d2, f.e, f.f, f.b / f.a, f.c / f.a, f.b / f.e, f.d / f.b,
+                f.d2 / f.c, f.f / f.c);
   }
   std::fflush(stdout);
   for (std::size_t k = 0; k < all.size(); ++k) {
@@ -182,8 +180,7 @@ int main() {
     else
       report("expr value " + t + " ns/pt", f.b, f.a, f.e, f.b / f.a, "<= 3", f.b / f.a <= 3);
     report("expr check+value " + t + " ns/pt", f.c, f.a, f.e, f.c / f.a, "", false);
-    report("expr check+value one point at a time " + t + " ns/pt", f.f, f.a, f.e, f.f / f.a, "",
-           false);
+    report("expr check+value one point at a time " + t + " ns/pt", f.f, f.a, f.e, f.f / f.a, "", false);
 #ifdef HAVE_MUPARSER
     report("expr value/muparser " + t, f.b, 0, f.e, f.b / f.e, "< 1", f.b / f.e < 1);
 #endif

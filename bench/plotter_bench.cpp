@@ -5,9 +5,13 @@
 // click to the finished picture) in the off-screen canvas and in a real window on a private
 // Xvfb server, clicked with xdotool.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,11 +22,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
@@ -117,7 +116,8 @@ double drawingSeconds(const Scan& s) {
     return std::make_pair(250, 250);
   });
   double start = 0, end = 0;
-  drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max, [&](int step) { (step == 1 ? start : end) = seconds(); });
+  drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max,
+           [&](int step) { (step == 1 ? start : end) = seconds(); });
   closeCanvas();
   offscreen::setClickScript(nullptr);
   offscreen::enable(false);
@@ -136,7 +136,8 @@ double windowDrawingSeconds(const Scan& s) {
     dup2(fds[1], 5);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "5", "-noreset", "-screen", "0", "640x560x24", "-nolisten", "tcp", (char*)nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", "5", "-noreset", "-screen", "0", "640x560x24", "-nolisten", "tcp",
+           (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);
@@ -153,14 +154,17 @@ double windowDrawingSeconds(const Scan& s) {
     std::thread clicker([&] {
       std::string click = "DISPLAY=";
       click += display;
-      click += " xdotool search --name '^Simplecpp Canvas$' mousemove --window %1 250 250 click 1 >/dev/null 2>&1";
+      click +=
+          " xdotool search --name '^Simplecpp Canvas$' mousemove --window %1 250 250 click 1 >/dev/null 2>&1";
       while (!done) {
-        if (std::system(click.c_str()) != 0) {}
+        if (std::system(click.c_str()) != 0) {
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
     });
     double start = 0, end = 0;
-    drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max, [&](int step) { (step == 1 ? start : end) = seconds(); });
+    drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max,
+             [&](int step) { (step == 1 ? start : end) = seconds(); });
     done = true;
     clicker.join();
     closeCanvas();
@@ -196,8 +200,8 @@ int main(int argc, char** argv) {
     const double t1 = double(std::clock()) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(ourScan(kA, kB));
     const double t2 = double(std::clock()) / CLOCKS_PER_SEC;
-    std::printf("processor time: floor %.2f ns/point, ours %.2f ns/point over all threads\n", (t1 - t0) / points * 1e9,
-                (t2 - t1) / points * 1e9);
+    std::printf("processor time: floor %.2f ns/point, ours %.2f ns/point over all threads\n",
+                (t1 - t0) / points * 1e9, (t2 - t1) / points * 1e9);
   }
   const double c = best(1, [] { return textScan(kA, kA + 1); }) * (kB - kA);
   std::printf("floor %.3f s, ours %.3f s, text per point %.3f s (from [0, 1] times 10)\n", a, b, c);
@@ -208,10 +212,12 @@ int main(int argc, char** argv) {
               b / points * 1e9, c / points * 1e9, c / b);
   double draw = 1e300;
   for (int r = 0; r < 3; ++r) draw = std::min(draw, drawingSeconds(fb));
-  std::printf("REPORT|plotter drawing sin(cos( [0,10] off-screen s|%.3f||||<= 0.3|%s\n", draw, met(draw <= 0.3));
+  std::printf("REPORT|plotter drawing sin(cos( [0,10] off-screen s|%.3f||||<= 0.3|%s\n", draw,
+              met(draw <= 0.3));
   const double window = windowDrawingSeconds(fb);
   if (window >= 0)
-    std::printf("REPORT|plotter drawing sin(cos( [0,10] Xvfb window s|%.3f||||<= 0.3|%s\n", window, met(window <= 0.3));
+    std::printf("REPORT|plotter drawing sin(cos( [0,10] Xvfb window s|%.3f||||<= 0.3|%s\n", window,
+                met(window <= 0.3));
   else
     std::printf("no Xvfb or xdotool: the drawing in a real window was not timed\n");
   return 0;

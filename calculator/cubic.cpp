@@ -23,8 +23,7 @@ constexpr long kUnitSteps = 1000000;
 
 // Written instead of the result line when a root cannot be told in double precision:
 // the polynomial's value became NaN or infinite, or the search left the finite doubles.
-constexpr const char* kNotFound =
-    "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.";
+constexpr const char* kNotFound = "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.";
 
 bool differentSigns(double p, double q) { return (p <= 0 && q >= 0) || (p >= 0 && q <= 0); }
 
@@ -32,8 +31,8 @@ bool differentSigns(double p, double q) { return (p <= 0 && q >= 0) || (p >= 0 &
 // to a midpoint where p > 0. Stops at |p(mid)| <= 1e-8 or when the bracket cannot shrink
 // any more. Returns false when the point reached is not a root: its value is not finite,
 // or it is neither within the tolerance nor beside a sign change.
-bool bisect(double a, double b, double c, double d, double low, double high,
-            bool highWhenPositive, double& root) {
+bool bisect(double a, double b, double c, double d, double low, double high, bool highWhenPositive,
+            double& root) {
   double mid = (high + low) / 2;
   while (std::fabs(eval(mid, a, b, c, d)) > kTolerance && mid != low && mid != high) {
     const double p = eval(mid, a, b, c, d);
@@ -50,8 +49,7 @@ bool bisect(double a, double b, double c, double d, double low, double high,
   if (!std::isfinite(p)) {
     return false;
   }
-  return std::fabs(p) <= kTolerance ||
-         differentSigns(eval(low, a, b, c, d), eval(high, a, b, c, d));
+  return std::fabs(p) <= kTolerance || differentSigns(eval(low, a, b, c, d), eval(high, a, b, c, d));
 }
 
 // findRoot's search; false when no root can be found in double precision.

@@ -14,8 +14,8 @@
 
 #include "calculator/snap.h"
 #include "calculator/tools.h"
-#include "expression/compiled.h"
 #include "console/answers.h"
+#include "expression/compiled.h"
 #include "expression/expression.h"
 #include "sampling/ordered_sum.h"
 #include "sampling/walk.h"

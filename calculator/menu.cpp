@@ -79,12 +79,9 @@ constexpr Region kMainRegions[] = {
 
 // ---- Integrator sub-menu ----------------------------------------------------------
 constexpr ShapeSpec kIntegratorShapes[] = {
-    rect(250, 250, 500, 500, rgb(255, 165, 0)),
-    text(250, 50, "INTEGRATOR"),
-    rect(140, 150, 5, 5, named("yellow")),
-    text(240, 150, "Integrator Function"),
-    rect(280, 400, 5, 5, named("yellow")),
-    text(400, 400, "Return to Main Menu"),
+    rect(250, 250, 500, 500, rgb(255, 165, 0)), text(250, 50, "INTEGRATOR"),
+    rect(140, 150, 5, 5, named("yellow")),      text(240, 150, "Integrator Function"),
+    rect(280, 400, 5, 5, named("yellow")),      text(400, 400, "Return to Main Menu"),
 };
 constexpr Region kIntegratorRegions[] = {
     {141, 319, 141, 159, 1},
@@ -93,12 +90,9 @@ constexpr Region kIntegratorRegions[] = {
 
 // ---- Differentiator sub-menu ------------------------------------------------------
 constexpr ShapeSpec kDifferentiatorShapes[] = {
-    rect(250, 250, 500, 500, rgb(102, 0, 102)),
-    text(250, 50, "~~~~DIFFERENTIATOR~~~~"),
-    rect(110, 150, 5, 5, named("yellow")),
-    text(240, 150, " Differentiator Function"),
-    rect(280, 400, 5, 5, named("yellow")),
-    text(400, 400, "Return to Main Menu"),
+    rect(250, 250, 500, 500, rgb(102, 0, 102)), text(250, 50, "~~~~DIFFERENTIATOR~~~~"),
+    rect(110, 150, 5, 5, named("yellow")),      text(240, 150, " Differentiator Function"),
+    rect(280, 400, 5, 5, named("yellow")),      text(400, 400, "Return to Main Menu"),
 };
 constexpr Region kDifferentiatorRegions[] = {
     {111, 319, 141, 159, 1},
@@ -107,14 +101,10 @@ constexpr Region kDifferentiatorRegions[] = {
 
 // ---- Equation solver sub-menu -----------------------------------------------------
 constexpr ShapeSpec kEqnSolverShapes[] = {
-    rect(250, 250, 500, 500, rgb(218, 165, 32)),
-    text(250, 50, ">>>>EQUATION SOLVER<<<<"),
-    rect(90, 150, 5, 5, named("yellow")),
-    text(240, 150, "Quadratic Equation Solver"),
-    rect(120, 200, 5, 5, named("yellow")),
-    text(240, 200, "Cubic Equation Solver"),
-    rect(280, 400, 5, 5, named("yellow")),
-    text(400, 400, "Return to Main Menu"),
+    rect(250, 250, 500, 500, rgb(218, 165, 32)), text(250, 50, ">>>>EQUATION SOLVER<<<<"),
+    rect(90, 150, 5, 5, named("yellow")),        text(240, 150, "Quadratic Equation Solver"),
+    rect(120, 200, 5, 5, named("yellow")),       text(240, 200, "Cubic Equation Solver"),
+    rect(280, 400, 5, 5, named("yellow")),       text(400, 400, "Return to Main Menu"),
 };
 constexpr Region kEqnSolverRegions[] = {
     {101, 359, 141, 159, 1},
@@ -127,9 +117,7 @@ constexpr Screen kIntegratorMenu{kIntegratorShapes, kIntegratorRegions, false, t
 constexpr Screen kDifferentiatorMenu{kDifferentiatorShapes, kDifferentiatorRegions, false, true};
 constexpr Screen kEqnSolverMenu{kEqnSolverShapes, kEqnSolverRegions, false, true};
 
-Color toColor(const Paint& p) {
-  return p.kind == Paint::Named ? COLOR(p.name) : COLOR(p.r, p.g, p.b);
-}
+Color toColor(const Paint& p) { return p.kind == Paint::Named ? COLOR(p.name) : COLOR(p.r, p.g, p.b); }
 
 // The live shapes of one showing of a screen, in order of creation. A deque never moves
 // its elements, so the shapes (which cannot move) stay put while more are added.
@@ -137,8 +125,7 @@ using LiveShapes = std::deque<std::variant<Rectangle, Text>>;
 
 void addShape(LiveShapes& live, const ShapeSpec& s) {
   if (s.kind == ShapeSpec::Rect) {
-    auto& r = std::get<Rectangle>(
-        live.emplace_back(std::in_place_type<Rectangle>, s.x, s.y, s.w, s.h));
+    auto& r = std::get<Rectangle>(live.emplace_back(std::in_place_type<Rectangle>, s.x, s.y, s.w, s.h));
     r.setColor(toColor(s.paint));
     r.setFill(true);
   } else {

@@ -1,9 +1,8 @@
 // The canvas: retained shapes over a background, rendered by cairo into an image
 // in memory, presented in an SDL window (or kept off screen for in-process tests).
 #include "canvas/canvas.h"
-#include "canvas/offscreen.h"
 
-#include "canvas/canvas_internal.h"
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +11,9 @@
 #include <locale>
 #include <map>
 #include <sstream>
-#include <unistd.h>
+
+#include "canvas/canvas_internal.h"
+#include "canvas/offscreen.h"
 
 namespace canvas_detail {
 

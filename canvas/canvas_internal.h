@@ -2,14 +2,14 @@
 // Only the canvas's own sources include this.
 #pragma once
 
-#include "canvas/canvas.h"
-#include "canvas/offscreen.h"
-
 #include <cairo.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 struct SDL_Window;
 
@@ -39,7 +39,7 @@ struct State {
   int nextId = 1;                   // never reused, so a stale shape never names a new one
   TextStyle style;
   long updates = 0;
-  std::vector<offscreen::Event> log;     // kept only in the off-screen mode
+  std::vector<offscreen::Event> log;  // kept only in the off-screen mode
   offscreen::ClickScript script;
 
   cairo_surface_t* background = nullptr;  // white plus every imprint

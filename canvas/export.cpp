@@ -1,20 +1,19 @@
 // Saving the picture: PNG from the raster the window shows, SVG and PDF by replaying the
 // imprints and the live shapes into cairo's vector surfaces with the same painting code.
 // Every save goes to a temporary file beside the target and is renamed into place.
-#include "canvas/canvas.h"
-
-#include "canvas/canvas_internal.h"
-
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <strings.h>
+
+#include "canvas/canvas.h"
+#include "canvas/canvas_internal.h"
 
 namespace canvas_detail {
 
@@ -61,10 +60,9 @@ std::string reason(const Sink& sink, cairo_status_t status) {
 
 cairo_status_t writeVector(PictureFormat format, Sink& sink) {
   const State& s = state();
-  cairo_surface_t* surface =
-      format == PictureFormat::Svg
-          ? cairo_svg_surface_create_for_stream(writeToSink, &sink, s.width, s.height)
-          : cairo_pdf_surface_create_for_stream(writeToSink, &sink, s.width, s.height);
+  cairo_surface_t* surface = format == PictureFormat::Svg
+                                 ? cairo_svg_surface_create_for_stream(writeToSink, &sink, s.width, s.height)
+                                 : cairo_pdf_surface_create_for_stream(writeToSink, &sink, s.width, s.height);
   if (format == PictureFormat::Svg) cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   cairo_t* cr = cairo_create(surface);
   paintPicture(cr);

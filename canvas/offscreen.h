@@ -3,14 +3,14 @@
 // drawing a picture where there is no screen; nothing enters this mode by itself.
 #pragma once
 
-#include "canvas/canvas.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "canvas/canvas.h"
 
 namespace offscreen {
 
@@ -40,11 +40,11 @@ enum class Kind { Rectangle, Line, Text };
 struct Event {
   Op op;
   Kind kind;
-  int shape;               // id of the shape, unique within one canvas
-  double a, b, c, d;       // Line: x1 y1 x2 y2; Rectangle: cx cy w h; Text: cx cy
-  std::string text;        // Text: the message as drawn
-  Color color;             // SetColor: the colour set
-  bool fill;               // SetFill: the flag set
+  int shape;          // id of the shape, unique within one canvas
+  double a, b, c, d;  // Line: x1 y1 x2 y2; Rectangle: cx cy w h; Text: cx cy
+  std::string text;   // Text: the message as drawn
+  Color color;        // SetColor: the colour set
+  bool fill;          // SetFill: the flag set
 };
 const std::vector<Event>& events();
 void clearEvents();

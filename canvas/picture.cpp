@@ -1,14 +1,14 @@
 // The picture in memory: a background (white plus imprints) and the composite with the
 // live shapes painted over it, both cairo images; fonts found through fontconfig.
-#include "canvas/canvas_internal.h"
-
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
+
+#include "canvas/canvas_internal.h"
 
 namespace canvas_detail {
 
@@ -114,7 +114,8 @@ Font fitToCell(cairo_font_face_t* face, int cellWidth, int cellHeight) {
 }
 
 const Font& fontFor(const TextStyle& style) {
-  static cairo_font_face_t* script = findFace({"Z003", "URW Chancery L", "TeX Gyre Chorus"}, "serif:slant=italic");
+  static cairo_font_face_t* script =
+      findFace({"Z003", "URW Chancery L", "TeX Gyre Chorus"}, "serif:slant=italic");
   static cairo_font_face_t* plain = findFace({"DejaVu Sans", "Liberation Sans", "Nimbus Sans"}, "sans-serif");
   static std::map<std::pair<int, int>, Font> cache;
   int size = std::clamp(style.charsize, 1, 10);
@@ -124,7 +125,8 @@ const Font& fontFor(const TextStyle& style) {
   if (it != cache.end()) return it->second;
   // The script face fills a 12 x 21 cell at size 2; the plain face a small 6 x 12 cell at
   // size 1; other sizes in proportion.
-  Font f = isScript ? fitToCell(script, 6 * size, (21 * size + 1) / 2) : fitToCell(plain, 6 * size, 12 * size);
+  Font f =
+      isScript ? fitToCell(script, 6 * size, (21 * size + 1) / 2) : fitToCell(plain, 6 * size, 12 * size);
   return cache.emplace(key, f).first->second;
 }
 
@@ -227,7 +229,11 @@ std::string showable(const std::string& text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     auto byte = static_cast<unsigned char>(text[i]);
-    size_t len = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+    size_t len = byte < 0x80           ? 1
+                 : (byte >> 5) == 0x6  ? 2
+                 : (byte >> 4) == 0xE  ? 3
+                 : (byte >> 3) == 0x1E ? 4
+                                       : 0;
     bool ok = len > 0 && i + len <= text.size();
     for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
     if (ok && byte != 0) {
@@ -289,9 +295,15 @@ void clearWhite(cairo_surface_t* surface) {
 void paintShape(cairo_t* cr, const ShapeData& s) {
   cairo_save(cr);
   switch (s.kind) {
-    case offscreen::Kind::Line: paintLine(cr, s); break;
-    case offscreen::Kind::Rectangle: paintRectangle(cr, s); break;
-    case offscreen::Kind::Text: paintText(cr, s); break;
+    case offscreen::Kind::Line:
+      paintLine(cr, s);
+      break;
+    case offscreen::Kind::Rectangle:
+      paintRectangle(cr, s);
+      break;
+    case offscreen::Kind::Text:
+      paintText(cr, s);
+      break;
   }
   cairo_restore(cr);
 }

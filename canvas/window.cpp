@@ -1,9 +1,8 @@
 // The real window: SDL shows the composite picture and delivers the clicks.
-#include "canvas/canvas_internal.h"
-
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +10,8 @@
 #include <ctime>
 #include <iostream>
 #include <string>
-#include <unistd.h>
+
+#include "canvas/canvas_internal.h"
 
 namespace canvas_detail {
 
@@ -130,13 +130,14 @@ void saveSnapshot() {
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
   std::string name = std::string(stamp) + ".png";
-  for (int n = 2; access(name.c_str(), F_OK) == 0; ++n) name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+  for (int n = 2; access(name.c_str(), F_OK) == 0; ++n)
+    name = std::string(stamp) + "-" + std::to_string(n) + ".png";
   std::string error;
   if (savePicture(name, error))
     std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
   else
-    std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name, name.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name,
+                 name.c_str(), error.c_str());
   std::fflush(stderr);
 }
 
@@ -156,7 +157,8 @@ void windowCreate(const std::string& title, int width, int height) {
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::string why = SDL_GetError();
-    if (chose_x11) why = "cannot reach the display \"" + std::string(std::getenv("DISPLAY")) + "\" (" + why + ")";
+    if (chose_x11)
+      why = "cannot reach the display \"" + std::string(std::getenv("DISPLAY")) + "\" (" + why + ")";
     if (!(chose_x11 && isSet("WAYLAND_DISPLAY"))) cannotOpen(why);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen(why + "; " + SDL_GetError());
@@ -237,7 +239,8 @@ int windowWaitClick() {
     }
     if (windowDestroyed(e)) closedByUser();
     switch (e.type) {
-      case SDL_QUIT: closedByUser();
+      case SDL_QUIT:
+        closedByUser();
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closedByUser();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -252,7 +255,8 @@ int windowWaitClick() {
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_s && !e.key.repeat) saveSnapshot();
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -3,8 +3,8 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #ifndef TOOLKIT_VERSION
@@ -68,7 +68,8 @@ std::optional<int> parse(const Program& program, int argc, char** argv, Given& g
   const int helpCode = static_cast<int>(program.options.size()) + 1, versionCode = helpCode + 1;
   std::vector<option> table;
   for (std::size_t k = 0; k < all.size(); ++k)
-    table.push_back({all[k].name, all[k].valueName ? required_argument : no_argument, nullptr, static_cast<int>(k + 1)});
+    table.push_back(
+        {all[k].name, all[k].valueName ? required_argument : no_argument, nullptr, static_cast<int>(k + 1)});
   table.push_back({nullptr, 0, nullptr, 0});
   auto named = [&](int code) { return std::string("--") + all[static_cast<std::size_t>(code - 1)].name; };
   auto known = [&](int code) { return code >= 1 && code <= static_cast<int>(all.size()); };
@@ -99,7 +100,8 @@ std::optional<int> parse(const Program& program, int argc, char** argv, Given& g
     }
     given[all[static_cast<std::size_t>(c - 1)].name] = optarg ? optarg : "";
   }
-  if (optind < argc) return usageError(program, std::string("unexpected argument '") + argv[optind] + "'", err);
+  if (optind < argc)
+    return usageError(program, std::string("unexpected argument '") + argv[optind] + "'", err);
   return std::nullopt;
 }
 

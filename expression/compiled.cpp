@@ -218,9 +218,9 @@ struct Block {
   std::vector<Instr> code;
   std::uint32_t registers = kFirstScratch;
   bool hasValue = false;
-  Operand value;              // where the value stands after the code has run
-  bool hasChecks = false;     // the code holds checks (otherwise every point passes)
-  bool never = false;         // some check fails at every point
+  Operand value;           // where the value stands after the code has run
+  bool hasChecks = false;  // the code holds checks (otherwise every point passes)
+  bool never = false;      // some check fails at every point
 };
 
 // Lays out the nodes needed for `root` (the value; -1 for none) and the checks, in graph
@@ -277,8 +277,7 @@ Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& 
     if (needed[k] && nodes[k].kind == Node::Unary && nodes[k].word.word == words::kSine)
       sineOf[nodes[k].a] = int(k);
   for (std::size_t k = 0; k < count; ++k) {
-    if (!needed[k] || nodes[k].kind != Node::Unary || nodes[k].word.word != words::kCosine)
-      continue;
+    if (!needed[k] || nodes[k].kind != Node::Unary || nodes[k].word.word != words::kCosine) continue;
     auto it = sineOf.find(nodes[k].a);
     if (it == sineOf.end()) continue;
     partner[k] = it->second;
@@ -410,13 +409,19 @@ double runOne(const Block& blk, double x, bool* ok) {
   bool pass = !blk.never;
   for (const Instr& in : blk.code) {
     switch (in.code) {
-      case Instr::Unary: r[in.dst] = applyWord(in.word, r[in.a.reg]); break;
-      case Instr::SinCos: ::sincos(r[in.a.reg], &r[in.dst], &r[in.dst2]); break;
-      case Instr::Binary:
-        r[in.dst] = exprops::apply(in.op, in.a.constant ? in.a.c : r[in.a.reg],
-                                   in.b.constant ? in.b.c : r[in.b.reg]);
+      case Instr::Unary:
+        r[in.dst] = applyWord(in.word, r[in.a.reg]);
         break;
-      case Instr::Check: pass = pass && passes(in.rule, r[in.a.reg]); break;
+      case Instr::SinCos:
+        ::sincos(r[in.a.reg], &r[in.dst], &r[in.dst2]);
+        break;
+      case Instr::Binary:
+        r[in.dst] =
+            exprops::apply(in.op, in.a.constant ? in.a.c : r[in.a.reg], in.b.constant ? in.b.c : r[in.b.reg]);
+        break;
+      case Instr::Check:
+        pass = pass && passes(in.rule, r[in.a.reg]);
+        break;
     }
   }
   if (ok) *ok = pass;

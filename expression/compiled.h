@@ -15,9 +15,9 @@ class CompiledFunction {
   CompiledFunction(CompiledFunction&&) noexcept;
   CompiledFunction& operator=(CompiledFunction&&) noexcept;
 
-  double value(double x) const;        // == composite2(text, x)
-  bool validNested(double x) const;    // == validate2(text, x)
-  bool validDirect(double x) const;    // == validate2direct(text, x)
+  double value(double x) const;      // == composite2(text, x)
+  bool validNested(double x) const;  // == validate2(text, x)
+  bool validDirect(double x) const;  // == validate2direct(text, x)
   // True when validDirect holds at every point (the text has no word with a domain).
   bool validDirectEverywhere() const;
 

@@ -5,7 +5,6 @@
 // the arithmetic is the same in both (no contraction into fused multiply-adds), only the
 // width of the vectors differs. Deliberately without an include guard.
 
-
 // A word over a block. A word with a digit has one kernel per digit, so that a power's
 // multiplications are unrolled; every other word has one kernel.
 using UnaryKernel = void (*)(double* dst, const double* src, std::size_t n);
@@ -25,8 +24,7 @@ constexpr std::array<UnaryKernel, 10> kernelsOf(std::integer_sequence<int, D...>
 }
 
 template <std::size_t... K>
-constexpr std::array<std::array<UnaryKernel, 10>, words::kCount> unaryKernels(
-    std::index_sequence<K...>) {
+constexpr std::array<std::array<UnaryKernel, 10>, words::kCount> unaryKernels(std::index_sequence<K...>) {
   return {kernelsOf<K>(std::make_integer_sequence<int, 10>())...};
 }
 
@@ -47,8 +45,7 @@ void runSinCos(double* s, double* c, const double* src, std::size_t n) {
 }
 
 template <class F>
-void runBinaryWith(F f, double* dst, const Operand& a, const Operand& b, double* const* r,
-                   std::size_t n) {
+void runBinaryWith(F f, double* dst, const Operand& a, const Operand& b, double* const* r, std::size_t n) {
   if (a.constant) {
     const double ca = a.c;
     const double* pb = r[b.reg];
@@ -79,8 +76,12 @@ void runBinary(const Instr& in, double* const* r, std::size_t n) {
       else
         runBinaryWith(std::multiplies<double>(), dst, in.a, in.b, r, n);
       return;
-    case '-': runBinaryWith(std::minus<double>(), dst, in.a, in.b, r, n); return;
-    default: runBinaryWith(std::divides<double>(), dst, in.a, in.b, r, n); return;
+    case '-':
+      runBinaryWith(std::minus<double>(), dst, in.a, in.b, r, n);
+      return;
+    default:
+      runBinaryWith(std::divides<double>(), dst, in.a, in.b, r, n);
+      return;
   }
 }
 
@@ -91,12 +92,18 @@ void checkKernel(const double* a, std::uint8_t* ok, std::size_t n) {
 
 void runCheck(Rule rule, const double* a, std::uint8_t* ok, std::size_t n) {
   switch (rule) {
-    case Rule::None: return;
-    case Rule::Odd: return checkKernel<Rule::Odd>(a, ok, n);
-    case Rule::Even: return checkKernel<Rule::Even>(a, ok, n);
-    case Rule::NonPositive: return checkKernel<Rule::NonPositive>(a, ok, n);
-    case Rule::Zero: return checkKernel<Rule::Zero>(a, ok, n);
-    case Rule::Negative: return checkKernel<Rule::Negative>(a, ok, n);
+    case Rule::None:
+      return;
+    case Rule::Odd:
+      return checkKernel<Rule::Odd>(a, ok, n);
+    case Rule::Even:
+      return checkKernel<Rule::Even>(a, ok, n);
+    case Rule::NonPositive:
+      return checkKernel<Rule::NonPositive>(a, ok, n);
+    case Rule::Zero:
+      return checkKernel<Rule::Zero>(a, ok, n);
+    case Rule::Negative:
+      return checkKernel<Rule::Negative>(a, ok, n);
   }
 }
 
@@ -134,9 +141,15 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
     std::uint8_t* k = ok && !blk.never ? ok + off : nullptr;
     for (const Instr& in : blk.code) {
       switch (in.code) {
-        case Instr::Unary: runUnary(in.word, regs[in.dst], regs[in.a.reg], m); break;
-        case Instr::SinCos: runSinCos(regs[in.dst], regs[in.dst2], regs[in.a.reg], m); break;
-        case Instr::Binary: runBinary(in, regs, m); break;
+        case Instr::Unary:
+          runUnary(in.word, regs[in.dst], regs[in.a.reg], m);
+          break;
+        case Instr::SinCos:
+          runSinCos(regs[in.dst], regs[in.dst2], regs[in.a.reg], m);
+          break;
+        case Instr::Binary:
+          runBinary(in, regs, m);
+          break;
         case Instr::Check:
           if (k) runCheck(in.rule, regs[in.a.reg], k, m);
           break;
@@ -149,4 +162,3 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
       std::memmove(o, regs[blk.value.reg], m * sizeof(double));
   }
 }
-

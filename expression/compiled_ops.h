@@ -28,10 +28,14 @@ inline double sub(double a, double b) { return a - b; }
 inline double div(double a, double b) { return a / b; }
 inline double apply(char op, double a, double b) {
   switch (op) {
-    case '+': return add(a, b);
-    case '-': return sub(a, b);
-    case '*': return mul(a, b);
-    default: return div(a, b);
+    case '+':
+      return add(a, b);
+    case '-':
+      return sub(a, b);
+    case '*':
+      return mul(a, b);
+    default:
+      return div(a, b);
   }
 }
 

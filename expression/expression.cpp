@@ -55,19 +55,12 @@ bool signchk(const char* fn, int i) { return words::isSeparator(fn[i]); }
 double sineval(const char* fn, int i, double x) { return evaluate(words::kSine, fn, i, x); }
 double cosineval(const char* fn, int i, double x) { return evaluate(words::kCosine, fn, i, x); }
 double tangentval(const char* fn, int i, double x) { return evaluate(words::kTangent, fn, i, x); }
-double cosecantval(const char* fn, int i, double x) {
-  return evaluate(words::kCosecant, fn, i, x);
-}
+double cosecantval(const char* fn, int i, double x) { return evaluate(words::kCosecant, fn, i, x); }
 double secantval(const char* fn, int i, double x) { return evaluate(words::kSecant, fn, i, x); }
-double cotangentval(const char* fn, int i, double x) {
-  return evaluate(words::kCotangent, fn, i, x);
-}
-double exponentialval(const char* fn, int i, double x) {
-  return evaluate(words::kExponential, fn, i, x);
-}
+double cotangentval(const char* fn, int i, double x) { return evaluate(words::kCotangent, fn, i, x); }
+double exponentialval(const char* fn, int i, double x) { return evaluate(words::kExponential, fn, i, x); }
 double powerval(const char* fn, int i, double x) {
-  return evaluate(endsAt(words::kNegativePower, fn, i) ? words::kNegativePower : words::kPower, fn,
-                  i, x);
+  return evaluate(endsAt(words::kNegativePower, fn, i) ? words::kNegativePower : words::kPower, fn, i, x);
 }
 double logval(const char* fn, int i, double x) { return evaluate(words::kLogarithm, fn, i, x); }
 double moduloval(const char* fn, int i, double x) { return evaluate(words::kModulus, fn, i, x); }
@@ -144,13 +137,11 @@ bool validate1(const char* fn, int end, double x) {
 }
 
 bool validate2(const char* fn, double x) {
-  return terms::forEachTerm(fn, [&](std::string_view term, char) {
-    return validate1(term.data(), int(term.size()) - 1, x);
-  });
+  return terms::forEachTerm(
+      fn, [&](std::string_view term, char) { return validate1(term.data(), int(term.size()) - 1, x); });
 }
 
 bool validate2direct(const char* fn, double x) {
-  return terms::forEachTerm(fn, [&](std::string_view term, char) {
-    return validate0(term.data(), int(term.size()) - 1, x);
-  });
+  return terms::forEachTerm(
+      fn, [&](std::string_view term, char) { return validate0(term.data(), int(term.size()) - 1, x); });
 }

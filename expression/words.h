@@ -26,12 +26,18 @@ enum class Rule : std::uint8_t {
 // Ordered comparisons: a NaN argument passes every rule.
 inline bool rejects(Rule r, double a) {
   switch (r) {
-    case Rule::None: return false;
-    case Rule::Odd: return exprops::wholeOdd(a);
-    case Rule::Even: return exprops::wholeEven(a);
-    case Rule::NonPositive: return a <= 0;
-    case Rule::Zero: return a == 0;
-    case Rule::Negative: return a < 0;
+    case Rule::None:
+      return false;
+    case Rule::Odd:
+      return exprops::wholeOdd(a);
+    case Rule::Even:
+      return exprops::wholeEven(a);
+    case Rule::NonPositive:
+      return a <= 0;
+    case Rule::Zero:
+      return a == 0;
+    case Rule::Negative:
+      return a < 0;
   }
   return false;
 }
@@ -98,11 +104,10 @@ consteval std::size_t row(std::string_view text) {
 
 // The rows that the module's interface and the compiled form name.
 inline constexpr std::size_t kSine = row("sin("), kCosine = row("cos("), kTangent = row("tan("),
-                             kCosecant = row("csc("), kSecant = row("sec("),
-                             kCotangent = row("cot("), kExponential = row("e^("),
-                             kPower = row("^#("), kNegativePower = row("^_#("),
-                             kLogarithm = row("log("), kModulus = row("mod("),
-                             kSquareRoot = row("sr("), kDigit = row("#");
+                             kCosecant = row("csc("), kSecant = row("sec("), kCotangent = row("cot("),
+                             kExponential = row("e^("), kPower = row("^#("), kNegativePower = row("^_#("),
+                             kLogarithm = row("log("), kModulus = row("mod("), kSquareRoot = row("sr("),
+                             kDigit = row("#");
 
 // The row of the word that ends at position i of fn, or -1 when none does.
 inline int find(const char* fn, int i) {

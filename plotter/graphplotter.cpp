@@ -7,8 +7,8 @@
 #include <span>
 
 #include "canvas/canvas.h"
-#include "expression/compiled.h"
 #include "console/answers.h"
+#include "expression/compiled.h"
 #include "sampling/walk.h"
 
 namespace {
@@ -143,7 +143,8 @@ void grapher(std::istream& in, std::ostream& out, const std::function<void()>& b
   if (!readFunctionText(in, out, eq)) return;
   double a = 0, b = 0;
   out << "Enter the range: ";
-  if (!readNumber(in, out, a, "the start of the range") || !readNumber(in, out, b, "the end of the range")) return;
+  if (!readNumber(in, out, a, "the start of the range") || !readNumber(in, out, b, "the end of the range"))
+    return;
   if (!(std::fabs(a) < kLimitSize && std::fabs(b) < kLimitSize)) {
     out << "Bad input.The limits of the range must be smaller than 2^30 in size.\n";
     return;
@@ -179,6 +180,4 @@ void grapher(std::istream& in, std::ostream& out, const std::function<void()>& b
   drawPlot(f, j, b, min, max);
 }
 
-void grapher() {
-  grapher(std::cin, std::cout, requireDisplay);
-}
+void grapher() { grapher(std::cin, std::cout, requireDisplay); }

@@ -46,7 +46,7 @@ int plotToFile(const std::string& path) {
   });
   grapher(std::cin, std::cout);
   offscreen::setClickScript(nullptr);  // it refers to this function's locals
-  if (!error) {  // the dialogue refused the answers (its reason is on standard output)
+  if (!error) {                        // the dialogue refused the answers (its reason is on standard output)
     std::cerr << kPlotpad.name << ": nothing to draw, so " << path << " was not written\n";
     return 1;
   }

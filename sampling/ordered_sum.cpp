@@ -39,7 +39,7 @@ using M4 = std::int64_t __attribute__((vector_size(32)));
 // The sum of n values (a multiple of 4) inside the binade of s: true and s updated, or
 // false with s untouched where that cannot be done.
 __attribute__((target_clones("avx2", "default"))) bool sumInBinade(double& s, const double* v, std::size_t n,
-                                                                     double h, bool absolute) {
+                                                                   double h, bool absolute) {
   const double a = std::fabs(s);
   if (!(a >= 0x1p-1000 && a <= 0x1p1000)) return false;  // zero, tiny, huge, NaN
   const auto [lo, hi, u] = binadeOf(a);

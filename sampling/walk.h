@@ -91,7 +91,8 @@ std::size_t slotsFor(unsigned threads);
 // then a walk whose compute costs less than making and consuming its points stays on the
 // calling thread (the first piece is timed to tell).
 template <typename Out, typename Compute, typename Consume>
-std::uint64_t orderedWalk(const WalkRange& range, Compute&& compute, Consume&& consume, unsigned threads = 0) {
+std::uint64_t orderedWalk(const WalkRange& range, Compute&& compute, Consume&& consume,
+                          unsigned threads = 0) {
   const bool adaptive = threads == 0;
   if (adaptive) threads = usableCores();
   const std::size_t slots = walk_detail::slotsFor(threads);
@@ -99,5 +100,7 @@ std::uint64_t orderedWalk(const WalkRange& range, Compute&& compute, Consume&& c
   return walk_detail::walk(
       range, threads, adaptive, slots,
       [&](std::size_t slot, std::span<const double> xs) { compute(xs, outs[slot]); },
-      [&](std::size_t slot, std::span<const double> xs) -> bool { return consume(xs, std::as_const(outs[slot])); });
+      [&](std::size_t slot, std::span<const double> xs) -> bool {
+        return consume(xs, std::as_const(outs[slot]));
+      });
 }

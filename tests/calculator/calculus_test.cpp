@@ -100,21 +100,30 @@ TEST(Integrator, Dialogues) {
       {"equal limits outside the domain", integrator, "0 log( -2 -2", kIntegral + "-2 and -2 is 0\n"},
       // Reversed ranges: the area is not negated.
       {"area of x, 1 to -1", integrator, "1 ^1( 1 -1", kArea + "1 and -1 is 1\n"},
-      {"reversed range skips the domain pass", integrator, "0 sr( 0 -0.001", kIntegral + "0 and -0.001 is nan\n"},
+      {"reversed range skips the domain pass", integrator, "0 sr( 0 -0.001",
+       kIntegral + "0 and -0.001 is nan\n"},
       // Ranges not wider than one step take the midpoint product: 8/x at 2.5e-8 times 5e-8.
       {"narrow range", integrator, "0 8/^1( 0 5e-08", kIntegral + "0 and 5e-08 is 16\n"},
       {"exactly one step", integrator, "1 8/^1( 0 1e-07", kArea + "0 and 1e-07 is 16\n"},
       {"two steps walk", integrator, "0 8/^1( 0 2e-07", kIntegral + "0 and 2e-07 is inf\n"},
       {"narrow range, two points outside", integrator, "0 log( -1e-07 0", kDomain},
       // The snaps: 2.995 -> 3, -2.995 -> -3, 2.98526 stays, 0.0046 -> 0.
-      {"2.995 snaps up", integrator, std::string("0 ") + kSixFours + " 0 0.0004564", kIntegral + "0 and 0.0004564 is 3\n"},
-      {"-2.995 snaps down", integrator, std::string("0 0-") + kSixFours + " 0 0.0004564", kIntegral + "0 and 0.0004564 is -3\n"},
-      {"reversed -2.995", integrator, std::string("0 ") + kSixFours + " 0.0004564 0", kIntegral + "0.0004564 and 0 is -3\n"},
-      {"area 2.995", integrator, std::string("1 0-") + kSixFours + " 0 0.0004564", kArea + "0 and 0.0004564 is 3\n"},
-      {"2.98526 stays", integrator, std::string("0 ") + kSixFours + " 0 0.000455", kIntegral + "0 and 0.000455 is 2.98526\n"},
-      {"area 2.98526 stays", integrator, std::string("1 ") + kSixFours + " 0 0.000455", kArea + "0 and 0.000455 is 2.98526\n"},
-      {"0.0046 snaps to 0", integrator, std::string("0 ") + kSixFours + " 0 6e-07", kIntegral + "0 and 6e-07 is 0\n"},
-      {"beyond 2^31 unsnapped", integrator, "0 e^(e^( 3.5 3.5001", kIntegral + "3.5 and 3.5001 is 2.41552e+10\n"},
+      {"2.995 snaps up", integrator, std::string("0 ") + kSixFours + " 0 0.0004564",
+       kIntegral + "0 and 0.0004564 is 3\n"},
+      {"-2.995 snaps down", integrator, std::string("0 0-") + kSixFours + " 0 0.0004564",
+       kIntegral + "0 and 0.0004564 is -3\n"},
+      {"reversed -2.995", integrator, std::string("0 ") + kSixFours + " 0.0004564 0",
+       kIntegral + "0.0004564 and 0 is -3\n"},
+      {"area 2.995", integrator, std::string("1 0-") + kSixFours + " 0 0.0004564",
+       kArea + "0 and 0.0004564 is 3\n"},
+      {"2.98526 stays", integrator, std::string("0 ") + kSixFours + " 0 0.000455",
+       kIntegral + "0 and 0.000455 is 2.98526\n"},
+      {"area 2.98526 stays", integrator, std::string("1 ") + kSixFours + " 0 0.000455",
+       kArea + "0 and 0.000455 is 2.98526\n"},
+      {"0.0046 snaps to 0", integrator, std::string("0 ") + kSixFours + " 0 6e-07",
+       kIntegral + "0 and 6e-07 is 0\n"},
+      {"beyond 2^31 unsnapped", integrator, "0 e^(e^( 3.5 3.5001",
+       kIntegral + "3.5 and 3.5001 is 2.41552e+10\n"},
       // The domain pass: one point outside is tolerated and summed, a second ends the tool.
       {"one bad point tolerated", integrator, "0 log( 0 1e-06", kIntegral + "0 and 1e-06 is -inf\n"},
       {"one bad point, area", integrator, "1 log( 0 1e-06", kArea + "0 and 1e-06 is inf\n"},
@@ -128,13 +137,16 @@ TEST(Integrator, Dialogues) {
       {"lower limit -2^30", integrator, "1 sin( -1073741824 0", kTooBig},
       {"choice 2", integrator, "2 sin( 0 1", kPress},
       {"choice -1", integrator, "-1", kPress},
-      {"choice not a number", integrator, "x", kPress + "Bad input.Expected a whole number for the choice.\n"},
+      {"choice not a number", integrator, "x",
+       kPress + "Bad input.Expected a whole number for the choice.\n"},
       {"no choice", integrator, "", kPress + "Bad input.Expected a whole number for the choice.\n"},
       {"text too long", integrator, "0 " + kLong + " 0 1",
        kPress + "ENTER THE FUNCTION:Bad input.The function has more than 99 characters.\n"},
       {"lower limit not a number", integrator, "0 sin( a 1",
-       kPress + "ENTER THE FUNCTION:Specify the lower limit\nBad input.Expected a number for the lower limit.\n"},
-      {"no upper limit", integrator, "1 sin( 0", kPress + kLimits + "Bad input.Expected a number for the upper limit.\n"},
+       kPress +
+           "ENTER THE FUNCTION:Specify the lower limit\nBad input.Expected a number for the lower limit.\n"},
+      {"no upper limit", integrator, "1 sin( 0",
+       kPress + kLimits + "Bad input.Expected a number for the upper limit.\n"},
   };
   for (const DialogueCase& c : cases) EXPECT_EQ(run(c.tool, c.input), c.output) << c.name;
 }
@@ -172,8 +184,8 @@ std::string plainIntegrator(int choice, const char* fn, double ll, double ul, in
       if (std::fabs(d1) < 0.01) r = a;
     }
   }
-  out << (absolute ? "Area between the limits " : "Definite integral between the limits ") << ll
-      << " and " << ul << " is " << r << "\n";
+  out << (absolute ? "Area between the limits " : "Definite integral between the limits ") << ll << " and "
+      << ul << " is " << r << "\n";
   return out.str();
 }
 
@@ -181,15 +193,15 @@ std::string plainIntegrator(int choice, const char* fn, double ll, double ul, in
 // ranges around one step, starts at signed zeros and subnormals, and both directions: the
 // same result to the last bit (printed with 17 digits).
 TEST(Integrator, SameSumsAsThePlainLoop) {
-  const char* texts[] = {"sin(", "^2(-4*^1(+4", "log(sin(", "tan(", "8/^1(", "sr(", "^_2(",
-                         "cos(^3(", "e^(sin(*mod(", "csc(-cot(/sec(", "1+2*3{4", "-log(*",
-                         "sin(x", "^_1(log(+sr(^1("};
+  const char* texts[] = {"sin(",    "^2(-4*^1(+4", "log(sin(", "tan(",           "8/^1(",
+                         "sr(",     "^_2(",        "cos(^3(",  "e^(sin(*mod(",   "csc(-cot(/sec(",
+                         "1+2*3{4", "-log(*",      "sin(x",    "^_1(log(+sr(^1("};
   struct Range {
     double ll, ul;
   } ranges[] = {
-      {0.2, 0.2 + 1e-4}, {-0.0004, 0.0013}, {1.5, 1.5041}, {3.14, 3.1401},
-      {0, 1e-07}, {0.7, 0.7 + 1e-07}, {0.7, 0.7 + 1.0000001e-07}, {0.7, 0.7 + 2e-07},
-      {-0.0, 0.0004}, {-0.0004, -0.0}, {-0.0, 2e-07}, {-5e-324, 0.0002}, {-0.0002, -1e-310},
+      {0.2, 0.2 + 1e-4},  {-0.0004, 0.0013},          {1.5, 1.5041},      {3.14, 3.1401}, {0, 1e-07},
+      {0.7, 0.7 + 1e-07}, {0.7, 0.7 + 1.0000001e-07}, {0.7, 0.7 + 2e-07}, {-0.0, 0.0004}, {-0.0004, -0.0},
+      {-0.0, 2e-07},      {-5e-324, 0.0002},          {-0.0002, -1e-310},
   };
   // What the printed results were: the table must reach refusals, signed infinities and
   // NaNs as well as finite sums, or the comparison says little.
@@ -208,8 +220,8 @@ TEST(Integrator, SameSumsAsThePlainLoop) {
           const std::string last = got.substr(got.rfind(' ') + 1);
           ++kinds[got.ends_with("! ")                   ? "refused"
                   : last == "inf\n" || last == "-inf\n" ? last.substr(0, last.size() - 1)
-                  : last.ends_with("nan\n")              ? "nan"  // the sign of a NaN is the machine's
-                                                         : "finite"];
+                  : last.ends_with("nan\n")             ? "nan"  // the sign of a NaN is the machine's
+                                                        : "finite"];
         }
       }
     }

@@ -1,5 +1,7 @@
 // The calculator's menu screens and main loop on the off-screen canvas: clicks come from a
 // script, and the picture is read at every wait for a click.
+#include "calculator/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "calculator/menu.h"
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 
@@ -86,35 +87,82 @@ struct RegionCase {
 
 const RegionCase kRegionCases[] = {
     // Main menu: the bands are inclusive; "Equation solver" is only 9 rows high.
-    {kMain, 150, 150, 0}, {kMain, 151, 150, 1}, {kMain, 319, 150, 1}, {kMain, 320, 150, 0},
-    {kMain, 200, 140, 0}, {kMain, 200, 141, 1}, {kMain, 200, 159, 1}, {kMain, 200, 160, 0},
-    {kMain, 151, 191, 2}, {kMain, 319, 209, 2}, {kMain, 150, 200, 0}, {kMain, 200, 210, 0},
-    {kMain, 151, 241, 3}, {kMain, 319, 259, 3}, {kMain, 320, 250, 0}, {kMain, 200, 260, 0},
-    {kMain, 200, 295, 0}, {kMain, 200, 296, 4}, {kMain, 200, 304, 4}, {kMain, 200, 305, 0},
-    {kMain, 151, 300, 4}, {kMain, 319, 300, 4}, {kMain, 160, 300, 4},
-    {kMain, 356, 391, 5}, {kMain, 409, 409, 5}, {kMain, 355, 400, 0}, {kMain, 410, 400, 0},
-    {kMain, 400, 390, 0}, {kMain, 400, 410, 0}, {kMain, 5, 5, 0},
+    {kMain, 150, 150, 0},
+    {kMain, 151, 150, 1},
+    {kMain, 319, 150, 1},
+    {kMain, 320, 150, 0},
+    {kMain, 200, 140, 0},
+    {kMain, 200, 141, 1},
+    {kMain, 200, 159, 1},
+    {kMain, 200, 160, 0},
+    {kMain, 151, 191, 2},
+    {kMain, 319, 209, 2},
+    {kMain, 150, 200, 0},
+    {kMain, 200, 210, 0},
+    {kMain, 151, 241, 3},
+    {kMain, 319, 259, 3},
+    {kMain, 320, 250, 0},
+    {kMain, 200, 260, 0},
+    {kMain, 200, 295, 0},
+    {kMain, 200, 296, 4},
+    {kMain, 200, 304, 4},
+    {kMain, 200, 305, 0},
+    {kMain, 151, 300, 4},
+    {kMain, 319, 300, 4},
+    {kMain, 160, 300, 4},
+    {kMain, 356, 391, 5},
+    {kMain, 409, 409, 5},
+    {kMain, 355, 400, 0},
+    {kMain, 410, 400, 0},
+    {kMain, 400, 390, 0},
+    {kMain, 400, 410, 0},
+    {kMain, 5, 5, 0},
     // Integrator sub-menu.
-    {kInteg, 141, 141, 1}, {kInteg, 319, 159, 1}, {kInteg, 140, 150, 0}, {kInteg, 320, 150, 0},
-    {kInteg, 200, 140, 0}, {kInteg, 200, 160, 0},
-    {kInteg, 281, 391, 3}, {kInteg, 489, 409, 3}, {kInteg, 470, 400, 3}, {kInteg, 280, 400, 0},
-    {kInteg, 490, 400, 0}, {kInteg, 400, 410, 0},
+    {kInteg, 141, 141, 1},
+    {kInteg, 319, 159, 1},
+    {kInteg, 140, 150, 0},
+    {kInteg, 320, 150, 0},
+    {kInteg, 200, 140, 0},
+    {kInteg, 200, 160, 0},
+    {kInteg, 281, 391, 3},
+    {kInteg, 489, 409, 3},
+    {kInteg, 470, 400, 3},
+    {kInteg, 280, 400, 0},
+    {kInteg, 490, 400, 0},
+    {kInteg, 400, 410, 0},
     // Differentiator sub-menu: its marker square lies left of the entry's region.
-    {kDiff, 111, 141, 1}, {kDiff, 319, 159, 1}, {kDiff, 110, 150, 0}, {kDiff, 320, 150, 0},
-    {kDiff, 281, 391, 3}, {kDiff, 449, 409, 3}, {kDiff, 450, 400, 0}, {kDiff, 470, 400, 0},
+    {kDiff, 111, 141, 1},
+    {kDiff, 319, 159, 1},
+    {kDiff, 110, 150, 0},
+    {kDiff, 320, 150, 0},
+    {kDiff, 281, 391, 3},
+    {kDiff, 449, 409, 3},
+    {kDiff, 450, 400, 0},
+    {kDiff, 470, 400, 0},
     {kDiff, 400, 390, 0},
     // Equation solver sub-menu: the quadratic marker (x 87.5 to 92.5) is a miss.
-    {kEqn, 101, 141, 1}, {kEqn, 359, 159, 1}, {kEqn, 100, 150, 0}, {kEqn, 360, 150, 0},
-    {kEqn, 90, 150, 0}, {kEqn, 88, 148, 0},
-    {kEqn, 121, 191, 2}, {kEqn, 339, 209, 2}, {kEqn, 120, 200, 0}, {kEqn, 340, 200, 0},
-    {kEqn, 200, 190, 0}, {kEqn, 200, 210, 0},
-    {kEqn, 281, 391, 3}, {kEqn, 449, 409, 3}, {kEqn, 470, 400, 0}, {kEqn, 280, 400, 0},
+    {kEqn, 101, 141, 1},
+    {kEqn, 359, 159, 1},
+    {kEqn, 100, 150, 0},
+    {kEqn, 360, 150, 0},
+    {kEqn, 90, 150, 0},
+    {kEqn, 88, 148, 0},
+    {kEqn, 121, 191, 2},
+    {kEqn, 339, 209, 2},
+    {kEqn, 120, 200, 0},
+    {kEqn, 340, 200, 0},
+    {kEqn, 200, 190, 0},
+    {kEqn, 200, 210, 0},
+    {kEqn, 281, 391, 3},
+    {kEqn, 449, 409, 3},
+    {kEqn, 470, 400, 0},
+    {kEqn, 280, 400, 0},
 };
 
 TEST_F(Screens, RegionsHaveInclusiveBounds) {
   for (const RegionCase& c : kRegionCases) {
-    SCOPED_TRACE(std::string(c.screen.name) + " at (" + std::to_string(c.x) + ", " +
-                 std::to_string(c.y) + ")");
+    SCOPED_TRACE(std::string(c.screen.name) + " at (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                 ")");
     offscreen::clearEvents();
     ClickQueue clicks({{c.x, c.y}, {400, 400}});
     int code = c.screen.fn();
@@ -141,8 +189,7 @@ TEST_F(Screens, SubMenuMissNestsACopy) {
     int shapes;
     std::uint32_t background;
   };
-  for (const Case& c : {Case{kInteg, 6, kOrange}, Case{kDiff, 6, kPurple},
-                        Case{kEqn, 8, kGoldenrod}}) {
+  for (const Case& c : {Case{kInteg, 6, kOrange}, Case{kDiff, 6, kPurple}, Case{kEqn, 8, kGoldenrod}}) {
     SCOPED_TRACE(c.screen.name);
     offscreen::clearEvents();
     ClickQueue clicks({{5, 5}, {5, 495}, {240, 150}});
@@ -170,12 +217,9 @@ TEST_F(Screens, PixelsWhileWaiting) {
     bool redText;
   };
   const Case cases[] = {
-      {kMain, kRed, 156, 150, 240, 150, true},
-      {kMain, kRed, 360, 400, 400, 400, true},
-      {kInteg, kOrange, 278, 400, 240, 150, false},
-      {kDiff, kPurple, 278, 400, 240, 150, false},
-      {kEqn, kGoldenrod, 88, 150, 240, 200, false},
-      {kEqn, kGoldenrod, 278, 400, 400, 400, false},
+      {kMain, kRed, 156, 150, 240, 150, true},      {kMain, kRed, 360, 400, 400, 400, true},
+      {kInteg, kOrange, 278, 400, 240, 150, false}, {kDiff, kPurple, 278, 400, 240, 150, false},
+      {kEqn, kGoldenrod, 88, 150, 240, 200, false}, {kEqn, kGoldenrod, 278, 400, 400, 400, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.screen.name) + " marker (" + std::to_string(c.markerX) + ", " +
@@ -236,16 +280,14 @@ TEST_F(Screens, DrawsItsTableInOrderAndDestroysInReverse) {
   auto text = [](const char* at, const char* message, const std::string& colour = "") {
     return std::string("T ") + at + " [" + message + "]\n" + colour;
   };
-  const std::string mainScript =
-      rect("250 250 500 500", red) + text("250 50", "****CALCULATOR****", red) +
-      rect("160 150 10 10", yellow) + text("240 150", "Graph Plotter", red) +
-      rect("160 200 10 10", yellow) + text("240 200", "Differentiation", red) +
-      rect("160 250 10 10", yellow) + text("240 250", "Integrator", red) +
-      rect("160 300 10 10", yellow) + text("240 300", "Equation solver", red) +
-      rect("360 400 5 5", yellow) + text("400 400", "EXIT", red) +
-      text("250 350", "->Click on the function to select");
-  const std::string returnEntry =
-      rect("280 400 5 5", yellow) + text("400 400", "Return to Main Menu");
+  const std::string mainScript = rect("250 250 500 500", red) + text("250 50", "****CALCULATOR****", red) +
+                                 rect("160 150 10 10", yellow) + text("240 150", "Graph Plotter", red) +
+                                 rect("160 200 10 10", yellow) + text("240 200", "Differentiation", red) +
+                                 rect("160 250 10 10", yellow) + text("240 250", "Integrator", red) +
+                                 rect("160 300 10 10", yellow) + text("240 300", "Equation solver", red) +
+                                 rect("360 400 5 5", yellow) + text("400 400", "EXIT", red) +
+                                 text("250 350", "->Click on the function to select");
+  const std::string returnEntry = rect("280 400 5 5", yellow) + text("400 400", "Return to Main Menu");
   struct Case {
     Screen screen;
     std::string script;
@@ -253,15 +295,12 @@ TEST_F(Screens, DrawsItsTableInOrderAndDestroysInReverse) {
   const Case cases[] = {
       {kMain, mainScript},
       {kInteg, rect("250 250 500 500", "C 255 165 0\n") + text("250 50", "INTEGRATOR") +
-                   rect("140 150 5 5", yellow) + text("240 150", "Integrator Function") +
-                   returnEntry},
+                   rect("140 150 5 5", yellow) + text("240 150", "Integrator Function") + returnEntry},
       {kDiff, rect("250 250 500 500", "C 102 0 102\n") + text("250 50", "~~~~DIFFERENTIATOR~~~~") +
-                  rect("110 150 5 5", yellow) + text("240 150", " Differentiator Function") +
-                  returnEntry},
+                  rect("110 150 5 5", yellow) + text("240 150", " Differentiator Function") + returnEntry},
       {kEqn, rect("250 250 500 500", "C 218 165 32\n") + text("250 50", ">>>>EQUATION SOLVER<<<<") +
                  rect("90 150 5 5", yellow) + text("240 150", "Quadratic Equation Solver") +
-                 rect("120 200 5 5", yellow) + text("240 200", "Cubic Equation Solver") +
-                 returnEntry},
+                 rect("120 200 5 5", yellow) + text("240 200", "Cubic Equation Solver") + returnEntry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen.name);
@@ -354,11 +393,10 @@ TEST_F(MainLoop, EndsWithoutATool) {
       {"exit", {kExit}, "", {kRed}},
       {"miss rebuilds the main menu", {kMiss, kMiss, kExit}, "", {kRed, kRed, kRed}},
       {"round trips",
-       {kDifferentiation, kReturn, kIntegrator, kReturn, kEquationSolver, kMiss, kReturn,
-        kIntegrator, kMiss, kReturn, kGraphPlotter},
+       {kDifferentiation, kReturn, kIntegrator, kReturn, kEquationSolver, kMiss, kReturn, kIntegrator, kMiss,
+        kReturn, kGraphPlotter},
        "It is in the other program",
-       {kRed, kPurple, kRed, kOrange, kRed, kGoldenrod, kGoldenrod, kRed, kOrange, kOrange,
-        kRed}},
+       {kRed, kPurple, kRed, kOrange, kRed, kGoldenrod, kGoldenrod, kRed, kOrange, kOrange, kRed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -98,8 +98,7 @@ int runCubic() { return cubic(); }
 
 const std::string kAskAll = "ENTER a (NON-ZERO!!): \nENTER b: \nENTER c: \nENTER d: \n";
 const std::string kRepeated = "TWO REAL ROOTS.ONE IS REPEATED ROOT.REPEATED ROOT: ";
-const std::string kNotFound =
-    "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.";
+const std::string kNotFound = "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.";
 
 TEST(Cubic, RootsOfEachCase) {
   const Dialogue cases[] = {

@@ -3,16 +3,18 @@
 // canvas, prints "closed" and waits for a line on standard input before ending.
 // With --note TEXT it first writes TEXT without flushing it (for the test that closing the
 // window flushes standard output); with --pause it says when the shapes are made and waits
-// a while before the first click wait. With --measure it times presenting and picture updates and prints the figures instead.
-#include "canvas/canvas.h"
-#include "canvas/offscreen.h"
+// a while before the first click wait. With --measure it times presenting and picture updates and prints the
+// figures instead.
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <unistd.h>
+
+#include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 namespace {
 
@@ -45,16 +47,16 @@ int measure() {
   segments(count);
   double totalS = secondsSince(start);
   long updates = offscreen::updateCount() - presents - 2;
-  std::printf("present %.0f us; %ld updates in %.1f ms, %.1f us per update\n", presentUs, updates, totalS * 1e3,
-              totalS / updates * 1e6);
+  std::printf("present %.0f us; %ld updates in %.1f ms, %.1f us per update\n", presentUs, updates,
+              totalS * 1e3, totalS / updates * 1e6);
   closeCanvas();
   offscreen::enable(true);
   initCanvas("off", 500, 500);
   start = std::chrono::steady_clock::now();
   segments(count);
   totalS = secondsSince(start);
-  std::printf("off screen: %ld updates in %.1f ms, %.1f us per update\n", offscreen::updateCount(), totalS * 1e3,
-              totalS / offscreen::updateCount() * 1e6);
+  std::printf("off screen: %ld updates in %.1f ms, %.1f us per update\n", offscreen::updateCount(),
+              totalS * 1e3, totalS / offscreen::updateCount() * 1e6);
   return 0;
 }
 

@@ -1,14 +1,15 @@
 // The canvas off screen: geometry and look of the shapes, painting order, imprints,
 // text, colours, scripted clicks, update counts and the error before initCanvas.
 #include "canvas/canvas.h"
-#include "canvas/offscreen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unistd.h>
+
+#include "canvas/offscreen.h"
 
 namespace {
 
@@ -170,14 +171,14 @@ TEST_F(CanvasTest, TextNearAnEdgeMovesInJustEnough) {
     double cx, cy;
     int left, top;  // where the box must be
   } cases[] = {
-      {25, 250, 1, 242},                          // would start left of the window
-      {w / 2.0 + 0.4, 250, 1, 242},               // would start on the edge pixel
-      {w / 2.0 + 2, 250, 2, 242},                 // clear of the edge: stays
-      {475, 250, 499 - w, 242},                   // would end past the right edge
+      {25, 250, 1, 242},                           // would start left of the window
+      {w / 2.0 + 0.4, 250, 1, 242},                // would start on the edge pixel
+      {w / 2.0 + 2, 250, 2, 242},                  // clear of the edge: stays
+      {475, 250, 499 - w, 242},                    // would end past the right edge
       {499 - w + w / 2.0 - 1, 250, 498 - w, 242},  // clear of the right edge: stays
-      {250, 3, 250 - w / 2, 1},                   // would start above the window
-      {250, 497, 250 - w / 2, 499 - h},           // would end below it
-      {-1000, 1000, 1, 499 - h},                  // far outside: into the nearest corner
+      {250, 3, 250 - w / 2, 1},                    // would start above the window
+      {250, 497, 250 - w / 2, 499 - h},            // would end below it
+      {-1000, 1000, 1, 499 - h},                   // far outside: into the nearest corner
   };
   for (const Case& c : cases) {
     {
@@ -210,9 +211,15 @@ TEST_F(CanvasTest, NumbersAreWrittenAsAStreamWritesThem) {
     double value;
     const char* text;
   } cases[] = {
-      {0.8414709848, "0.841471"}, {1e6, "1e+06"},   {123456, "123456"}, {-2.5, "-2.5"},
-      {0, "0"},                   {1.0 / 3, "0.333333"}, {std::numeric_limits<double>::infinity(), "inf"},
-      {-std::numeric_limits<double>::quiet_NaN(), "-nan"}, {1e-5, "1e-05"},
+      {0.8414709848, "0.841471"},
+      {1e6, "1e+06"},
+      {123456, "123456"},
+      {-2.5, "-2.5"},
+      {0, "0"},
+      {1.0 / 3, "0.333333"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+      {1e-5, "1e-05"},
   };
   for (const Case& c : cases) {
     offscreen::clearEvents();
@@ -226,8 +233,8 @@ TEST_F(CanvasTest, ColourNames) {
   struct Case {
     const char* name;
     Color color;
-  } cases[] = {{"red", {255, 0, 0}},     {"green", {0, 255, 0}},  {"blue", {0, 0, 255}},
-               {"yellow", {255, 255, 0}}, {"black", {0, 0, 0}},    {"Red", {255, 255, 255}},
+  } cases[] = {{"red", {255, 0, 0}},        {"green", {0, 255, 0}}, {"blue", {0, 0, 255}},
+               {"yellow", {255, 255, 0}},   {"black", {0, 0, 0}},   {"Red", {255, 255, 255}},
                {"orange", {255, 255, 255}}, {"", {255, 255, 255}}};
   for (const Case& c : cases) EXPECT_EQ(COLOR(c.name), c.color) << c.name;
   EXPECT_EQ(COLOR(218, 165, 32), (Color{218, 165, 32}));

@@ -1,27 +1,26 @@
 // Saving the picture to a file: the PNG is the off-screen picture pixel for pixel, the SVG
 // and the PDF hold the same shapes as vectors, and a save that fails leaves nothing behind.
-#include "canvas/canvas.h"
-#include "canvas/offscreen.h"
-
 #include <cairo.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "canvas/canvas.h"
+#include "canvas/offscreen.h"
 
 namespace {
 
@@ -85,9 +84,9 @@ TEST(PictureFormat, KnownByExtensionInAnyCase) {
   struct Case {
     const char* path;
     bool known;
-  } cases[] = {{"plot.png", true},  {"PLOT.PNG", true},     {"a/b.Svg", true}, {"x.pdf", true},
-               {"x.gif", false},    {"png", false},         {"x.png.txt", false}, {"", false},
-               {"x.pdf/", false},   {"x.jpeg", false}};
+  } cases[] = {{"plot.png", true}, {"PLOT.PNG", true}, {"a/b.Svg", true},    {"x.pdf", true},
+               {"x.gif", false},   {"png", false},     {"x.png.txt", false}, {"", false},
+               {"x.pdf/", false},  {"x.jpeg", false}};
   for (const Case& c : cases) EXPECT_EQ(pictureFormatKnown(c.path), c.known) << c.path;
 }
 
@@ -160,10 +159,9 @@ TEST_F(PictureFile, SvgIsXmlWithTheFrameOverTheCurve) {
   const std::vector<std::string> strokes = svgStrokes(root->children);
   xmlFreeDoc(doc);
   const std::vector<std::string> want = {
-      "rgb(0%,0%,100%)|M 60 400 L 440 100",   // the imprinted curve first
+      "rgb(0%,0%,100%)|M 60 400 L 440 100",  // the imprinted curve first
       "rgb(100%,0%,0%)|M 450 450 L 450 50",  // then the live frame, in order
-      "rgb(100%,0%,0%)|M 50 50 L 450 50",
-      "rgb(100%,0%,0%)|M 50 50 L 50 450",
+      "rgb(100%,0%,0%)|M 50 50 L 450 50",   "rgb(100%,0%,0%)|M 50 50 L 50 450",
       "rgb(100%,0%,0%)|M 50 450 L 450 450",
   };
   EXPECT_EQ(strokes, want);
@@ -181,8 +179,10 @@ std::string pdfStreams(const std::string& pdf) {
       continue;
     }
     size_t begin = at + 6;
-    if (pdf.compare(begin, 2, "\r\n") == 0) begin += 2;
-    else if (pdf[begin] == '\n') begin += 1;
+    if (pdf.compare(begin, 2, "\r\n") == 0)
+      begin += 2;
+    else if (pdf[begin] == '\n')
+      begin += 1;
     size_t end = pdf.find("endstream", begin);
     if (end == std::string::npos) break;
     std::vector<unsigned char> out(1 << 20);

@@ -1,15 +1,15 @@
 // Texts stay inside the window: the plotter's y labels, centred on x = 25, are moved in
 // when they are too wide, and every picture whose texts already fit is unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
 #include "calculator/menu.h"
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "expression/compiled.h"
 #include "plotter/graphplotter.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
 
 namespace {
 
@@ -105,8 +105,7 @@ TEST_F(Pictures, PicturesWhoseTextsFitAreUnchanged) {
                  {"integrator menu, script", integrator1, true, 0xe2156018fdbe5209ull},
                  {"differentiator menu, script", differentiator, true, 0x2cb257c5d682aa24ull},
                  {"equation solver menu, script", eqnsolver, true, 0x5c0b1489bc335ba4ull}};
-  for (const Screen& s : screens)
-    screen(s.fn, s.script, [&] { EXPECT_EQ(pictureHash(), s.hash) << s.name; });
+  for (const Screen& s : screens) screen(s.fn, s.script, [&] { EXPECT_EQ(pictureHash(), s.hash) << s.name; });
   struct Plot {
     const char* text;
     double a, b;
@@ -115,7 +114,8 @@ TEST_F(Pictures, PicturesWhoseTextsFitAreUnchanged) {
                {"^2(", -1, 1, 0xedaebaa7f013eff1ull},
                {"^3(", -2, 2, 0x500cd0c6941ada33ull}};
   for (const Plot& p : plots)
-    plot(p.text, p.a, p.b, [&] { EXPECT_EQ(pictureHash(), p.hash) << p.text << " over " << p.a << ".." << p.b; });
+    plot(p.text, p.a, p.b,
+         [&] { EXPECT_EQ(pictureHash(), p.hash) << p.text << " over " << p.a << ".." << p.b; });
 }
 
 }  // namespace

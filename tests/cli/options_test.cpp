@@ -1,13 +1,13 @@
 // The option parser on a program of its own: a value option and a flag (neither program
 // has a flag of its own), in every form getopt_long accepts, and every kind of refusal.
 // The two programs' own tables are checked on the real programs (tests/e2e/cli.sh).
+#include "cli/options.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "cli/options.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ const Case kCases[] = {
     {{"--shape=circle"}, -1, {{"shape", "circle"}}, "", ""},
     {{"--sh", "circle", "--q"}, -1, {{"shape", "circle"}, {"quiet", ""}}, "", ""},  // abbreviations
     {{"--shape=", "--quiet"}, -1, {{"shape", ""}, {"quiet", ""}}, "", ""},          // an empty value
-    {{"--shape", "a", "--shape", "b"}, -1, {{"shape", "b"}}, "", ""},                // the last one counts
-    {{"--shape", "--quiet"}, -1, {{"shape", "--quiet"}}, "", ""},                    // a value may look like an option
+    {{"--shape", "a", "--shape", "b"}, -1, {{"shape", "b"}}, "", ""},               // the last one counts
+    {{"--shape", "--quiet"}, -1, {{"shape", "--quiet"}}, "", ""},  // a value may look like an option
     {{"--quiet", "--", "--shape"}, 2, {}, "", tried("unexpected argument '--shape'")},
     {{"--help"}, 0, {}, kHelp, ""},
     {{"--he"}, 0, {}, kHelp, ""},
@@ -77,7 +77,8 @@ TEST(Options, EachCaseGivesItsStatusValuesAndLines) {
     argv.push_back(nullptr);
     cli::Given given;
     std::ostringstream out, err;
-    std::optional<int> status = cli::parse(kDemo, static_cast<int>(words.size()), argv.data(), given, out, err);
+    std::optional<int> status =
+        cli::parse(kDemo, static_cast<int>(words.size()), argv.data(), given, out, err);
     std::string label = "args:";
     for (const std::string& a : c.args) label += " [" + a + "]";
     EXPECT_EQ(status.value_or(-1), c.status) << label;

@@ -1,9 +1,8 @@
 // plotpad --output: the real program, run with no display, writes the picture the window
 // shows after its first click. Its PNG must be, pixel for pixel, the picture the canvas
 // holds at the plot's second click in the off-screen mode, for the same answers.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -37,8 +36,8 @@ class OutputPicture : public ::testing::Test {
   // Runs the real plotpad on the answers; returns its exit status and keeps its output.
   int plotpad(const std::string& answers, const std::string& file) {
     std::ofstream(dir + "/in") << answers;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" PLOTPAD "' --output '" + file + "' <'" + dir +
-                                "/in' >'" + dir + "/out' 2>'" + dir + "/err'";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" PLOTPAD "' --output '" + file + "' <'" +
+                                dir + "/in' >'" + dir + "/out' 2>'" + dir + "/err'";
     const int status = std::system(command.c_str());
     std::ifstream outFile(dir + "/out"), errFile(dir + "/err");
     std::stringstream o, e;

@@ -11,8 +11,8 @@ namespace {
 struct TextCase {
   std::string input;
   bool ok;
-  std::string text;     // the text read, when ok
-  std::string output;   // what is written
+  std::string text;    // the text read, when ok
+  std::string output;  // what is written
 };
 
 TEST(ConsoleReaders, FunctionText) {
@@ -43,8 +43,8 @@ TEST(ConsoleReaders, NumbersKeepTheStreamRulesAndRefuseTheRest) {
     double value;
   };
   const Case cases[] = {
-      {"2.5", true, 2.5},  {" \n -0", true, -0.0}, {"1e-320", true, 1e-320}, {"3abc", true, 3},
-      {"abc", false, 0},   {"", false, 0},          {"1e400", false, 0},      {"-1e400", false, 0},
+      {"2.5", true, 2.5}, {" \n -0", true, -0.0}, {"1e-320", true, 1e-320}, {"3abc", true, 3},
+      {"abc", false, 0},  {"", false, 0},         {"1e400", false, 0},      {"-1e400", false, 0},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);

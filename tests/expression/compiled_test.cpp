@@ -35,8 +35,7 @@ std::string randomText(std::mt19937_64& rng) {
   while (t.size() < length) {
     unsigned pick = rng() % 100;
     if (pick < 52) {
-      for (char c : withArgument[rng() % withArgument.size()])
-        t += c == '#' ? char('0' + rng() % 10) : c;
+      for (char c : withArgument[rng() % withArgument.size()]) t += c == '#' ? char('0' + rng() % 10) : c;
     } else if (pick < 64) {
       t += char('0' + rng() % 10);
     } else if (pick < 84) {
@@ -54,9 +53,9 @@ std::string randomText(std::mt19937_64& rng) {
 std::vector<double> awkwardPoints() {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  std::vector<double> p = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, 4.0, -4.0, 3.14, 710.0, -745.5,
-                           1e-300, -1e-300, 5e-324, -5e-324, DBL_MIN, 1e300, -1e300, DBL_MAX,
-                           -DBL_MAX, inf, -inf, nan, -nan, 1.57 * 4e9};
+  std::vector<double> p = {0.0,    -0.0,    1.0,      -1.0,   0.5,     -0.5,   2.0,     4.0,       -4.0,
+                           3.14,   710.0,   -745.5,   1e-300, -1e-300, 5e-324, -5e-324, DBL_MIN,   1e300,
+                           -1e300, DBL_MAX, -DBL_MAX, inf,    -inf,    nan,    -nan,    1.57 * 4e9};
   for (int k = -6; k <= 6; ++k) p.push_back(1.57 * k);
   return p;
 }
@@ -97,8 +96,7 @@ struct Seen {
 
 // Compares one text at the given points: batch forms against the module, scalar forms on
 // every fourth point. Returns the first mismatch found, if any.
-bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& bad,
-             Seen* seen = nullptr) {
+bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& bad, Seen* seen = nullptr) {
   CompiledFunction f(text.c_str());
   std::vector<double> vals(xs.size());
   std::vector<std::uint8_t> nested(xs.size()), direct(xs.size());
@@ -113,14 +111,18 @@ bool compare(const std::string& text, const std::vector<double>& xs, Mismatch& b
     const char* what = nullptr;
     std::uint64_t want = bits(composite2(text.c_str(), x));
     bool wantNested = validate2(text.c_str(), x), wantDirect = validate2direct(text.c_str(), x);
-    if (bits(vals[k]) != want) what = "value";
-    else if ((nested[k] != 0) != wantNested) what = "nested check";
-    else if ((direct[k] != 0) != wantDirect) what = "direct check";
-    else if (f.validDirectEverywhere() && !wantDirect) what = "direct check said to hold everywhere";
+    if (bits(vals[k]) != want)
+      what = "value";
+    else if ((nested[k] != 0) != wantNested)
+      what = "nested check";
+    else if ((direct[k] != 0) != wantDirect)
+      what = "direct check";
+    else if (f.validDirectEverywhere() && !wantDirect)
+      what = "direct check said to hold everywhere";
     else if (bits(bothVals[k]) != want || (bothNested[k] != 0) != wantNested)
       what = "value with nested check";
-    else if (k % 4 == 0 && (bits(f.value(x)) != want || f.validNested(x) != wantNested ||
-                            f.validDirect(x) != wantDirect))
+    else if (k % 4 == 0 &&
+             (bits(f.value(x)) != want || f.validNested(x) != wantNested || f.validDirect(x) != wantDirect))
       what = "scalar form";
     if (what) {
       bad = {text, x, what};
@@ -150,18 +152,19 @@ TEST(Compiled, SameBitsAsTheModuleOnAMillionRandomPairs) {
   // The texts and points met every kind of value and both answers of both domain forms,
   // and the two forms disagreeing, each many times.
   const std::pair<const char*, std::size_t> kinds[] = {
-      {"finite values", seen.finite},      {"NaN values", seen.nan},
-      {"infinite values", seen.infinite},  {"nested passes", seen.nestedPass},
+      {"finite values", seen.finite},       {"NaN values", seen.nan},
+      {"infinite values", seen.infinite},   {"nested passes", seen.nestedPass},
       {"nested failures", seen.nestedFail}, {"direct passes", seen.directPass},
       {"direct failures", seen.directFail}, {"forms differing", seen.formsDiffer}};
   for (const auto& [what, n] : kinds) EXPECT_GE(n, 10000u) << what;
 }
 
 TEST(Compiled, SameBitsOnHandPickedTexts) {
-  const char* texts[] = {"", "sin(", "-sin(", "sin(+", "sin(*", "+", "{", "1+2{3+4", "x",
-                         "^2(-4*^1(+4", "log(sin(", "e^(^2(", "^_3(", "3*sin(+2*cos(-^2(",
-                         "x*x+x", "^1(*^1(", "x+^1(", "^1(/^1(", "1/0*0", "^0(", "^_0(log(",
-                         "log(0", "log(2sin(", "tan(^_0(", "csc(^0(x", "sr(-log(*tan("};
+  const char* texts[] = {
+      "",        "sin(",      "-sin(",       "sin(+",    "sin(*",        "+",    "{",
+      "1+2{3+4", "x",         "^2(-4*^1(+4", "log(sin(", "e^(^2(",       "^_3(", "3*sin(+2*cos(-^2(",
+      "x*x+x",   "^1(*^1(",   "x+^1(",       "^1(/^1(",  "1/0*0",        "^0(",  "^_0(log(",
+      "log(0",   "log(2sin(", "tan(^_0(",    "csc(^0(x", "sr(-log(*tan("};
   std::vector<double> xs = awkwardPoints();
   for (const char* t : texts) {
     Mismatch bad;
@@ -178,9 +181,9 @@ TEST(Compiled, SameBitsOnHandPickedTexts) {
 
 TEST(Compiled, SameBitsWhenManyValuesAreKeptForLater) {
   // Every word's value is used again at the end, so they are all kept at once.
-  const std::string words[] = {"sin(", "cos(", "tan(", "log(", "sr(", "mod(", "e^(", "^2(",
-                               "^_3(", "csc(", "sec(", "cot(", "log(cos(", "^4(", "^_1(",
-                               "e^(sin(", "mod(tan(", "sr(mod("};
+  const std::string words[] = {"sin(",     "cos(", "tan(", "log(",    "sr(",      "mod(",
+                               "e^(",      "^2(",  "^_3(", "csc(",    "sec(",     "cot(",
+                               "log(cos(", "^4(",  "^_1(", "e^(sin(", "mod(tan(", "sr(mod("};
   std::string text;
   for (const std::string& w : words) text += w + "+";
   for (const std::string& w : words) text += "2*" + w + "/";

@@ -32,21 +32,16 @@ TEST(Words, RecognisersAcceptOnlyWholeWordsWithinTheText) {
     bool (*chk)(const char*, int);
     bool want;
   } cases[] = {
-      {"sin(", 3, sinechk, true},       {"sin(", 3, cosinechk, false},
-      {"in(", 2, sinechk, false},       {"sin(", 2, sinechk, false},
-      {"cos(", 3, cosinechk, true},     {"tan(", 3, tangentchk, true},
-      {"csc(", 3, cosecantchk, true},   {"cosec(", 5, cosecantchk, false},
-      {"sec(", 3, secantchk, true},     {"cot(", 3, cotangentchk, true},
-      {"e^(", 2, exponentialchk, true}, {"^(", 1, exponentialchk, false},
-      {"^2(", 2, powerchk, true},       {"^_2(", 3, powerchk, true},
-      {"^12(", 3, powerchk, false},     {"_2(", 2, powerchk, false},
-      {"2(", 1, powerchk, false},       {"^x(", 2, powerchk, false},
-      {"log(", 3, logchk, true},        {"mod(", 3, modulochk, true},
-      {"sr(", 2, sqrtchk, true},        {"r(", 1, sqrtchk, false},
-      {"SIN(", 3, sinechk, false},      {"7", 0, constantchk, true},
-      {"x", 0, constantchk, false},     {"7", -1, constantchk, false},
-      {"{", 0, signchk, true},          {"+-*/", 3, signchk, true},
-      {"(", 0, signchk, false},         {"x", 0, signchk, false},
+      {"sin(", 3, sinechk, true},      {"sin(", 3, cosinechk, false},     {"in(", 2, sinechk, false},
+      {"sin(", 2, sinechk, false},     {"cos(", 3, cosinechk, true},      {"tan(", 3, tangentchk, true},
+      {"csc(", 3, cosecantchk, true},  {"cosec(", 5, cosecantchk, false}, {"sec(", 3, secantchk, true},
+      {"cot(", 3, cotangentchk, true}, {"e^(", 2, exponentialchk, true},  {"^(", 1, exponentialchk, false},
+      {"^2(", 2, powerchk, true},      {"^_2(", 3, powerchk, true},       {"^12(", 3, powerchk, false},
+      {"_2(", 2, powerchk, false},     {"2(", 1, powerchk, false},        {"^x(", 2, powerchk, false},
+      {"log(", 3, logchk, true},       {"mod(", 3, modulochk, true},      {"sr(", 2, sqrtchk, true},
+      {"r(", 1, sqrtchk, false},       {"SIN(", 3, sinechk, false},       {"7", 0, constantchk, true},
+      {"x", 0, constantchk, false},    {"7", -1, constantchk, false},     {"{", 0, signchk, true},
+      {"+-*/", 3, signchk, true},      {"(", 0, signchk, false},          {"x", 0, signchk, false},
       {"5", 0, signchk, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, c.chk(c.fn, c.i)) << c.fn << " at " << c.i;

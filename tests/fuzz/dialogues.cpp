@@ -38,10 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto* oldOut = std::cout.rdbuf(out.rdbuf());
   std::cin.clear();
   switch (tool) {
-    case 0: derivative(); break;
-    case 1: integrator(); break;
-    case 2: quadratic(); break;
-    default: cubic(); break;
+    case 0:
+      derivative();
+      break;
+    case 1:
+      integrator();
+      break;
+    case 2:
+      quadratic();
+      break;
+    default:
+      cubic();
+      break;
   }
   std::cin.rdbuf(oldIn);
   std::cout.rdbuf(oldOut);

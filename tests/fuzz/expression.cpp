@@ -1,6 +1,8 @@
 // Arbitrary bytes as a function text (and a point after it): every word
 // recogniser at every position, the evaluation, both domain checks, and the compiled form,
 // which must give the same bits as the module.
+#include "expression/expression.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "expression/compiled.h"
-#include "expression/expression.h"
 
 namespace {
 
@@ -22,15 +23,22 @@ std::uint64_t bits(double v) {
 }
 
 [[noreturn]] void fail(const char* what, const std::string& text, double x) {
-  std::fprintf(stderr, "compiled form differs (%s) for a text of %zu bytes at %a\n", what,
-               text.size(), x);
+  std::fprintf(stderr, "compiled form differs (%s) for a text of %zu bytes at %a\n", what, text.size(), x);
   std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 1.57, -3.14, 4.71, 1e-310, 1e308,
+  std::vector<double> xs = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            1.57,
+                            -3.14,
+                            4.71,
+                            1e-310,
+                            1e308,
                             std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()};
   // The text stops at the first NUL, as a NUL-terminated text does; eight bytes after the
@@ -46,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* fn = text.c_str();
 
   bool (*const recognisers[])(const char*, int) = {
-      sinechk, cosinechk, tangentchk, cosecantchk, secantchk, cotangentchk, exponentialchk,
-      powerchk, logchk, modulochk, sqrtchk, constantchk, signchk};
+      sinechk,  cosinechk, tangentchk, cosecantchk, secantchk,   cotangentchk, exponentialchk,
+      powerchk, logchk,    modulochk,  sqrtchk,     constantchk, signchk};
   int accepted = 0;
   for (int i = -1; i < int(text.size()); ++i) {
     for (auto chk : recognisers) accepted += (i >= 0 || chk != signchk) && chk(fn, i);

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     if (fs::is_directory(path)) {
       std::vector<fs::path> files;
       for (const auto& entry : fs::directory_iterator(path))
-        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+          files.push_back(entry.path());
       std::sort(files.begin(), files.end());
       for (const auto& f : files) inputs += run(f.string(), contents(f));
     } else if (path.extension() == ".seeds") {
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       std::string line;
-      for (int n = 1; std::getline(in, line); ++n) inputs += run(path.string() + ":" + std::to_string(n), line);
+      for (int n = 1; std::getline(in, line); ++n)
+        inputs += run(path.string() + ":" + std::to_string(n), line);
     } else {
       if (!fs::is_regular_file(path)) {
         std::fprintf(stderr, "replay: no file %s\n", argv[a]);

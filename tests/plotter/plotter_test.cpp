@@ -60,20 +60,20 @@ TEST(PlotterScan, MatchesThePlainScanPointForPoint) {
   const Case cases[] = {
       {"sin(", 0, 0.05},
       {"sin(cos(", -0.03, 0.07},
-      {"log(", -0.01, 0.01},         // first point just above 0
-      {"sr(sin(", 3.1, 3.2},         // undefined from pi on
-      {"^_1(", -0.02, 0.02},         // huge values near 0
-      {"sin(log(", -0.03, 0.01},     // nested check passes below 0, value NaN
-      {"tan(", 1.56, 1.58},          // a pole inside
-      {"^2(-4*^1(+4", 1.95, 2.05},   // minimum inside
-      {"5", 0, 0.01},                // flat
-      {"log(", -0.05, -0.01},        // defined nowhere
-      {"sin(", 0.1, 0.1},            // a single point
-      {"sin(", 0.2, 0.1},            // end below the start
-      {"sin(", -0.0, 0.01},          // the first point is -0, and so is the least value
-      {"^_1(", -0.0, 0.01},          // 1/(-0) is -inf: not finite, skipped
-      {"sin(", -5e-324, 0.01},       // a subnormal start
-      {"^1(", -0.0, -0.0},           // the single point -0
+      {"log(", -0.01, 0.01},        // first point just above 0
+      {"sr(sin(", 3.1, 3.2},        // undefined from pi on
+      {"^_1(", -0.02, 0.02},        // huge values near 0
+      {"sin(log(", -0.03, 0.01},    // nested check passes below 0, value NaN
+      {"tan(", 1.56, 1.58},         // a pole inside
+      {"^2(-4*^1(+4", 1.95, 2.05},  // minimum inside
+      {"5", 0, 0.01},               // flat
+      {"log(", -0.05, -0.01},       // defined nowhere
+      {"sin(", 0.1, 0.1},           // a single point
+      {"sin(", 0.2, 0.1},           // end below the start
+      {"sin(", -0.0, 0.01},         // the first point is -0, and so is the least value
+      {"^_1(", -0.0, 0.01},         // 1/(-0) is -inf: not finite, skipped
+      {"sin(", -5e-324, 0.01},      // a subnormal start
+      {"^1(", -0.0, -0.0},          // the single point -0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + std::string(" over ") + std::to_string(c.a) + ".." + std::to_string(c.b));
@@ -138,7 +138,8 @@ std::vector<Event> modelPlot(const char* text, double j, double b, double min, d
       e.push_back(shape(Op::Destroy, Kind::Line, s));
     }
     if (k % 200 == 0) {
-      const int ids[4] = {label(x, 475, t), label(25, y, v), line(x, 450, x, y, green), line(x, y, 50, y, green)};
+      const int ids[4] = {label(x, 475, t), label(25, y, v), line(x, 450, x, y, green),
+                          line(x, y, 50, y, green)};
       const Kind kinds[4] = {Kind::Text, Kind::Text, Kind::Line, Kind::Line};
       for (int q = 3; q >= 0; --q) e.push_back(shape(Op::Destroy, kinds[q], ids[q]));
     }
@@ -204,15 +205,17 @@ class PlotterPicture : public ::testing::Test {
         eventsAtFirstClick = offscreen::events().size();
         whiteAtFirstClick = true;
         for (int y = 0; y < 500; y += 7)
-          for (int x = 0; x < 500; x += 7) whiteAtFirstClick = whiteAtFirstClick && offscreen::pixel(x, y) == 0xFFFFFF;
+          for (int x = 0; x < 500; x += 7)
+            whiteAtFirstClick = whiteAtFirstClick && offscreen::pixel(x, y) == 0xFFFFFF;
       } else if (clicks == 1) {
         finished.assign(500 * 500, 0);
         for (int y = 0; y < 500; ++y)
           for (int x = 0; x < 500; ++x) finished[y * 500 + x] = offscreen::pixel(x, y);
         // PLOTTER_SHOTS=folder keeps the finished pictures for a person to look at.
         if (const char* folder = std::getenv("PLOTTER_SHOTS"))
-          offscreen::savePng(std::string(folder) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             "-" + std::to_string(++shots) + ".png");
+          offscreen::savePng(std::string(folder) + "/" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                             std::to_string(++shots) + ".png");
       } else {
         return std::nullopt;
       }
@@ -276,7 +279,8 @@ TEST_F(PlotterPicture, SmoothFunctionCallsAndPixels) {
   for (const auto& [x, y] : {std::pair{250, 50}, {450, 250}, {50, 250}, {250, 450}}) {
     EXPECT_TRUE(near(x, y, red, 1)) << x << "," << y;
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) EXPECT_NE(offscreen::pixel(x + dx, y + dy), red) << "frame left at " << x << "," << y;
+      for (int dx = -1; dx <= 1; ++dx)
+        EXPECT_NE(offscreen::pixel(x + dx, y + dy), red) << "frame left at " << x << "," << y;
   }
   const double s = 400 / std::sin(1.0);
   EXPECT_TRUE(near(300, static_cast<int>(std::lround(450 - s * std::sin(0.625))), blue));
@@ -303,11 +307,11 @@ TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
     double a, b;
   };
   const Case cases[] = {
-      {"log(", -1, 1},        // the plot begins at the first point above 0
-      {"sr(sin(", 0, 7},      // undefined from pi to 2 pi: bridged, ticks at 3.5 and 5.25 missing
-      {"^_1(", -1, 1},        // the sample at 0 is undefined
-      {"5", 0, 1},            // flat: a level line across the middle, row 250
-      {"tan(sin(", 2, 3},     // decreasing
+      {"log(", -1, 1},          // the plot begins at the first point above 0
+      {"sr(sin(", 0, 7},        // undefined from pi to 2 pi: bridged, ticks at 3.5 and 5.25 missing
+      {"^_1(", -1, 1},          // the sample at 0 is undefined
+      {"5", 0, 1},              // flat: a level line across the middle, row 250
+      {"tan(sin(", 2, 3},       // decreasing
       {"log(cos(", 0, 1.5708},  // the end lies outside the domain: its y label is NaN
   };
   for (const Case& c : cases) {
@@ -348,7 +352,8 @@ TEST_F(PlotterPicture, NothingToPlotOpensNoWindow) {
     EXPECT_EQ(clicks, 0);
   }
   const std::string longText(100, '1');
-  EXPECT_EQ(run(longText + " 0 1"), "ENTER THE EQUATION: Bad input.The function has more than 99 characters.\n");
+  EXPECT_EQ(run(longText + " 0 1"),
+            "ENTER THE EQUATION: Bad input.The function has more than 99 characters.\n");
   EXPECT_FALSE(offscreen::windowOpen());
 }
 

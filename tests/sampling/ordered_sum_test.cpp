@@ -23,8 +23,8 @@ void expectSame(double s, const std::vector<double>& v, double h, bool absolute)
   // Which of two NaNs an addition keeps is the machine's and the compiler's choice.
   if (std::isnan(want) && std::isnan(got)) return;
   EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
-      << "from " << s << " over " << v.size() << " values by " << h << (absolute ? " (absolute)" : "")
-      << ": " << got << " where the loop gives " << want;
+      << "from " << s << " over " << v.size() << " values by " << h << (absolute ? " (absolute)" : "") << ": "
+      << got << " where the loop gives " << want;
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -35,8 +35,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 TEST(OrderedSum, SameBitsAsThePlainLoop) {
   std::mt19937_64 random(2026);
   std::uniform_real_distribution<double> unit(-1, 1);
-  const double starts[] = {0.0, -0.0, 5e-324, 1e-300, 0.3, -0.3, 0.25, 0.5, std::nextafter(0.5, 0.0), 1.0,
-                           -1e-5, 123456.789, 1e300, kInf, std::nan("")};
+  const double starts[] = {
+      0.0, -0.0,  5e-324,     1e-300, 0.3,  -0.3,        0.25, 0.5, std::nextafter(0.5, 0.0),
+      1.0, -1e-5, 123456.789, 1e300,  kInf, std::nan("")};
   for (int trial = 0; trial < 3000; ++trial) {
     const double scale = std::pow(10.0, -12 + 14 * (unit(random) + 1) / 2);  // 1e-12 .. 1e2
     const double h = trial % 3 == 0 ? 1.0 : trial % 3 == 1 ? 1e-7 : 0.1;
@@ -46,9 +47,12 @@ TEST(OrderedSum, SameBitsAsThePlainLoop) {
     for (double& x : v) {
       x = scale * (signs ? unit(random) : std::fabs(unit(random)));
       const unsigned pick = random() % 1000;
-      if (pick == 0) x = std::nan("");
-      else if (pick == 1) x = -kInf;
-      else if (pick < 50) x = std::ldexp(double(random() % 64), -40 - int(random() % 30));  // few bits
+      if (pick == 0)
+        x = std::nan("");
+      else if (pick == 1)
+        x = -kInf;
+      else if (pick < 50)
+        x = std::ldexp(double(random() % 64), -40 - int(random() % 30));  // few bits
     }
     double s = starts[trial % std::size(starts)];
     if (trial % 5 == 0) s = scale * 1000 * unit(random);

@@ -1,5 +1,7 @@
 // The progress line: when it shows, what it says, and that it leaves every prompt on the
 // screen, read through a small model of a terminal.
+#include "sampling/progress.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "sampling/progress.h"
-
 namespace {
 
 TEST(ProgressLine, QuietUntilASecondHasPassedThenErasedAtTheEnd) {
   double t = 0;
   std::ostringstream err;
-  const std::string drawn = std::string(ProgressLine::kOpen) + "\r 50.0% done, 2.5 million points/s, 2 s left";
+  const std::string drawn =
+      std::string(ProgressLine::kOpen) + "\r 50.0% done, 2.5 million points/s, 2 s left";
   {
     ProgressLine line(err, true, [&] { return t; });
     t = 0.9;
@@ -45,9 +46,8 @@ TEST(ProgressLine, DelayFromTheProgramsVariable) {
     const char* value;  // nullptr: unset
     double delay;
   };
-  const Case cases[] = {{nullptr, 1.0}, {"", 1.0},    {"0", 0.0},     {"2.5", 2.5},  {"1e-3", 1e-3},
-                        {"-1", 1.0},    {"abc", 1.0}, {"3s", 1.0},    {"nan", 1.0},  {"inf", 1.0},
-                        {" 2", 2.0}};
+  const Case cases[] = {{nullptr, 1.0}, {"", 1.0},   {"0", 0.0},   {"2.5", 2.5}, {"1e-3", 1e-3}, {"-1", 1.0},
+                        {"abc", 1.0},   {"3s", 1.0}, {"nan", 1.0}, {"inf", 1.0}, {" 2", 2.0}};
   ProgressLine::setDelayVariable("TOOLKIT_TEST_PROGRESS_DELAY");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
@@ -64,7 +64,8 @@ TEST(ProgressLine, DelayFromTheProgramsVariable) {
 
   double t = 0;
   std::ostringstream err;
-  ProgressLine line(err, true, [&] { return t; }, 0.0);
+  ProgressLine line(
+      err, true, [&] { return t; }, 0.0);
   line.update(0.0, 0);
   EXPECT_EQ(err.str(), "") << "nothing at the very start";
   t = 0.01;

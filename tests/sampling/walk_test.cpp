@@ -1,4 +1,6 @@
 // The ordered walk and the progress line, against the plain loops they stand for.
+#include "sampling/walk.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -8,12 +10,11 @@
 #include <limits>
 #include <random>
 #include <span>
-#include <thread>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "sampling/progress.h"
-#include "sampling/walk.h"
 
 namespace {
 
@@ -84,24 +85,24 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
   struct Case {
     double a, b, h;
   } cases[] = {
-      {0, 1e-4, 1e-7},              // 1,001 points: on the calling thread alone
-      {0, 1e-3, 1e-7},              // 10,001 points, a few pieces
-      {0, 1e-2, 1e-7},              // many pieces
-      {-0.5, 0.5, 1e-5},            // through zero
-      {0.3, 0.3, 1e-7},             // one point
-      {0.3, 0.2, 1e-7},             // no point upward
-      {0, 8 * kWalkPiece * 1e-6, 1e-6}, // about a whole number of pieces
-      {1e6, 1e6 + 0.005, 1e-7},     // large magnitudes: coarse rounding of each addition
+      {0, 1e-4, 1e-7},                   // 1,001 points: on the calling thread alone
+      {0, 1e-3, 1e-7},                   // 10,001 points, a few pieces
+      {0, 1e-2, 1e-7},                   // many pieces
+      {-0.5, 0.5, 1e-5},                 // through zero
+      {0.3, 0.3, 1e-7},                  // one point
+      {0.3, 0.2, 1e-7},                  // no point upward
+      {0, 8 * kWalkPiece * 1e-6, 1e-6},  // about a whole number of pieces
+      {1e6, 1e6 + 0.005, 1e-7},          // large magnitudes: coarse rounding of each addition
       // Signed zeros and subnormals: the first point is the start itself, bit for bit.
-      {-0.0, 1e-3, 1e-7},           // up from -0; down to -0
-      {-1e-3, -0.0, 1e-7},          // down from -0
-      {-0.0, -0.0, 1e-7},           // the single point -0
+      {-0.0, 1e-3, 1e-7},   // up from -0; down to -0
+      {-1e-3, -0.0, 1e-7},  // down from -0
+      {-0.0, -0.0, 1e-7},   // the single point -0
       {-0.0, 0.0, 1e-7},
       {kTiny, 1e-3, 1e-7},
       {-kTiny, 1e-3, 1e-7},
       {-1e-3, -kSubnormal, 1e-7},
       {-kSubnormal, kSubnormal, 1e-7},
-      {-1e-318, 1e-318, 1e-321},    // subnormal steps through zero
+      {-1e-318, 1e-318, 1e-321},  // subnormal steps through zero
   };
   for (const Case& c : cases) {
     for (WalkDirection dir : {WalkDirection::up, WalkDirection::down}) {
@@ -110,7 +111,8 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
       const Plain want = plainLoop(a, b, c.h, dir);
       for (unsigned threads : kThreadCounts) {
         const Plain got = walked(a, b, c.h, dir, threads);
-        SCOPED_TRACE(testing::Message() << a << " to " << b << " by " << c.h << " on " << threads << " threads");
+        SCOPED_TRACE(testing::Message()
+                     << a << " to " << b << " by " << c.h << " on " << threads << " threads");
         ASSERT_EQ(got.xs.size(), want.xs.size());
         EXPECT_TRUE(sameBits(got.xs, want.xs));
         EXPECT_EQ(bits(got.sum), bits(want.sum));
@@ -130,7 +132,7 @@ TEST(WalkPoints, RandomRangesMatchThePlainLoop) {
     const double scale = std::pow(10.0, -9 + 15 * unit(random));  // 1e-9 .. 1e6
     double start = (unit(random) < 0.5 ? -1 : 1) * scale * unit(random);
     if (trial % 10 < 3) start = zeros[trial / 10 % std::size(zeros)];
-    const double step = std::pow(10.0, -9 + 8 * unit(random));     // 1e-9 .. 0.1
+    const double step = std::pow(10.0, -9 + 8 * unit(random));  // 1e-9 .. 0.1
     const double length = step * 40000 * unit(random);
     const WalkDirection dir = trial % 2 ? WalkDirection::up : WalkDirection::down;
     const double end = dir == WalkDirection::up ? start + length : start - length;
@@ -138,7 +140,8 @@ TEST(WalkPoints, RandomRangesMatchThePlainLoop) {
     std::vector<double> got;
     WalkPoints points({start, end, step, dir});
     const std::size_t room = 1 + trial % kWalkPiece;
-    for (std::size_t n; (n = points.fill(piece.data(), room)) > 0;) got.insert(got.end(), piece.begin(), piece.begin() + n);
+    for (std::size_t n; (n = points.fill(piece.data(), room)) > 0;)
+      got.insert(got.end(), piece.begin(), piece.begin() + n);
     ASSERT_TRUE(sameBits(got, want)) << start << " to " << end << " by " << step;
   }
 }
@@ -151,13 +154,13 @@ TEST(WalkPoints, BinadeEdgesHalfwayStepsAndZero) {
   struct Case {
     double start, end, step;
   } cases[] = {
-      {0x1p52 - 3000, 0x1p52 + 3000, 1.5},           // above 2^52 the spacing is 1: 1.5 is halfway
-      {0x1p53 - 5000, 0x1p53 + 5000, 2.5},           // below 2^53 the spacing is 1: 2.5 is halfway
-      {1 - 1e-12, 1 + 1e-12, 0x1.8p-52},             // 1.5 spacings of [1, 2)
-      {-1 - 1e-12, -1 + 1e-12, 0x1.8p-52},           // the same below zero
-      {-0x1p-20, 0x1p-20, 0x1p-30},                  // exact steps through +0
-      {-1e-3, 1e-3, 1e-7},                           // runs longer than the way to zero
-      {-0x1p-1000, 0x1p-1000, 0x1.3p-1010},          // tiny magnitudes through zero
+      {0x1p52 - 3000, 0x1p52 + 3000, 1.5},   // above 2^52 the spacing is 1: 1.5 is halfway
+      {0x1p53 - 5000, 0x1p53 + 5000, 2.5},   // below 2^53 the spacing is 1: 2.5 is halfway
+      {1 - 1e-12, 1 + 1e-12, 0x1.8p-52},     // 1.5 spacings of [1, 2)
+      {-1 - 1e-12, -1 + 1e-12, 0x1.8p-52},   // the same below zero
+      {-0x1p-20, 0x1p-20, 0x1p-30},          // exact steps through +0
+      {-1e-3, 1e-3, 1e-7},                   // runs longer than the way to zero
+      {-0x1p-1000, 0x1p-1000, 0x1.3p-1010},  // tiny magnitudes through zero
   };
   std::vector<double> piece(kWalkPiece);
   for (const Case& c : cases) {
@@ -170,7 +173,8 @@ TEST(WalkPoints, BinadeEdgesHalfwayStepsAndZero) {
         WalkPoints points({a, b, c.step, dir});
         for (std::size_t n; (n = points.fill(piece.data(), room)) > 0;)
           got.insert(got.end(), piece.begin(), piece.begin() + n);
-        ASSERT_TRUE(sameBits(got, want)) << a << " to " << b << " by " << c.step << ", " << room << " at a time";
+        ASSERT_TRUE(sameBits(got, want))
+            << a << " to " << b << " by " << c.step << ", " << room << " at a time";
       }
     }
   }
@@ -258,7 +262,9 @@ TEST(OrderedWalk, OneUsableCoreWalksOnTheCallingThreadAlone) {
   const std::thread::id caller = std::this_thread::get_id();
   orderedWalk<Nothing>(
       {0, 1e-2, 1e-7, WalkDirection::up},
-      [&](std::span<const double>, Nothing&) { elsewhere = elsewhere || std::this_thread::get_id() != caller; },
+      [&](std::span<const double>, Nothing&) {
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+      },
       [&](std::span<const double>, const Nothing&) {
         elsewhere = elsewhere || std::this_thread::get_id() != caller;
         return true;
