@@ -21,16 +21,19 @@ constexpr double kTolerance = 1e-08;
 // about a thousand more steps.
 constexpr long kUnitSteps = 1000000;
 
-// Written instead of the result line when a root cannot be told in double precision:
-// the polynomial's value became NaN or infinite, or the search left the finite doubles.
+// Written instead of the result line when a root cannot be told in double precision: the
+// polynomial's value became NaN, no sign change could be found before the search left the
+// finite doubles, or the bisection ended beside no sign change.
 constexpr const char* kNotFound = "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.";
 
 bool differentSigns(double p, double q) { return (p <= 0 && q >= 0) || (p >= 0 && q <= 0); }
 
 // Bisects [low, high], which holds a sign change. `highWhenPositive` says which end moves
 // to a midpoint where p > 0. Stops at |p(mid)| <= 1e-8 or when the bracket cannot shrink
-// any more. Returns false when the point reached is not a root: its value is not finite,
-// or it is neither within the tolerance nor beside a sign change.
+// any more, and gives the mid reached. Returns false when that point is not a root: its
+// value is NaN, or it is neither within the tolerance nor beside a sign change of the
+// bracket it ended in. An infinite value is a sign like any other: where p's terms
+// overflow, the bracket still closes in on the point where the computed value changes sign.
 bool bisect(double a, double b, double c, double d, double low, double high, bool highWhenPositive,
             double& root) {
   double mid = (high + low) / 2;
@@ -46,9 +49,10 @@ bool bisect(double a, double b, double c, double d, double low, double high, boo
   }
   root = mid;
   const double p = eval(mid, a, b, c, d);
-  if (!std::isfinite(p)) {
+  if (std::isnan(p)) {
     return false;
   }
+  // differentSigns is false when either end is NaN.
   return std::fabs(p) <= kTolerance || differentSigns(eval(low, a, b, c, d), eval(high, a, b, c, d));
 }
 

@@ -151,6 +151,10 @@ TEST(Cubic, FarRootsAndHugeCoefficientsEnd) {
       {"5e-324 1 0 0", kAskAll + kNotFound, 0},
       // The search rightwards from 0 meets no sign change before the values overflow.
       {"5e-324 -1 0 -1", kAskAll + kNotFound, 0},
+      // The bracket stops shrinking where a x^2 overflows: p is -inf at one end and finite
+      // and positive at the other, a sign change all the same, so its mid is the root.
+      {"1e308 0 1 1.7976931348623157e308", kAskAll + "ONLY ONE REAL ROOT: -1.21592", 0},
+      {"1e308 3 5.634 1.7976931348623157e308", kAskAll + "ONLY ONE REAL ROOT: -1.21592", 0},
   };
   expectDialogues(runCubic, std::begin(cases), std::end(cases));
 }
