@@ -64,7 +64,7 @@ check "the picture named on standard error is there" [ -f "$saved" ]
 [ -f "$saved" ] && check "saved picture shows the curve" has_colour "$saved" 300 172 "$BLUE"
 # A second S is taken by the same wait: the first did not end it.
 check "still waiting after the key" in_wait "$WID"
-check "still running after the key" kill -0 "$APP_PID"
+check "still running after the key" running "$APP_PID"
 
 # The second click ends the program with status 0.
 check "the second click closes the window" click_to_end "$WID" 250 250
