@@ -2,12 +2,9 @@
 // (a) the floor, a plain single-threaded loop with direct libm calls; (b) our scans, the
 // compiled form on every usable core; (c) the scans through composite2 and validate2 point by
 // point, timed on [0, 1] and scaled up by 10. Then the drawing phase of that plot (first
-// click to the finished picture) in the off-screen canvas and in a real window on a private
-// Xvfb server, clicked with xdotool.
+// click to the finished picture) in the off-screen canvas and in a real window on the X
+// server of DISPLAY, clicked with xdotool.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -124,55 +120,32 @@ double drawingSeconds(const Scan& s) {
   return end - start;
 }
 
-// The same in a real window on a private Xvfb server, the clicks sent by xdotool every
-// 50 ms (a click made while the plot draws is discarded by the next wait). Negative when
-// there is no Xvfb or xdotool.
+// The same in a real window on the X server of DISPLAY (scripts/bench-report starts a
+// private one with the end-to-end tests' library), the clicks sent by xdotool every 50 ms
+// (a click made while the plot draws is discarded by the next wait). Negative when there
+// is no display or no xdotool.
 double windowDrawingSeconds(const Scan& s) {
-  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return -1;
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t server = fork();
-  if (server == 0) {
-    dup2(fds[1], 5);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "5", "-noreset", "-screen", "0", "640x560x24", "-nolisten", "tcp",
-           (char*)nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  char number[32] = {};
-  const ssize_t got = read(fds[0], number, sizeof number - 1);
-  close(fds[0]);
-  double result = -1;
-  if (got > 0) {
-    std::string display = ":";
-    display.append(number, std::strcspn(number, "\n"));
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::atomic<bool> done{false};
-    std::thread clicker([&] {
-      std::string click = "DISPLAY=";
-      click += display;
-      click +=
-          " xdotool search --name '^Simplecpp Canvas$' mousemove --window %1 250 250 click 1 >/dev/null 2>&1";
-      while (!done) {
-        if (std::system(click.c_str()) != 0) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display || std::system("command -v xdotool >/dev/null") != 0) return -1;
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::atomic<bool> done{false};
+  std::thread clicker([&] {
+    const std::string click =
+        "xdotool search --all --onlyvisible --pid " + std::to_string(getpid()) +
+        " --name '^Simplecpp Canvas$' mousemove --window %1 250 250 click 1 >/dev/null 2>&1";
+    while (!done) {
+      if (std::system(click.c_str()) != 0) {
       }
-    });
-    double start = 0, end = 0;
-    drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max,
-             [&](int step) { (step == 1 ? start : end) = seconds(); });
-    done = true;
-    clicker.join();
-    closeCanvas();
-    result = end - start;
-  }
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  return result;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  double start = 0, end = 0;
+  drawPlot(CompiledFunction(kText), s.j, kB, s.min, s.max,
+           [&](int step) { (step == 1 ? start : end) = seconds(); });
+  done = true;
+  clicker.join();
+  closeCanvas();
+  return end - start;
 }
 
 const char* met(bool ok) { return ok ? "yes" : "no"; }
@@ -219,6 +192,6 @@ int main(int argc, char** argv) {
     std::printf("REPORT|plotter drawing sin(cos( [0,10] Xvfb window s|%.3f||||<= 0.3|%s\n", window,
                 met(window <= 0.3));
   else
-    std::printf("no Xvfb or xdotool: the drawing in a real window was not timed\n");
+    std::printf("no display or no xdotool: the drawing in a real window was not timed\n");
   return 0;
 }

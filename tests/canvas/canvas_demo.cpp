@@ -3,10 +3,8 @@
 // canvas, prints "closed" and waits for a line on standard input before ending.
 // With --note TEXT it first writes TEXT without flushing it (for the test that closing the
 // window flushes standard output); with --pause it says when the shapes are made and waits
-// a while before the first click wait. With --measure it times presenting and picture updates and prints the
-// figures instead.
-#include <unistd.h>
-
+// for a line on standard input before the first click wait. With --measure it times
+// presenting and picture updates and prints the figures instead.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -65,7 +63,7 @@ int measure() {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return measure();
   // --note TEXT: written, unflushed, before the first wait. --pause: "drawn" is printed
-  // when the shapes are made, and the first wait starts 1.5 s later.
+  // when the shapes are made, and the first wait starts once a line is read.
   const char* note = argc > 2 && std::strcmp(argv[1], "--note") == 0 ? argv[2] : nullptr;
   bool pause = argc > 1 && std::strcmp(argv[1], "--pause") == 0;
   initCanvas("Canvas Demo", 500, 500);
@@ -89,9 +87,10 @@ int main(int argc, char** argv) {
   closer.setColor(COLOR("yellow"));
   closer.setFill();
   if (note) std::cout << note;
+  std::string line_in;
   if (pause) {
     std::cout << "drawn" << std::endl;
-    usleep(1500000);
+    std::getline(std::cin, line_in);
   }
   for (;;) {
     int v = getClick();
@@ -101,7 +100,6 @@ int main(int argc, char** argv) {
   }
   closeCanvas();
   std::cout << "closed" << std::endl;
-  std::string line_in;
   std::getline(std::cin, line_in);
   return 0;
 }

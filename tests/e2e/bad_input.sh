@@ -51,28 +51,18 @@ run_case() {  # run_case DIALOGUE PROMPT KIND
       printf '%s\n' "${answers[$i]}" >>"$input"
     fi
   done
-  local rc closer=
+  local rc wid
   if [ "$dialogue" = plotter ]; then
     launch "$plotpad" "$input"
-    # A plot that opens its window is closed from outside, as a user would.
-    # The closer ends by itself once the program has ended.
-    (
-      for _ in $(seq 400); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        wid=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Simplecpp Canvas$' 2>/dev/null | head -n1)
-        [ -n "$wid" ] && { xdotool windowclose "$wid"; break; }
-        sleep 0.05
-      done
-    ) &
-    closer=$!
+    # A plot that opens its window is closed from outside, as a user would; a refused one
+    # ends without a window.
+    wid=$(find_window "$APP_PID" "Simplecpp Canvas") && xdotool windowclose "$wid"
   else
     local tool=$dialogue
     case $dialogue in integral | area) tool=integrator ;; quadratic_restart) tool=quadratic ;; esac
     launch "$driver" "$input" "$tool"
   fi
-  rc=$(wait_exit "$APP_PID" 60)
-  APP_PID=
-  [ -n "$closer" ] && wait "$closer" 2>/dev/null
+  rc=$(wait_exit "$APP_PID")
   local name="$dialogue prompt $k $kind"
   expect_eq "$name: exit status" "$rc" 0
   if grep -q -E 'Sanitizer|runtime error' "$E2E_TMP/err"; then

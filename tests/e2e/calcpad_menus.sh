@@ -7,7 +7,6 @@ calcpad=$(realpath "$1")
 shots=${E2E_SHOTS:-$E2E_TMP}
 mkdir -p "$shots"
 start_xvfb
-cd "$E2E_TMP" || e2e_die "no temporary folder"  # the S key (in_wait) saves pictures here
 
 RED=FF0000 YELLOW=FFFF00 ORANGE=FFA500 PURPLE=660066 GOLDENROD=DAA520 WHITE=FFFFFF
 
@@ -26,37 +25,23 @@ EQNSOLVER="5,5=$GOLDENROD 495,495=$GOLDENROD 88,150=$YELLOW 278,400=$YELLOW 250,
 start_calcpad() {
   launch "$calcpad" "$1"
   [ -p "$1" ] && exec 7>"$1"
-  WID=$(find_window "$APP_PID" CALCULATOR 20) ||
+  WID=$(find_window "$APP_PID" CALCULATOR) ||
     e2e_die "no window titled CALCULATOR; standard error: $(cat "$E2E_TMP/err" 2>/dev/null)"
-}
-
-window_gone() {
-  [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^CALCULATOR$' 2>/dev/null)" ]
-}
-
-# click_to_end X Y: clicks until the window is gone (the program ended or closed it).
-click_to_end() {
-  local n
-  for n in $(seq 10); do
-    click "$WID" "$1" "$2"
-    for _ in $(seq 20); do window_gone && return 0; sleep 0.05; done
-  done
-  return 1
 }
 
 # "Graph Plotter": one text without a line break, status 0.
 start_calcpad /dev/null
 check "main menu drawn" wait_shows "$WID" "$MAIN_MENU"
 screenshot "$WID" "$shots/main.png"
-check "graph plotter ends" click_to_end 240 150
-expect_eq "graph plotter status" "$(wait_exit "$APP_PID" 5)" 0
+check "graph plotter ends" click_to_end "$WID" 240 150
+expect_eq "graph plotter status" "$(wait_exit "$APP_PID")" 0
 expect_eq "graph plotter output" "$(cat "$E2E_TMP/out"; echo .)" "It is in the other program."
 
 # "EXIT": nothing written, status 0.
 start_calcpad /dev/null
 check "main menu drawn again" wait_shows "$WID" "$MAIN_MENU"
-check "exit ends" click_to_end 400 400
-expect_eq "exit status" "$(wait_exit "$APP_PID" 5)" 0
+check "exit ends" click_to_end "$WID" 400 400
+expect_eq "exit status" "$(wait_exit "$APP_PID")" 0
 expect_eq "exit output" "$(cat "$E2E_TMP/out"; echo .)" "."
 
 # Each sub-menu and back ("Return to Main Menu" clicked where a repeated click on the main
@@ -69,20 +54,20 @@ for trip in "240 200 DIFFERENTIATOR differentiator" "240 250 INTEGRATOR integrat
             "240 300 EQNSOLVER eqnsolver"; do
   read -r x y screen name <<<"$trip"
   check "$name shown" click_shows "$WID" "$x" "$y" "${!screen}"
-  screenshot "$WID" "$shots/$name.png"
   # A miss sent while the sub-menu waits (it took an S), then an S that a wait takes after
   # the miss: by then the miss has been handled, and the sub-menu must still be up.
   check "$name waits" in_wait "$WID"
+  screenshot "$WID" "$shots/$name.png"
   click "$WID" 5 5
   check "$name waits after a miss" in_wait "$WID"
   check "$name stays after a miss" shows "$WID" "${!screen}"
   check "$name returns to the main menu" click_shows "$WID" 300 400 "$MAIN_MENU"
 done
 check "equation solver again" click_shows "$WID" 240 300 "$EQNSOLVER"
-check "cubic entry closes the window" click_to_end 240 200
-check "the tool runs after the window closed" kill -0 "$APP_PID"
+check "cubic entry closes the window" click_to_end "$WID" 240 200
+check "the tool runs after the window closed" running "$APP_PID"
 exec 7>&-
-expect_eq "status after the tool" "$(wait_exit "$APP_PID" 5)" 0
+expect_eq "status after the tool" "$(wait_exit "$APP_PID")" 0
 expect_eq "the cubic dialogue ran" "$(head -c 22 "$E2E_TMP/out")" "ENTER a (NON-ZERO!!): "
 
 e2e_finish

@@ -11,31 +11,20 @@ TITLE="Canvas Demo"
 # lines FILE: the number of lines written so far.
 lines() { wc -l <"$1" | tr -d ' '; }
 
-# wait_lines FILE N [SECONDS]: waits until the file has at least N lines.
-wait_lines() {
-  local n
-  for n in $(seq $((${3:-5} * 20))); do
-    [ "$(lines "$1")" -ge "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# has_lines FILE N: whether the file has at least N lines.
+has_lines() { [ "$(lines "$1")" -ge "$2" ]; }
 
-# click_value WID X Y: clicks until the demo prints one more line (a click sent before
-# it waits is discarded), then prints that line.
+# click_value WID X Y: once the demo waits, one click; then prints the line it printed.
 click_value() {
-  local before n
+  local before
+  in_wait "$1" || return 1
   before=$(lines "$E2E_TMP/out")
-  for n in $(seq 10); do
-    click "$1" "$2" "$3"
-    wait_lines "$E2E_TMP/out" $((before + 1)) 1 && break
-  done
+  click "$1" "$2" "$3"
+  wait_for has_lines "$E2E_TMP/out" $((before + 1))
   sed -n "$((before + 1))p" "$E2E_TMP/out"
 }
 
 start_xvfb
-mkdir -p "$E2E_TMP/work"
-cd "$E2E_TMP/work" || exit 1
 
 # --- A window with shapes, its clicks, and closing the canvas ---------------------------
 mkfifo "$E2E_TMP/in"
@@ -59,10 +48,10 @@ expect_eq "click value at (123, 45)" "$(click_value "$wid" 123 45)" $((123 * 655
 # Unmapped and mapped again, the window is drawn again on its expose.
 xdotool windowunmap --sync "$wid"
 xdotool windowmap --sync "$wid"
-check "picture shown again after expose" wait_pixel "$wid" 100 100 FF0000 3
+check "picture shown again after expose" wait_pixel "$wid" 100 100 FF0000
 expect_eq "imprint shown again after expose" "$(pixel "$wid" 100 200)" 00FF00
 
-# S saves the picture beside the program and names it on standard error.
+# S saves the picture in the program's folder and names it on standard error.
 check "S saves the picture" in_wait "$wid"
 png=$(last_saved)
 check "S writes a PNG" [ -f "$png" ]
@@ -80,15 +69,10 @@ expect_eq "right click and key ignored: one line per left click" "$(lines "$E2E_
 
 # The yellow square closes the canvas: the window goes, the program lives on.
 click_value "$wid" 450 450 >/dev/null
-wait_lines "$E2E_TMP/out" 4 5
+wait_for has_lines "$E2E_TMP/out" 4
 expect_eq "closed line" "$(tail -n1 "$E2E_TMP/out")" closed
-gone=no
-for n in $(seq 50); do
-  [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name "^${TITLE}\$" 2>/dev/null)" ] && { gone=yes; break; }
-  sleep 0.1
-done
-expect_eq "closeCanvas removes the window" "$gone" yes
-check "program still running after closeCanvas" kill -0 "$APP_PID"
+check "closeCanvas removes the window" wait_for window_gone "$wid"
+check "program still running after closeCanvas" running "$APP_PID"
 echo >&7
 exec 7>&-
 expect_eq "exit status after closeCanvas" "$(wait_exit "$APP_PID")" 0
@@ -102,21 +86,24 @@ xdotool windowclose "$wid"
 expect_eq "exit status when the window is closed" "$(wait_exit "$APP_PID")" 0
 
 # --- A click made before the program waits is not taken -------------------------------
-launch "$DEMO" /dev/null --pause
+# The demo holds its first wait back until it reads a line: the click comes before it.
+mkfifo "$E2E_TMP/pause"
+launch "$DEMO" "$E2E_TMP/pause" --pause
+exec 7>"$E2E_TMP/pause"
 wid=$(find_window "$APP_PID" "$TITLE") || e2e_die "no window for the early click"
-wait_lines "$E2E_TMP/out" 1 10
+wait_for has_lines "$E2E_TMP/out" 1
 click "$wid" 5 5
-wait_pixel "$wid" 450 450 FFFF00 >/dev/null
+echo >&7
 click_value "$wid" 7 9 >/dev/null
 expect_eq "the early click is discarded" "$(sed -n 2p "$E2E_TMP/out")" $((7 * 65536 + 9))
 xdotool windowclose "$wid"
+exec 7>&-
 wait_exit "$APP_PID" >/dev/null
 
 # --- Closed as a window manager closes it: standard output is flushed ------------------
 launch "$DEMO" /dev/null --note unflushed
 wid=$(find_window "$APP_PID" "$TITLE") || e2e_die "no third window"
-wait_pixel "$wid" 450 450 FFFF00 >/dev/null
-sleep 0.3
+check "waiting before the window manager closes it" in_wait "$wid"
 "$WM_CLOSE" "$wid"
 expect_eq "exit status when the window manager closes it" "$(wait_exit "$APP_PID")" 0
 expect_eq "standard output flushed" "$(cat "$E2E_TMP/out")" unflushed

@@ -9,13 +9,13 @@ plotpad=$2
 version=$3
 
 # headless PROGRAM INPUT [ARGS...]: runs the program with no display, INPUT as its standard
-# input; sets RC, OUT and ERR. A run that does not end within a minute counts as status
-# "hung".
+# input; sets RC, OUT and ERR. A run that does not end within E2E_LIMIT seconds counts as
+# status "hung".
 headless() {
   local prog=$1 input=$2
   shift 2
   printf '%s' "$input" >"$E2E_TMP/in"
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$prog" "$@" <"$E2E_TMP/in" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_LIMIT" "$prog" "$@" <"$E2E_TMP/in" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
   RC=$?
   [ "$RC" = 124 ] && RC=hung
   OUT=$(cat "$E2E_TMP/out"; echo .)
@@ -182,10 +182,10 @@ lost() {
   shift 5
   printf '%s' "$input" >"$E2E_TMP/in"
   if [ "$where" = full ]; then
-    env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$prog" "$@" <"$E2E_TMP/in" >/dev/full 2>"$E2E_TMP/err"
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_LIMIT" "$prog" "$@" <"$E2E_TMP/in" >/dev/full 2>"$E2E_TMP/err"
     RC=$? reason="No space left on device"
   else
-    env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$prog" "$@" <"$E2E_TMP/in" >&- 2>"$E2E_TMP/err"
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_LIMIT" "$prog" "$@" <"$E2E_TMP/in" >&- 2>"$E2E_TMP/err"
     RC=$? reason="Bad file descriptor"
   fi
   expect_eq "$name: status" "$RC" "$status"
@@ -204,7 +204,7 @@ lost "plotpad refusing > /dev/full" "$plotpad" $'sin(\n5 1\n' full 1
 lost "plotpad refusing bad input > /dev/full" "$plotpad" $'sin(\nabc\n' full 1
 # Without a display the window's line comes first, then the write error.
 printf 'sin(\n0 1\n' >"$E2E_TMP/in"
-env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$plotpad" <"$E2E_TMP/in" >/dev/full 2>"$E2E_TMP/err"
+env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_LIMIT" "$plotpad" <"$E2E_TMP/in" >/dev/full 2>"$E2E_TMP/err"
 expect_eq "plotpad without a display > /dev/full: status" "$?" 1
 expect_eq "plotpad without a display > /dev/full: standard error" "$(cat "$E2E_TMP/err")" \
   "${no_display/calcpad/plotpad}plotpad: write error: No space left on device"
@@ -219,60 +219,48 @@ expect_eq "calcpad --bogus > /dev/full: status" "$?" 2
 start_xvfb
 # full_launch PROGRAM INPUT: launch with standard output on /dev/full.
 full_launch() { launch bash "$2" -c 'exec "$@" >/dev/full' - "$1"; }
-# click_to_end WID X Y: clicks there until the program ends.
-click_to_end() {
-  local n
-  for n in $(seq 10); do
-    click "$1" "$2" "$3" 2>/dev/null
-    for _ in $(seq 20); do kill -0 "$APP_PID" 2>/dev/null || return 0; sleep 0.05; done
-  done
-}
-# ended_lost NAME: the program of APP_PID ended with status 1 and the write error.
+# ended_lost NAME PROGRAM_NAME: the program of APP_PID ended with status 1 and the write error.
 ended_lost() {
-  local status prog=$2
-  status=$(wait_exit "$APP_PID" 60)
-  APP_PID=
-  expect_eq "$1: status" "$status" 1
-  expect_eq "$1: standard error" "$(cat "$E2E_TMP/err")" "$prog: write error: No space left on device"
+  expect_eq "$1: status" "$(wait_exit "$APP_PID")" 1
+  expect_eq "$1: standard error" "$(app_err)" "$2: write error: No space left on device"
 }
 
 printf '' >"$E2E_TMP/empty"
 full_launch "$calcpad" "$E2E_TMP/empty"
 check "menus, Graph Plotter: main menu" calc_main_menu
-click_to_end "$WID" 240 150
+check "menus, Graph Plotter: the window closes" click_to_end "$WID" 240 150
 ended_lost "menus, Graph Plotter > /dev/full" calcpad
 
 printf '1\n-3\n2\n' >"$E2E_TMP/quadratic"
 full_launch "$calcpad" "$E2E_TMP/quadratic"
 check "menus, quadratic: main menu" calc_main_menu
 check "menus, quadratic: sub-menu" click_shows "$WID" 200 300 "$CALC_EQNSOLVER"
-click_to_end "$WID" 240 150
+check "menus, quadratic: the window closes" click_to_end "$WID" 240 150
 ended_lost "menus, quadratic > /dev/full" calcpad
 
 printf 'sin(\n0 1\n' >"$E2E_TMP/plot"
 full_launch "$plotpad" "$E2E_TMP/plot"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad window"
+WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
 check "plot: drawn after the first click" click_until "$WID" 250 250 50 250 FF0000
-click_to_end "$WID" 250 250
+check "plot: the window closes" click_to_end "$WID" 250 250
 ended_lost "plot to its end > /dev/full" plotpad
 
 # The window's picture once drawn is the --output PNG of the same plot, pixel for pixel.
 launch "$plotpad" "$E2E_TMP/plot"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad window"
+WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
 check "window and file: drawn after the first click" click_until "$WID" 250 250 50 250 FF0000
-same_as_file() {
-  screenshot "$WID" "$E2E_TMP/window.png" &&
-    [ "$(compare -metric AE "$E2E_TMP/window.png" "$E2E_TMP/sin.png" null: 2>&1)" = 0 ]
-}
-for _ in $(seq 100); do same_as_file && break; sleep 0.1; done
-check "window and file: the same picture" same_as_file
-click_to_end "$WID" 250 250
-expect_eq "window and file: status" "$(wait_exit "$APP_PID" 10)" 0
+# Once the program waits for the second click, the picture on the screen is the finished one.
+check "window and file: waiting for the second click" in_wait "$WID"
+screenshot "$WID" "$E2E_TMP/window.png"
+expect_eq "window and file: the same picture" \
+  "$(compare -metric AE "$E2E_TMP/window.png" "$E2E_TMP/sin.png" null: 2>&1)" 0
+check "window and file: the window closes" click_to_end "$WID" 250 250
+expect_eq "window and file: status" "$(wait_exit "$APP_PID")" 0
 
 # The window closed from outside ends the program in the canvas (its own exit): the lost
 # output is still told.
 full_launch "$plotpad" "$E2E_TMP/plot"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad window"
+WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
 xdotool windowclose "$WID"
 ended_lost "plot window closed > /dev/full" plotpad
 e2e_finish

@@ -1,19 +1,31 @@
-# Shared helpers for the end-to-end window tests: a private Xvfb server, the real
-# program started under it, its window found by process and title, clicks sent with
-# xdotool and pixels read back from screenshots. Source it from a test script.
+# The one library for driving the real programs in a real X server: the end-to-end tests,
+# scripts/pictures and scripts/bench-report source it. A private Xvfb server, the program
+# started under it, its window found by process and title, clicks sent with xdotool once
+# the program is known to wait for them, pixels read back from screenshots, and a tally of
+# named checks.
+#
+# Every wait here is on a condition. Its limit (E2E_LIMIT seconds, 300 unless set) is only
+# there so that a hung program cannot hang the test: no machine, however slow or loaded,
+# comes near it. A click is sent once, never again "in case the first was too early".
 set -u
 
 E2E_TMP=$(mktemp -d)
+E2E_WORK=$E2E_TMP/work  # the programs started by launch run here: the S key's pictures land here
+mkdir -p "$E2E_WORK"
 E2E_MAIN_PID=$BASHPID
+E2E_LIMIT=${E2E_LIMIT:-300}
 E2E_FAILS=0
 E2E_PASSES=0
+E2E_AT_EXIT=
 XVFB_PID=
 APP_PID=
 
 e2e_cleanup() {
   # A background child may run this trap too: only the script itself cleans up.
   [ "$BASHPID" = "$E2E_MAIN_PID" ] || return 0
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+  set +e  # a script under set -e: a failing step must not end the clean-up half way
+  [ -n "$E2E_AT_EXIT" ] && eval "$E2E_AT_EXIT"
+  [ -n "$APP_PID" ] && running "$APP_PID" && kill "$APP_PID" 2>/dev/null
   if [ -n "$XVFB_PID" ]; then
     # A server still shutting down removes its socket on the way out, and with it the socket
     # of a new server that took the same display meanwhile: stop it wholly, under the lock
@@ -25,10 +37,24 @@ e2e_cleanup() {
     flock -u 9
   fi
   rm -rf "$E2E_TMP"
+  return 0
 }
 trap e2e_cleanup EXIT
 
-e2e_die() { echo "e2e: $*" >&2; exit 1; }
+# e2e_at_exit COMMAND: one more shell command for the clean-up at the end of the script.
+e2e_at_exit() { E2E_AT_EXIT+="$1"$'\n'; }
+
+e2e_die() { echo "$(basename "$0"): $*" >&2; exit 1; }
+
+# wait_for CONDITION...: runs the condition (a command and its arguments) until it succeeds,
+# every tenth of a second; fails once E2E_LIMIT seconds have gone by.
+wait_for() {
+  local deadline=$((SECONDS + E2E_LIMIT))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
 
 # Starts a private Xvfb and points DISPLAY at it. -noreset: a server resets itself whenever
 # its last client disconnects (a program that ended, an xdpyinfo, an xdotool), and a program
@@ -38,132 +64,184 @@ e2e_die() { echo "e2e: $*" >&2; exit 1; }
 start_xvfb() {
   exec 9>"${TMPDIR:-/tmp}/calcpad-e2e-xvfb.lock"
   flock 9
-  Xvfb -displayfd 5 -noreset -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 9>&- 2>"$E2E_TMP/xvfb.log" &
+  Xvfb -displayfd 5 -noreset -screen 0 640x560x24 -nolisten tcp 5>"$E2E_TMP/display" 9>&- \
+    >/dev/null 2>"$E2E_TMP/xvfb.log" &
   XVFB_PID=$!
-  local n
-  for n in $(seq 200); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
-  [ -s "$E2E_TMP/display" ] || { flock -u 9; e2e_die "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"; }
-  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
-  for n in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-  xdpyinfo >/dev/null 2>&1 || { flock -u 9; e2e_die "Xvfb on $DISPLAY does not answer: $(cat "$E2E_TMP/xvfb.log")"; }
+  wait_for xvfb_named || { flock -u 9; e2e_die "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"; }
+  DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+  export DISPLAY
+  wait_for xvfb_answers || { flock -u 9; e2e_die "Xvfb on $DISPLAY does not answer: $(cat "$E2E_TMP/xvfb.log")"; }
   flock -u 9
   exec 9>&-
   export SDL_VIDEODRIVER=x11
 }
+# The server wrote its display number (or ended: then it never will).
+xvfb_named() { [ -s "$E2E_TMP/display" ] || ! kill -0 "$XVFB_PID" 2>/dev/null; }
+xvfb_answers() { xdpyinfo >/dev/null 2>&1; }
 
-# launch PROGRAM STDIN_FILE [ARGS...]: starts the program with that standard input; its
-# standard output goes to $E2E_TMP/out, standard error to $E2E_TMP/err. Sets APP_PID to the
-# program's own process id; its exit status is kept for wait_exit.
+# launch PROGRAM STDIN_FILE [ARGS...]: starts the program in the folder $E2E_WORK with that
+# standard input; its standard output goes to $E2E_TMP/out, standard error to $E2E_TMP/err.
+# Sets APP_PID to the program's own process id; its exit status is kept for wait_exit.
 launch() {
   local prog=$1 input=$2
   shift 2
+  [[ $prog == */* ]] && prog=$(realpath "$prog")
   rm -f "$E2E_TMP/pid" "$E2E_TMP"/rc.*
   (
-    "$prog" "$@" <"$input" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    (cd "$E2E_WORK" && exec "$prog" "$@") <"$input" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
     local pid=$!
     echo "$pid" >"$E2E_TMP/pid.tmp" && mv "$E2E_TMP/pid.tmp" "$E2E_TMP/pid"
     wait "$pid"
-    echo $? >"$E2E_TMP/rc.$pid"
+    echo $? >"$E2E_TMP/rc.tmp.$pid" && mv "$E2E_TMP/rc.tmp.$pid" "$E2E_TMP/rc.$pid"
   ) &
-  local n
-  for n in $(seq 200); do [ -s "$E2E_TMP/pid" ] && break; sleep 0.01; done
+  wait_for test -s "$E2E_TMP/pid" || e2e_die "cannot start $prog"
   APP_PID=$(cat "$E2E_TMP/pid")
 }
 
-# find_window PID TITLE [SECONDS]: prints the id of the visible window of PID with that title.
-find_window() {
-  local pid=$1 title=$2 limit=${3:-10} wid n
-  for n in $(seq $((limit * 10))); do
-    wid=$(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null | head -n1)
-    [ -n "$wid" ] && { echo "$wid"; return 0; }
-    sleep 0.1
+# running PID: whether the program started by launch has not ended yet.
+running() { [ ! -e "$E2E_TMP/rc.$1" ] && kill -0 "$1" 2>/dev/null; }
+
+# wait_exit PID: waits for a program started by launch to end; prints its exit status (or
+# "timeout", after killing it). Safe to call inside $(...). A second argument, a limit in
+# seconds from older callers, is ignored: every wait has the same generous limit.
+wait_exit() {
+  local pid=$1
+  if wait_for test -s "$E2E_TMP/rc.$pid"; then
+    cat "$E2E_TMP/rc.$pid"
+  else
+    kill "$pid" 2>/dev/null
+    echo timeout
+  fi
+}
+
+# window_of PID TITLE: prints the id of the visible window of PID with that title, if it
+# is there now. PID "" stands for any program (the server is the test's own).
+window_of() {
+  local by_pid=() ids
+  [ -n "$1" ] && by_pid=(--pid "$1")
+  ids=$(xdotool search --all --onlyvisible "${by_pid[@]}" --name "^$2\$" 2>/dev/null)
+  [ -n "$ids" ] && echo "${ids%%$'\n'*}"
+}
+
+# find_window PID TITLE: waits for that window and prints its id; fails if the program ends
+# without showing it. (A third argument, a limit from older callers, is ignored.)
+find_window() { wait_for window_shows "$1" "$2" && window_of "$1" "$2"; }
+window_shows() { window_of "$1" "$2" >/dev/null || { [ -n "$1" ] && ! running "$1"; }; }
+
+# window_gone WID: whether the window is no longer on the screen (closed, or its program ended).
+window_gone() { [[ $(xwininfo -id "$1" 2>/dev/null) != *'Map State: IsViewable'* ]]; }
+
+# window_geometry WID: prints "X Y WIDTH HEIGHT", the window's place on the root window.
+window_geometry() {
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null |
+    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{if (w) print x, y, w, h}' | grep .
+}
+
+# grab WID FILE: writes the window's area as one picture (FILE may be FORMAT:- for standard
+# output). Read from the root window: reading a window that has just closed blocks.
+grab() {
+  local x y w h
+  read -r x y w h < <(window_geometry "$1") || return 1
+  timeout "$E2E_LIMIT" import -window root -crop "${w}x${h}+${x}+${y}" +repage -depth 8 \
+    -define png:exclude-chunks=date,time "$2" 2>/dev/null
+}
+
+# screenshot WID FILE: saves the window's area as a PNG.
+screenshot() { grab "$1" "png:$2"; }
+
+# colours WID X,Y...: prints the colours of those window pixels as RRGGBB, from one screenshot.
+colours() {
+  local wid=$1 format='' p
+  shift
+  for p in "$@"; do format+="%[hex:u.p{$p}] "; done
+  grab "$wid" ppm:- | convert ppm:- -format "$format" info: 2>/dev/null
+}
+
+# pixel WID X Y: prints the colour of a window pixel as RRGGBB.
+pixel() { colours "$1" "$2,$3" | tr -d ' '; }
+
+# shows WID POINTS: whether one screenshot of the window matches every point of POINTS, a
+# blank-separated list of X,Y=RRGGBB (that colour) or X,Y!RRGGBB (any other colour), e.g.
+# "5,5=FF0000 160,150=FFFF00 250,343!FF0000". Status 2 when the window is gone.
+shows() {
+  local point got i=0
+  local -a where=() seen=()
+  for point in $2; do where+=("${point%[=!]*}"); done
+  got=$(colours "$1" "${where[@]}") || { window_gone "$1" && return 2; return 1; }
+  read -r -a seen <<<"$got"
+  for point in $2; do
+    case $point in
+      *=*) [ "${seen[$i]:-}" = "${point#*=}" ] || return 1 ;;
+      *!*) [ -n "${seen[$i]:-}" ] && [ "${seen[$i]}" != "${point#*!}" ] || return 1 ;;
+    esac
+    i=$((i + 1))
   done
-  return 1
 }
 
-# window_origin WID: prints "X Y", the window's position on the root window.
-window_origin() {
-  xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}'
+# wait_shows WID POINTS: waits until the window shows POINTS; fails at once if it is gone.
+# (A third argument, a limit from older callers, is ignored.)
+wait_shows() { wait_for shown_or_gone "$1" "$2" && shows "$1" "$2"; }
+shown_or_gone() {
+  shows "$1" "$2"
+  [ $? != 1 ]
 }
 
-# pixel WID X Y: prints the colour of a window pixel as RRGGBB (read from the root window).
-pixel() {
-  local ox oy
-  read -r ox oy < <(window_origin "$1")
-  timeout 10 import -window root -crop "1x1+$((ox + $2))+$((oy + $3))" -depth 8 txt:- 2>/dev/null |
-    grep -o '#[0-9A-Fa-f]\{6\}' | head -n1 | tr -d '#' | tr 'a-f' 'A-F'
-}
-
-# screenshot WID FILE: saves the window's 500x500 area as a PNG.
-screenshot() {
-  local ox oy
-  read -r ox oy < <(window_origin "$1")
-  timeout 10 import -window root -crop "500x500+${ox}+${oy}" +repage "$2" 2>/dev/null
-}
-
-# wait_pixel WID X Y RRGGBB [SECONDS]: waits until the pixel has that colour.
-wait_pixel() {
-  local wid=$1 x=$2 y=$3 want=$4 limit=${5:-10} n
-  for n in $(seq $((limit * 5))); do
-    [ "$(pixel "$wid" "$x" "$y")" = "$want" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
+# wait_pixel WID X Y RRGGBB: waits until the pixel has that colour.
+wait_pixel() { wait_shows "$1" "$2,$3=$4"; }
 
 # saved_count: how many pictures the program (started by launch) said it saved.
-saved_count() { grep -c 'picture saved as ' "$E2E_TMP/err" 2>/dev/null; }
-# last_saved: the name of the last picture the program saved (in its working folder).
-last_saved() { sed -n 's/.* picture saved as //p' "$E2E_TMP/err" | tail -n1; }
+saved_count() {
+  [ -e "$E2E_TMP/err" ] || { echo 0; return; }
+  awk '/ picture saved as /{ n++ } END { print n + 0 }' "$E2E_TMP/err"
+}
+# app_err: the program's standard error without the lines of the pictures that the S key
+# (in_wait) saved.
+app_err() { grep -v ' picture saved as ' "$E2E_TMP/err"; }
+# last_saved: the file of the last picture the program saved.
+last_saved() { echo "$E2E_WORK/$(sed -n 's/.* picture saved as //p' "$E2E_TMP/err" | tail -n1)"; }
 
-# in_wait WID: makes sure the program is waiting for a click: presses S until the program
-# says it saved its picture (S is handled only inside a click wait, and a key pressed
-# before the wait began is not taken). Whatever is sent after this reaches that same wait,
-# so a check that something did not happen cannot pass only because the program was slow.
-# The picture is written in the program's working folder: start it in a scratch folder.
+# in_wait WID: waits until the program waits for a click. S is taken only inside a click
+# wait (where it saves the picture and names it on standard error), and a key pressed
+# before the wait began is dropped when it begins: so S is pressed until a picture is
+# saved, each time after a longer pause (1 s, 2 s, 4 s, then every 8 s). The program then
+# stays in that wait until it is clicked: a click sent now is the one it takes, a check that
+# something did not happen cannot pass only because the program was slow, and the picture
+# on the screen is the finished one. An S pressed again while the program was in fact
+# waiting is taken by the same wait, and only saves one more picture.
 in_wait() {
-  local before n
+  local wid=$1 before pause=10 n deadline=$((SECONDS + E2E_LIMIT))
   before=$(saved_count)
-  for n in $(seq 5); do
-    xdotool key --window "$1" s 2>/dev/null
-    for _ in $(seq 60); do
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    xdotool key --window "$wid" s 2>/dev/null
+    for ((n = 0; n < pause; n++)); do
       [ "$(saved_count)" -gt "$before" ] && return 0
-      sleep 0.05
+      window_gone "$wid" && return 1
+      sleep 0.1
     done
+    [ "$pause" -lt 80 ] && pause=$((pause * 2))
   done
   return 1
 }
 
-# click WID X Y: a left click at window coordinates.
+# click WID X Y: one left click at window coordinates, sent now.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
-# click_until WID X Y PX PY RRGGBB [SECONDS]: clicks at (X, Y) until pixel (PX, PY) shows
-# the colour, clicking again each second while it does not (a click sent before the
-# program waits for it is discarded).
-click_until() {
-  local wid=$1 x=$2 y=$3 px=$4 py=$5 want=$6 limit=${7:-10} n
-  for n in $(seq "$limit"); do
-    click "$wid" "$x" "$y"
-    wait_pixel "$wid" "$px" "$py" "$want" 1 && return 0
-  done
-  return 1
-}
+# click_shows WID X Y POINTS: once the program waits, one click at (X, Y); then waits until
+# the window shows POINTS.
+click_shows() { in_wait "$1" && click "$1" "$2" "$3" && wait_shows "$1" "$4"; }
 
-# wait_exit PID [SECONDS]: waits for a program started by launch to end; prints its exit
-# status (or "timeout", after killing it). Safe to call inside $(...).
-wait_exit() {
-  local pid=$1 limit=${2:-10} n
-  for n in $(seq $((limit * 20))); do
-    if [ -s "$E2E_TMP/rc.$pid" ]; then cat "$E2E_TMP/rc.$pid"; return 0; fi
-    sleep 0.05
-  done
-  kill "$pid" 2>/dev/null
-  echo timeout
-}
+# click_until WID X Y PX PY RRGGBB: click_shows with one point, pixel (PX, PY) of that colour.
+# (A seventh argument, a limit from older callers, is ignored.)
+click_until() { click_shows "$1" "$2" "$3" "$4,$5=$6"; }
+
+# click_to_end WID X Y: once the program waits, one click at (X, Y); then waits until the
+# window is gone (the program closed it, or ended).
+click_to_end() { in_wait "$1" && click "$1" "$2" "$3" && wait_for window_gone "$1"; }
 
 # check NAME CONDITION...: records one named check.
 check() {
-  local name=$1; shift
+  local name=$1
+  shift
   if "$@"; then E2E_PASSES=$((E2E_PASSES + 1)); else E2E_FAILS=$((E2E_FAILS + 1)); echo "FAILED: $name" >&2; fi
 }
 
@@ -179,46 +257,6 @@ e2e_finish() {
   [ "$E2E_FAILS" -eq 0 ]
 }
 
-# shows WID POINTS: whether one screenshot of the window matches every point of POINTS, a
-# blank-separated list of X,Y=RRGGBB (that colour) or X,Y!RRGGBB (any other colour), e.g.
-# "5,5=FF0000 160,150=FFFF00 250,343!FF0000".
-shows() {
-  local ox oy point format= got colours i=0
-  read -r ox oy < <(window_origin "$1" 2>/dev/null) || return 1
-  [ -n "$ox" ] || return 1
-  for point in $2; do format+="%[hex:u.p{${point%[=!]*}}] "; done
-  got=$(timeout 10 import -window root -crop "500x500+${ox}+${oy}" +repage -depth 8 ppm:- \
-    2>/dev/null | convert ppm:- -format "$format" info: 2>/dev/null)
-  read -r -a colours <<<"$got"
-  for point in $2; do
-    case $point in
-      *=*) [ "${colours[$i]:-}" = "${point#*=}" ] || return 1 ;;
-      *!*) [ -n "${colours[$i]:-}" ] && [ "${colours[$i]}" != "${point#*!}" ] || return 1 ;;
-    esac
-    i=$((i + 1))
-  done
-}
-
-# wait_shows WID POINTS [SECONDS]
-wait_shows() {
-  local deadline=$((SECONDS + ${3:-10}))
-  until shows "$1" "$2"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
-# click_shows WID X Y POINTS: clicks until the window shows POINTS, again each second while it
-# does not (a click sent before the program waits for it is discarded).
-click_shows() {
-  local n
-  for n in $(seq 10); do
-    click "$1" "$2" "$3"
-    wait_shows "$1" "$4" 1 && return 0
-  done
-  return 1
-}
-
 # The calculator's screens once fully drawn, as points for shows.
 CALC_MAIN_MENU="5,5=FF0000 495,495=FF0000 160,150=FFFF00 160,250=FFFF00 360,400=FFFF00"
 CALC_DIFFERENTIATOR="5,5=660066 495,495=660066 110,150=FFFF00 280,400=FFFF00"
@@ -226,34 +264,20 @@ CALC_INTEGRATOR="5,5=FFA500 495,495=FFA500 280,400=FFFF00"
 CALC_EQNSOLVER="5,5=DAA520 495,495=DAA520 90,150=FFFF00 120,200=FFFF00 280,400=FFFF00"
 
 # calc_main_menu: waits for calcpad's window (of APP_PID) to show the main menu; sets WID.
-# The window is looked up again while it does not, in case the one first found was replaced.
-calc_main_menu() {
-  local deadline=$((SECONDS + 30))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    WID=$(find_window "$APP_PID" CALCULATOR 5) && wait_shows "$WID" "$CALC_MAIN_MENU" 2 2>/dev/null && return 0
-  done
-  return 1
-}
+calc_main_menu() { WID=$(find_window "$APP_PID" CALCULATOR) && wait_shows "$WID" "$CALC_MAIN_MENU"; }
 
 # calc_tool NAME CALCPAD MENU_X MENU_Y SUB_MENU ENTRY_Y ANSWERS WANT: runs calcpad with
-# ANSWERS as its standard input, clicks the main menu at (MENU_X, MENU_Y) until the sub-menu
-# (points for shows) is up, then its entry at (240, ENTRY_Y), and checks that the tool wrote
-# exactly WANT, nothing on standard error, and ended with status 0.
+# ANSWERS as its standard input, clicks the main menu at (MENU_X, MENU_Y), waits for the
+# sub-menu (points for shows), clicks its entry at (240, ENTRY_Y), and checks that the tool
+# wrote exactly WANT, nothing on standard error, and ended with status 0.
 calc_tool() {
-  local name=$1 calcpad=$2 menu_x=$3 menu_y=$4 sub_menu=$5 entry_y=$6 answers=$7 want=$8 n status
+  local name=$1 calcpad=$2 menu_x=$3 menu_y=$4 sub_menu=$5 entry_y=$6 answers=$7 want=$8
   printf '%s' "$answers" >"$E2E_TMP/answers"
   launch "$calcpad" "$E2E_TMP/answers"
   check "$name: main menu" calc_main_menu
   check "$name: sub-menu" click_shows "$WID" "$menu_x" "$menu_y" "$sub_menu"
-  # The entry closes the window and the tool runs; click again if the first click came
-  # before the sub-menu waited for it.
-  for n in $(seq 10); do
-    click "$WID" 240 "$entry_y" 2>/dev/null
-    for _ in $(seq 20); do kill -0 "$APP_PID" 2>/dev/null || break 2; sleep 0.05; done
-  done
-  status=$(wait_exit "$APP_PID" 60)
-  APP_PID=
-  expect_eq "$name: exit status" "$status" 0
+  check "$name: the entry closes the window" click_to_end "$WID" 240 "$entry_y"
+  expect_eq "$name: exit status" "$(wait_exit "$APP_PID")" 0
   expect_eq "$name: output" "$(cat "$E2E_TMP/out"; echo .)" "$want."
-  expect_eq "$name: standard error" "$(cat "$E2E_TMP/err")" ""
+  expect_eq "$name: standard error" "$(app_err)" ""
 }

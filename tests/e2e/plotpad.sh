@@ -8,7 +8,6 @@ plotpad=$(realpath "$1")
 shots=${E2E_SHOTS:-$E2E_TMP}
 mkdir -p "$shots"
 start_xvfb
-cd "$E2E_TMP" || e2e_die "no temporary folder"  # the S key saves its picture here
 
 RED=FF0000 GREEN=00FF00 BLUE=0000FF WHITE=FFFFFF
 PROMPTS="ENTER THE EQUATION: Enter the range: "
@@ -23,13 +22,12 @@ ink() {
     grep -o '#[0-9A-Fa-f]\{6\}' | awk '{ r = substr($0, 2, 2); g = substr($0, 4, 2); b = substr($0, 6, 2)
       if (r == g && g == b && r < "C0") n++ } END { print n + 0 }'
 }
-ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
 # «sin(» over [0, 1]: the curve rises from (50, 450) to (450, 50); the tick at 0.25 stands at
 # column 150, its guide across at row 332.
 printf 'sin(\n0 1\n' >"$E2E_TMP/sin.in"
 launch "$plotpad" "$E2E_TMP/sin.in"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas" 20) || e2e_die "no window titled Simplecpp Canvas"
+WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no window titled Simplecpp Canvas"
 expect_eq "prompts" "$(cat "$E2E_TMP/out")" "$PROMPTS"
 # Once the program waits for the first click (it took an S), window and picture are blank.
 check "waiting for the first click" in_wait "$WID"
@@ -39,12 +37,9 @@ expect_eq "window blank before the first click" "$(convert "$shots/plotpad-blank
 expect_eq "picture blank before the first click" "$(convert "$(last_saved)" -format '%k %[hex:p{250,250}]' info: 2>&1)" \
   "1 FFFFFF"
 
-check "frame after the first click" click_until "$WID" 250 250 250 50 "$RED" 10
-for _ in $(seq 50); do  # the end label under column 450 is drawn last
-  screenshot "$WID" "$E2E_TMP/now.png"
-  [ "$(ink "$E2E_TMP/now.png" 440 466 20 18)" -gt 3 ] && break
-  sleep 0.1
-done
+check "frame after the first click" click_until "$WID" 250 250 250 50 "$RED"
+# Once the program waits for the second click, the picture is finished and on the screen.
+check "waiting for the second click" in_wait "$WID"
 screenshot "$WID" "$shots/plotpad-sin.png"
 pic=$shots/plotpad-sin.png
 check "frame red: top" has_colour "$pic" 250 50 "$RED"
@@ -69,27 +64,23 @@ check "the picture named on standard error is there" [ -f "$saved" ]
 [ -f "$saved" ] && check "saved picture shows the curve" has_colour "$saved" 300 172 "$BLUE"
 # A second S is taken by the same wait: the first did not end it.
 check "still waiting after the key" in_wait "$WID"
-check "still running after the key" kill -0 "$APP_PID"
+check "still running after the key" running "$APP_PID"
 
-# The second click ends the program with status 0 (clicked again if sent too early).
-for _ in $(seq 10); do
-  click "$WID" 250 250
-  for _ in $(seq 20); do ended && break 2; sleep 0.05; done
-done
-expect_eq "status after the second click" "$(wait_exit "$APP_PID" 5)" 0
+# The second click ends the program with status 0.
+check "the second click closes the window" click_to_end "$WID" 250 250
+expect_eq "status after the second click" "$(wait_exit "$APP_PID")" 0
 expect_eq "nothing more on standard output" "$(cat "$E2E_TMP/out")" "$PROMPTS"
 
 # Nothing to plot: one line, no window, status 0.
 nothing() {  # nothing INPUT LINE
   printf '%s\n' "$1" >"$E2E_TMP/none.in"
   launch "$plotpad" "$E2E_TMP/none.in"
-  expect_eq "$1: status" "$(wait_exit "$APP_PID" 20)" 0
+  expect_eq "$1: status" "$(wait_exit "$APP_PID")" 0
   expect_eq "$1: output" "$(cat "$E2E_TMP/out")" "$2"
-  expect_eq "$1: no window" "$(xdotool search --all --name '^Simplecpp Canvas$' 2>/dev/null)" ""
+  expect_eq "$1: no window" "$(window_of "" "Simplecpp Canvas")" ""
 }
 nothing "log( -2 -1" "${PROMPTS}Nothing to plot: the function is defined nowhere in the range."
 nothing "sin( 1 0" "${PROMPTS}Nothing to plot: the end of the range lies below its start."
 nothing "sin( 0.5 0.5" "${PROMPTS}Nothing to plot: the function is defined only at the end of the range."
 nothing "sin( zero 1" "${PROMPTS}Bad input.Expected a number for the start of the range."
-APP_PID=
 e2e_finish

@@ -11,7 +11,6 @@ plotpad=$(realpath "$1")
 calcpad=$(realpath "$2")
 command -v tmux >/dev/null || e2e_die "needs tmux (scripts/install-deps test)"
 start_xvfb  # plotpad opens its window after the scan
-cd "$E2E_TMP" || e2e_die "no temporary folder"
 
 # About 8e8 points each, 5 s or so here on two cores.
 PLOT_ANSWERS=$'sin(\n0 800\n'
@@ -22,12 +21,7 @@ SOCK=$E2E_TMP/tmux.sock
 tmx() { tmux -S "$SOCK" "$@"; }
 tmx -f /dev/null new-session -d -x 100 -y 24 -s e2e sleep 100000 || e2e_die "tmux did not start"
 tmx set-option -g remain-on-exit on
-# The terminal server stops with the script (and only with the script itself).
-progress_cleanup() {
-  [ "$BASHPID" = "$E2E_MAIN_PID" ] && tmux -S "$SOCK" kill-server 2>/dev/null
-  e2e_cleanup
-}
-trap progress_cleanup EXIT
+e2e_at_exit 'tmx kill-server 2>/dev/null'  # the terminal server stops with the script
 
 # term COMMAND: runs a shell command in a fresh terminal window (stderr and, unless the
 # command redirects them, stdin and stdout on the terminal) and makes it the current one.
@@ -46,34 +40,16 @@ screen() {
   tmx capture-pane -p -S - -t e2e:run | grep -v '^Pane is dead' |
     awk '{ lines[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print lines[i] }'
 }
-# wait_screen ERE [SECONDS]: waits until a line of the screen matches. The limits here only
-# keep a broken program from hanging the test: they are far beyond any machine's need.
-wait_screen() {
-  local deadline=$((SECONDS + ${2:-300}))
-  until screen | grep -qE "$1"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-# ended [SECONDS]: waits until the command has ended; prints its exit status.
-ended() {
-  local deadline=$((SECONDS + ${1:-600}))
-  until [ -s "$E2E_TMP/status" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || { echo timeout; return 1; }
-    sleep 0.1
-  done
+# on_screen ERE: whether a line of the screen matches.
+on_screen() { screen | grep -qE "$1"; }
+wait_screen() { wait_for on_screen "$1"; }
+# term_status: waits until the command has ended; prints its exit status.
+term_status() {
+  wait_for test -s "$E2E_TMP/status" || { echo timeout; return 1; }
   cat "$E2E_TMP/status"
 }
-plot_window() { xdotool search --all --onlyvisible --name '^Simplecpp Canvas$' 2>/dev/null | head -n1; }
 # wait_window: waits for plotpad's window (the scan is over) and prints its id.
-wait_window() {
-  local deadline=$((SECONDS + 600)) wid
-  until wid=$(plot_window) && [ -n "$wid" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-  echo "$wid"
-}
+wait_window() { find_window "" "Simplecpp Canvas"; }
 PROGRESS='% done, .* points/s, .* left'
 
 # during NAME PROMPT_LINES: the line shows, and every prompt line is still on the screen.
@@ -96,7 +72,7 @@ during "plotpad, piped" "${PROMPTS% }"
 wid=$(wait_window) || e2e_die "plotpad opened no window; screen: $(screen)"
 expect_eq "plotpad, piped: screen after the scan" "$(screen)" "${PROMPTS% }"
 xdotool windowclose "$wid"
-expect_eq "plotpad, piped: exit status" "$(ended)" 0
+expect_eq "plotpad, piped: exit status" "$(term_status)" 0
 expect_eq "plotpad, piped: screen at the end" "$(screen)" "${PROMPTS% }"
 
 # Answers typed, each after its prompt.
@@ -110,7 +86,7 @@ during "plotpad, typed" "$typed"
 wid=$(wait_window) || e2e_die "plotpad opened no window; screen: $(screen)"
 expect_eq "plotpad, typed: screen after the scan" "$(screen)" "$typed"
 xdotool windowclose "$wid"
-expect_eq "plotpad, typed: exit status" "$(ended)" 0
+expect_eq "plotpad, typed: exit status" "$(term_status)" 0
 
 # --- the integrator ------------------------------------------------------------------
 # What it writes with no terminal anywhere: the output every run below must show.
@@ -123,13 +99,13 @@ check "integrator without a terminal: a result" grep -q '^Definite integral betw
 printf '%s' "$INTEGRAL_ANSWERS" >"$E2E_TMP/answers"
 term "'$calcpad' --tool integrator <'$E2E_TMP/answers'"
 during "integrator, piped" "$(sed -n 1,4p "$E2E_TMP/plain.out")"
-expect_eq "integrator, piped: exit status" "$(ended)" 0
+expect_eq "integrator, piped: exit status" "$(term_status)" 0
 expect_eq "integrator, piped: screen at the end" "$(screen)" "$(cat "$E2E_TMP/plain.out")"
 
 # Standard output to a file, the line on the terminal: the same bytes as with no terminal.
 term "'$calcpad' --tool integrator <'$E2E_TMP/answers' >'$E2E_TMP/tty.out'"
 check "integrator, output to a file: the line shows" wait_screen "$PROGRESS"
-expect_eq "integrator, output to a file: exit status" "$(ended)" 0
+expect_eq "integrator, output to a file: exit status" "$(term_status)" 0
 check "integrator, output to a file: standard output unchanged" cmp -s "$E2E_TMP/plain.out" "$E2E_TMP/tty.out"
 expect_eq "integrator, output to a file: the line is erased" "$(screen)" ""
 
@@ -151,7 +127,7 @@ Specify the lower limit
 Specify the upper limit
 100"
 during "integrator, typed" "$typed"
-expect_eq "integrator, typed: exit status" "$(ended)" 0
+expect_eq "integrator, typed: exit status" "$(term_status)" 0
 expect_eq "integrator, typed: screen at the end" "$(screen)" "$typed
 $result"
 

@@ -5,7 +5,6 @@ source "$(dirname "$0")/lib.sh"
 calcpad=$(realpath "$1")
 plotpad=$(realpath "$2")
 start_xvfb
-cd "$E2E_TMP" || e2e_die "no temporary folder"  # the S key (in_wait) saves pictures here
 
 # Closing calcpad's window on each menu ends the program at once with status 0.
 declare -A reach=(
@@ -16,14 +15,14 @@ declare -A reach=(
 )
 for menu in main differentiator integrator eqnsolver; do
   launch "$calcpad" /dev/null
-  wid=$(find_window "$APP_PID" CALCULATOR 20) || e2e_die "no calcpad window"
+  wid=$(find_window "$APP_PID" CALCULATOR) || e2e_die "no calcpad window"
   check "$menu: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
   if [ -n "${reach[$menu]}" ]; then
     read -r x y points <<<"${reach[$menu]}"
     check "$menu: sub-menu reached" click_shows "$wid" "$x" "$y" "$points"
   fi
   xdotool windowclose "$wid"
-  expect_eq "calcpad closed on the $menu menu: exit status" "$(wait_exit "$APP_PID" 5)" 0
+  expect_eq "calcpad closed on the $menu menu: exit status" "$(wait_exit "$APP_PID")" 0
   expect_eq "calcpad closed on the $menu menu: output" "$(cat "$E2E_TMP/out")" ""
 done
 
@@ -32,44 +31,42 @@ done
 printf 'sin(\n0 1\n' >"$E2E_TMP/plot-in"
 for clicks in 0 1; do
   launch "$plotpad" "$E2E_TMP/plot-in"
-  wid=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad window"
+  wid=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
   check "plotpad waits for the first click" in_wait "$wid"
   expect_eq "plotpad window blank before the first click" "$(pixel "$wid" 250 250)" FFFFFF
   if [ "$clicks" = 1 ]; then
     check "plotpad draws after the first click" click_until "$wid" 250 250 50 250 FF0000
   fi
   xdotool windowclose "$wid"
-  expect_eq "plotpad closed after $clicks clicks: exit status" "$(wait_exit "$APP_PID" 5)" 0
+  expect_eq "plotpad closed after $clicks clicks: exit status" "$(wait_exit "$APP_PID")" 0
   expect_eq "plotpad closed after $clicks clicks: output" "$(cat "$E2E_TMP/out")" \
     "ENTER THE EQUATION: Enter the range: "
 done
 
 # No display: one line on standard error, status 1; plotpad after its dialogue, before its scans.
 launch env /dev/null -u DISPLAY -u WAYLAND_DISPLAY "$calcpad"
-expect_eq "calcpad without a display: exit status" "$(wait_exit "$APP_PID" 10)" 1
+expect_eq "calcpad without a display: exit status" "$(wait_exit "$APP_PID")" 1
 expect_eq "calcpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
 expect_eq "calcpad without a display: nothing on standard output" "$(cat "$E2E_TMP/out")" ""
 launch env "$E2E_TMP/plot-in" -u DISPLAY -u WAYLAND_DISPLAY "$plotpad"
-expect_eq "plotpad without a display: exit status" "$(wait_exit "$APP_PID" 10)" 1
+expect_eq "plotpad without a display: exit status" "$(wait_exit "$APP_PID")" 1
 expect_eq "plotpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
 expect_eq "plotpad without a display: the dialogue ran first" "$(cat "$E2E_TMP/out")" \
   "ENTER THE EQUATION: Enter the range: "
 
 # A burst of clicks on the main menu's "Differentiation": the first opens the sub-menu, the
-# rest land on it as misses (each builds another copy); the program stays sound, "Return to
-# Main Menu" leads back, and "EXIT" ends it quietly.
+# rest land on it as misses (each builds another copy) or are dropped while a copy is
+# built; the program stays sound, "Return to Main Menu" leads back, and "EXIT" ends it
+# quietly. The S of in_wait comes after the whole burst: once it is taken, every click of
+# the burst has been handled.
 launch "$calcpad" /dev/null
-wid=$(find_window "$APP_PID" CALCULATOR 20) || e2e_die "no calcpad window"
+wid=$(find_window "$APP_PID" CALCULATOR) || e2e_die "no calcpad window"
 check "burst: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
+check "burst: main menu waits" in_wait "$wid"
 for n in $(seq 30); do click "$wid" 240 200; done
 check "burst: differentiator sub-menu shown" wait_shows "$wid" "$CALC_DIFFERENTIATOR"
-sleep 1
 check "burst: back to the main menu" click_shows "$wid" 400 400 "$CALC_MAIN_MENU"
-for n in $(seq 10); do
-  kill -0 "$APP_PID" 2>/dev/null || break
-  click "$wid" 380 400
-  sleep 0.5
-done
-expect_eq "burst: EXIT ends with status 0" "$(wait_exit "$APP_PID" 5)" 0
+check "burst: EXIT closes the window" click_to_end "$wid" 380 400
+expect_eq "burst: EXIT ends with status 0" "$(wait_exit "$APP_PID")" 0
 expect_eq "burst: nothing written" "$(cat "$E2E_TMP/out")" ""
 e2e_finish
