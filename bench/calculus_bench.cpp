@@ -31,6 +31,7 @@
 #include "expression/expression.h"
 #include "sampling/ordered_sum.h"
 #include "sampling/walk.h"
+#include "tests/support/console.h"
 
 namespace {
 
@@ -84,16 +85,7 @@ std::string input(const Workload& w, double ul) {
 }
 
 // Runs the integrator on the given answers; returns its output.
-std::string ours(const std::string& answers) {
-  std::istringstream in(answers);
-  std::ostringstream out;
-  std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
-  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-  integrator();
-  std::cin.rdbuf(oldIn);
-  std::cout.rdbuf(oldOut);
-  return out.str();
-}
+std::string ours(const std::string& answers) { return withConsole(answers, integrator); }
 
 double plainSum(const Workload& w) {
   int ct = 0;
