@@ -15,6 +15,7 @@
 #include "canvas/offscreen.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
+#include "tests/support/offscreen_test.h"
 
 namespace {
 
@@ -33,14 +34,11 @@ int liveShapes() {
   return n;
 }
 
-class Screens : public ::testing::Test {
+class Screens : public OffscreenTest {
  protected:
   void SetUp() override {
-    offscreen::enable(true);
+    OffscreenTest::SetUp();
     initCanvas("CALCULATOR", 500, 500);
-  }
-  void TearDown() override {
-    if (offscreen::windowOpen()) closeCanvas();
   }
 };
 
@@ -332,12 +330,8 @@ class ProbeBuf : public std::streambuf {
   }
 };
 
-class MainLoop : public ::testing::Test {
+class MainLoop : public OffscreenTest {
  protected:
-  void SetUp() override { offscreen::enable(true); }
-  void TearDown() override {
-    if (offscreen::windowOpen()) closeCanvas();
-  }
   ProbeBuf out;
   ConsoleCapture console{"", &out};  // a tool meets the end of input at once
 };

@@ -11,18 +11,14 @@
 #include "expression/compiled.h"
 #include "plotter/graphplotter.h"
 #include "tests/support/clicks.h"
+#include "tests/support/offscreen_test.h"
 
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-class Pictures : public ::testing::Test {
+class Pictures : public OffscreenTest {
  protected:
-  void SetUp() override { offscreen::enable(true); }
-  void TearDown() override {
-    if (offscreen::windowOpen()) closeCanvas();
-  }
-
   // Plots text over [a, b] and runs check on the finished picture (at the second click).
   template <typename Check>
   void plot(const char* text, double a, double b, Check check) {

@@ -18,6 +18,7 @@
 #include "plotter/graphplotter.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
+#include "tests/support/offscreen_test.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -25,13 +26,7 @@ namespace {
 constexpr Click kDifferentiation{240, 200}, kIntegrator{240, 250}, kEquationSolver{240, 300}, kExit{400, 400},
     kReturn{400, 400};
 
-class Goldens : public ::testing::Test {
- protected:
-  void SetUp() override { offscreen::enable(true); }
-  void TearDown() override {
-    if (offscreen::windowOpen()) closeCanvas();
-  }
-};
+class Goldens : public OffscreenTest {};
 
 // Each screen as the main loop shows it: the sub-menus come after the main menu and keep
 // the typeface it sets.

@@ -16,6 +16,7 @@
 #include "plotter/graphplotter.h"
 #include "tests/support/bits.h"
 #include "tests/support/clicks.h"
+#include "tests/support/offscreen_test.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -183,11 +184,10 @@ void expectSameCalls(const std::vector<Event>& got, const std::vector<Event>& wa
   }
 }
 
-class PlotterPicture : public ::testing::Test {
+class PlotterPicture : public OffscreenTest {
  protected:
-  void SetUp() override { offscreen::enable(true); }
   void TearDown() override {
-    if (offscreen::windowOpen()) closeCanvas();
+    OffscreenTest::TearDown();
     offscreen::enable(false);
   }
 
