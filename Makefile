@@ -4,12 +4,14 @@ BUILD ?= build
 JOBS  ?= 2
 # Seconds per fuzz target for make fuzz.
 FUZZ_SECONDS ?= 60
+# ON: a compiler warning fails the build (CI sets it for make test).
+WERROR ?= OFF
 
 DEPS  = bash scripts/install-deps
-CMAKE_RELEASE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+CMAKE_RELEASE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOOLKIT_WERROR=$(WERROR)
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all build run plot test bench lint fuzz clean
+.PHONY: all build run plot test update-goldens bench lint fuzz clean
 
 all: build
 
@@ -33,9 +35,17 @@ test:
 	@cmake --build $(BUILD) -j$(JOBS) >&2
 	@cd $(BUILD) && $(CTEST)
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOOLKIT_SANITIZE=ON \
-	  -DBUILD_TESTING=ON -DTOOLKIT_BENCH=OFF >/dev/null
+	  -DBUILD_TESTING=ON -DTOOLKIT_BENCH=OFF -DTOOLKIT_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD)-asan -j$(JOBS) >&2
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 $(CTEST)
+
+# After an intended change to what the programs draw: rewrites the golden pictures in
+# tests/goldens/ that differ (each is named on standard error). Look at them before committing.
+update-goldens:
+	@$(DEPS) run test
+	@$(CMAKE_RELEASE) -DBUILD_TESTING=ON -DTOOLKIT_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target golden_test >&2
+	@UPDATE_GOLDENS=1 ./$(BUILD)/bin/golden_test --gtest_brief=1 >&2
 
 bench:
 	@$(DEPS) run bench

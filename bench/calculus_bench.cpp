@@ -27,10 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/report.h"
 #include "calculator/tools.h"
 #include "expression/expression.h"
 #include "sampling/ordered_sum.h"
 #include "sampling/walk.h"
+#include "tests/support/console.h"
 
 namespace {
 
@@ -84,16 +86,7 @@ std::string input(const Workload& w, double ul) {
 }
 
 // Runs the integrator on the given answers; returns its output.
-std::string ours(const std::string& answers) {
-  std::istringstream in(answers);
-  std::ostringstream out;
-  std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
-  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-  integrator();
-  std::cin.rdbuf(oldIn);
-  std::cout.rdbuf(oldOut);
-  return out.str();
-}
+std::string ours(const std::string& answers) { return withConsole(answers, integrator); }
 
 double plainSum(const Workload& w) {
   int ct = 0;
@@ -208,18 +201,6 @@ double peakMegabytes() {
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return NAN;
   return usage.ru_maxrss / 1024.0;
-}
-
-void report(const std::string& workload, double ours, double floor, double peer, double ratio,
-            const char* target, bool met) {
-  auto num = [](double v) {
-    if (std::isnan(v)) return std::string();
-    char s[32];
-    std::snprintf(s, sizeof s, "%.3g", v);
-    return std::string(s);
-  };
-  std::printf("REPORT|%s|%s|%s|%s|%s|%s|%s\n", workload.c_str(), num(ours).c_str(), num(floor).c_str(),
-              num(peer).c_str(), num(ratio).c_str(), target, *target ? (met ? "yes" : "no") : "");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report.h"
 #include "expression/compiled.h"
 #include "expression/expression.h"
 
@@ -138,18 +139,6 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
 #endif
   }
   return best;
-}
-
-void report(const std::string& workload, double ours, double floor, double peer, double ratio,
-            const char* target, bool met) {
-  auto num = [](double v) {
-    char s[32];
-    if (v >= 1e299 || v == 0) return std::string();  // no figure
-    std::snprintf(s, sizeof s, "%.3g", v);
-    return std::string(s);
-  };
-  std::printf("REPORT|%s|%s|%s|%s|%s|%s|%s\n", workload.c_str(), num(ours).c_str(), num(floor).c_str(),
-              num(peer).c_str(), num(ratio).c_str(), target, *target ? (met ? "yes" : "no") : "");
 }
 
 }  // namespace

@@ -225,123 +225,162 @@ struct Block {
 
 // Lays out the nodes needed for `root` (the value; -1 for none) and the checks, in graph
 // order, each check right after its argument, with registers reused once a value is dead.
-// A sine and a cosine of the same argument are computed together.
-Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& checks) {
-  const auto& nodes = g.nodes();
-  const std::size_t count = nodes.size();
-  Block blk;
-  std::vector<int> uses(count, 0);
-  std::vector<bool> needed(count, false);
-  std::vector<std::vector<Rule>> checksAt(count);
-  std::vector<bool> constCheckSeen;
-  auto need = [&](int n) {
-    // Marks n and everything it depends on; operands come before their users.
+// A sine and a cosine of the same argument are computed together. The steps, in order:
+// takeChecks and takeValue choose what the block must compute, countUses counts the readers
+// of each value, pairSinesWithCosines finds the pairs, and emit writes the code.
+class Layout {
+ public:
+  Layout(const Graph& g, int root)
+      : g_(g),
+        nodes_(g.nodes()),
+        root_(root),
+        uses_(nodes_.size(), 0),
+        needed_(nodes_.size(), false),
+        checksAt_(nodes_.size()),
+        partner_(nodes_.size(), -1),
+        reg_(nodes_.size(), kRegX),
+        done_(nodes_.size(), false) {}
+
+  // Each check once per node and rule; a check of a constant is decided here.
+  void takeChecks(const std::vector<std::pair<int, Rule>>& checks) {
+    for (const auto& [n, rule] : checks) {
+      if (g_.isConst(n)) {
+        if (!passes(rule, g_.constValue(n))) blk_.never = true;
+        continue;
+      }
+      std::vector<Rule>& at = checksAt_[std::size_t(n)];
+      if (std::find(at.begin(), at.end(), rule) != at.end()) continue;
+      at.push_back(rule);
+      ++uses_[std::size_t(n)];
+      need(n);
+      blk_.hasChecks = true;
+    }
+  }
+
+  void takeValue() {
+    if (root_ < 0) return;
+    blk_.hasValue = true;
+    ++uses_[std::size_t(root_)];
+    need(root_);
+  }
+
+  // Every needed node reads its operands once.
+  void countUses() {
+    for (std::size_t k = 0; k < nodes_.size(); ++k) {
+      if (!needed_[k]) continue;
+      if (nodes_[k].a >= 0) ++uses_[std::size_t(nodes_[k].a)];
+      if (nodes_[k].b >= 0) ++uses_[std::size_t(nodes_[k].b)];
+    }
+  }
+
+  // The partner cosine of each needed sine (and back).
+  void pairSinesWithCosines() {
+    std::map<int, int> sineOf;  // argument -> sine node
+    for (std::size_t k = 0; k < nodes_.size(); ++k)
+      if (isNeededWord(k, words::kSine)) sineOf[nodes_[k].a] = int(k);
+    for (std::size_t k = 0; k < nodes_.size(); ++k) {
+      if (!isNeededWord(k, words::kCosine)) continue;
+      auto it = sineOf.find(nodes_[k].a);
+      if (it == sineOf.end()) continue;
+      partner_[k] = it->second;
+      partner_[std::size_t(it->second)] = int(k);
+    }
+  }
+
+  // The code in graph order: the checks on x, then each needed node with its checks.
+  void emit() {
+    emitChecks(0);
+    for (std::size_t k = 1; k < nodes_.size(); ++k) {
+      if (!needed_[k] || done_[k] || nodes_[k].kind == Node::Const) continue;
+      if (partner_[k] >= 0)
+        emitSinCos(k);
+      else
+        emitNode(k);
+    }
+    if (root_ >= 0) blk_.value = operand(root_);
+  }
+
+  Block block() && { return std::move(blk_); }
+
+ private:
+  // Marks n and everything it depends on.
+  void need(int n) {
     std::vector<int> stack{n};
     while (!stack.empty()) {
-      int k = stack.back();
+      const int k = stack.back();
       stack.pop_back();
-      if (needed[std::size_t(k)]) continue;
-      needed[std::size_t(k)] = true;
-      const Node& nd = nodes[std::size_t(k)];
+      if (needed_[std::size_t(k)]) continue;
+      needed_[std::size_t(k)] = true;
+      const Node& nd = nodes_[std::size_t(k)];
       if (nd.a >= 0) stack.push_back(nd.a);
       if (nd.b >= 0) stack.push_back(nd.b);
     }
-  };
-  for (const auto& [n, rule] : checks) {
-    if (g.isConst(n)) {
-      if (!passes(rule, g.constValue(n))) blk.never = true;
-      continue;
-    }
-    bool dup = false;
-    for (Rule r : checksAt[std::size_t(n)]) dup = dup || r == rule;
-    if (dup) continue;
-    checksAt[std::size_t(n)].push_back(rule);
-    ++uses[std::size_t(n)];
-    need(n);
-    blk.hasChecks = true;
-  }
-  if (root >= 0) {
-    blk.hasValue = true;
-    ++uses[std::size_t(root)];
-    need(root);
-  }
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!needed[k]) continue;
-    if (nodes[k].a >= 0) ++uses[std::size_t(nodes[k].a)];
-    if (nodes[k].b >= 0) ++uses[std::size_t(nodes[k].b)];
-  }
-  // The partner cosine of each needed sine (and back).
-  std::vector<int> partner(count, -1);
-  std::map<int, int> sineOf;  // argument -> sine node
-  for (std::size_t k = 0; k < count; ++k)
-    if (needed[k] && nodes[k].kind == Node::Unary && nodes[k].word.word == words::kSine)
-      sineOf[nodes[k].a] = int(k);
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!needed[k] || nodes[k].kind != Node::Unary || nodes[k].word.word != words::kCosine) continue;
-    auto it = sineOf.find(nodes[k].a);
-    if (it == sineOf.end()) continue;
-    partner[k] = it->second;
-    partner[std::size_t(it->second)] = int(k);
   }
 
-  std::vector<std::uint32_t> reg(count, kRegX);
-  std::vector<bool> done(count, false);
-  std::vector<std::uint32_t> freeRegs;
-  auto operand = [&](int n) {
+  bool isNeededWord(std::size_t k, std::size_t word) const {
+    return needed_[k] && nodes_[k].kind == Node::Unary && nodes_[k].word.word == word;
+  }
+
+  Operand operand(int n) const {
     Operand o;
-    if (g.isConst(n)) {
+    if (g_.isConst(n)) {
       o.constant = true;
-      o.c = g.constValue(n);
+      o.c = g_.constValue(n);
     } else {
-      o.reg = reg[std::size_t(n)];
+      o.reg = reg_[std::size_t(n)];
     }
     return o;
-  };
-  auto release = [&](int n) {
-    if (--uses[std::size_t(n)] == 0 && reg[std::size_t(n)] >= kFirstScratch)
-      freeRegs.push_back(reg[std::size_t(n)]);
-  };
-  auto allocate = [&](int n) -> std::uint32_t {
-    if (n == root) return kRegOut;
-    if (!freeRegs.empty()) {
-      std::uint32_t r = freeRegs.back();
-      freeRegs.pop_back();
+  }
+
+  // One reader of n is done; its register is free after the last.
+  void release(int n) {
+    if (--uses_[std::size_t(n)] == 0 && reg_[std::size_t(n)] >= kFirstScratch)
+      freeRegs_.push_back(reg_[std::size_t(n)]);
+  }
+
+  std::uint32_t allocate(int n) {
+    if (n == root_) return kRegOut;
+    if (!freeRegs_.empty()) {
+      const std::uint32_t r = freeRegs_.back();
+      freeRegs_.pop_back();
       return r;
     }
-    return blk.registers++;
-  };
-  auto emitChecks = [&](int n) {
-    for (Rule r : checksAt[std::size_t(n)]) {
+    return blk_.registers++;
+  }
+
+  void emitChecks(int n) {
+    for (Rule r : checksAt_[std::size_t(n)]) {
       Instr in;
       in.code = Instr::Check;
       in.rule = r;
       in.a = operand(n);
-      blk.code.push_back(in);
+      blk_.code.push_back(in);
       release(n);
     }
-  };
-  emitChecks(0);
-  for (std::size_t k = 1; k < count; ++k) {
-    const Node& nd = nodes[k];
-    if (!needed[k] || done[k] || nd.kind == Node::Const) continue;
-    if (partner[k] >= 0) {
-      const std::size_t j = std::size_t(partner[k]);
-      const std::size_t sin = nd.word.word == words::kSine ? k : j, cos = sin == k ? j : k;
-      Instr in;
-      in.code = Instr::SinCos;
-      in.a = operand(nd.a);
-      release(nd.a);
-      release(nd.a);
-      reg[sin] = allocate(int(sin));
-      reg[cos] = allocate(int(cos));
-      in.dst = reg[sin];
-      in.dst2 = reg[cos];
-      blk.code.push_back(in);
-      done[sin] = done[cos] = true;
-      emitChecks(int(sin));
-      emitChecks(int(cos));
-      continue;
-    }
+  }
+
+  // Node k and its partner: the sine and the cosine of one argument at once.
+  void emitSinCos(std::size_t k) {
+    const Node& nd = nodes_[k];
+    const std::size_t j = std::size_t(partner_[k]);
+    const std::size_t sin = nd.word.word == words::kSine ? k : j, cos = sin == k ? j : k;
+    Instr in;
+    in.code = Instr::SinCos;
+    in.a = operand(nd.a);
+    release(nd.a);
+    release(nd.a);
+    reg_[sin] = allocate(int(sin));
+    reg_[cos] = allocate(int(cos));
+    in.dst = reg_[sin];
+    in.dst2 = reg_[cos];
+    blk_.code.push_back(in);
+    done_[sin] = done_[cos] = true;
+    emitChecks(int(sin));
+    emitChecks(int(cos));
+  }
+
+  void emitNode(std::size_t k) {
+    const Node& nd = nodes_[k];
     Instr in;
     in.code = nd.kind == Node::Unary ? Instr::Unary : Instr::Binary;
     in.word = nd.word;
@@ -351,14 +390,34 @@ Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& 
     if (nd.b >= 0) in.b = operand(nd.b);
     release(nd.a);
     if (nd.b >= 0) release(nd.b);
-    reg[k] = allocate(int(k));
-    in.dst = reg[k];
-    blk.code.push_back(in);
-    done[k] = true;
+    reg_[k] = allocate(int(k));
+    in.dst = reg_[k];
+    blk_.code.push_back(in);
+    done_[k] = true;
     emitChecks(int(k));
   }
-  if (root >= 0) blk.value = operand(root);
-  return blk;
+
+  const Graph& g_;
+  const std::vector<Node>& nodes_;
+  const int root_;
+  Block blk_;
+  std::vector<int> uses_;                    // readers of each value not yet emitted
+  std::vector<bool> needed_;                 // the value or a check depends on the node
+  std::vector<std::vector<Rule>> checksAt_;  // the checks on each node's value
+  std::vector<int> partner_;                 // the cosine of a sine, and back; -1 for none
+  std::vector<std::uint32_t> reg_;           // where each emitted value stands
+  std::vector<bool> done_;                   // emitted
+  std::vector<std::uint32_t> freeRegs_;
+};
+
+Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& checks) {
+  Layout l(g, root);
+  l.takeChecks(checks);
+  l.takeValue();
+  l.countUses();
+  l.pairSinesWithCosines();
+  l.emit();
+  return std::move(l).block();
 }
 
 // ---- kernels over one block, built twice ----

@@ -163,15 +163,18 @@ std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std:
     return true;
   };
 
-  // One core, or a walk of a few pieces: on the calling thread, piece after piece.
-  if (threads <= 1 || !(span / range.step >= double(2 * kWalkPiece))) {
+  // The rest of the walk on the calling thread, piece after piece.
+  auto walkHere = [&] {
     double* const xs = storage.get();
     for (std::size_t n; (n = points.fill(xs, kWalkPiece)) > 0;) {
       compute(0, {xs, n});
       if (!take(0, {xs, n})) break;
     }
     return consumed;
-  }
+  };
+
+  // One core, or a walk of a few pieces: all of it here.
+  if (threads <= 1 || !(span / range.step >= double(2 * kWalkPiece))) return walkHere();
 
   // The first pieces on this thread alone, timed. Where computing a piece costs less than
   // making and consuming it (a cheap function, a polynomial say), handing pieces from core
@@ -198,13 +201,7 @@ std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std:
       work = std::min(work, t2 - t1);
       use = std::min(use, t3 - t2);
     }
-    if (adaptive && work < make + use) {
-      for (std::size_t m; (m = points.fill(xs, kWalkPiece)) > 0;) {
-        compute(0, {xs, m});
-        if (!take(0, {xs, m})) break;
-      }
-      return consumed;
-    }
+    if (adaptive && work < make + use) return walkHere();
   }
 
   // Every thread, the calling one too, runs the same loop: consume the next piece in walk

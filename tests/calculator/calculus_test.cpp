@@ -11,22 +11,18 @@
 
 #include "calculator/tools.h"
 #include "expression/expression.h"
+#include "tests/support/console.h"
 
 namespace {
 
 // Runs a tool with the given standard input; returns what it wrote on standard output,
 // numbers written with the given number of significant digits (the stream's default is 6).
 std::string run(void (*tool)(), const std::string& input, int precision = 6) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
-  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-  const std::streamsize oldPrecision = std::cout.precision(precision);
-  tool();
-  std::cout.precision(oldPrecision);
-  std::cin.rdbuf(oldIn);
-  std::cout.rdbuf(oldOut);
-  return out.str();
+  return withConsole(input, [&] {
+    const std::streamsize oldPrecision = std::cout.precision(precision);
+    tool();
+    std::cout.precision(oldPrecision);
+  });
 }
 
 struct DialogueCase {

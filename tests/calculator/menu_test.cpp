@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -15,38 +13,16 @@
 
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
+#include "tests/support/clicks.h"
+#include "tests/support/console.h"
+#include "tests/support/offscreen_test.h"
 
 namespace {
 
-using Click = std::pair<int, int>;
 using ScreenFn = int (*)();
 
 constexpr std::uint32_t kRed = 0xFF0000, kYellow = 0xFFFF00, kWhite = 0xFFFFFF;
 constexpr std::uint32_t kOrange = 0xFFA500, kPurple = 0x660066, kGoldenrod = 0xDAA520;
-
-// Feeds queued clicks to getClick; runs `onWait` at each wait, while the screen is up.
-// An empty queue ends the wait as a closed window would.
-class ClickQueue {
- public:
-  explicit ClickQueue(std::vector<Click> clicks) : clicks_(clicks.begin(), clicks.end()) {
-    offscreen::setClickScript([this]() -> std::optional<Click> {
-      ++waits;
-      if (onWait) onWait();
-      if (clicks_.empty()) return std::nullopt;
-      Click c = clicks_.front();
-      clicks_.pop_front();
-      return c;
-    });
-  }
-  ~ClickQueue() {
-    offscreen::setClickScript([] { return std::optional<Click>(); });
-  }
-  int waits = 0;
-  std::function<void()> onWait;
-
- private:
-  std::deque<Click> clicks_;
-};
 
 // Live shapes: created minus destroyed, from the event log.
 int liveShapes() {
@@ -58,14 +34,11 @@ int liveShapes() {
   return n;
 }
 
-class Screens : public ::testing::Test {
+class Screens : public OffscreenTest {
  protected:
   void SetUp() override {
-    offscreen::enable(true);
+    OffscreenTest::SetUp();
     initCanvas("CALCULATOR", 500, 500);
-  }
-  void TearDown() override {
-    if (offscreen::windowOpen()) closeCanvas();
   }
 };
 
@@ -357,24 +330,10 @@ class ProbeBuf : public std::streambuf {
   }
 };
 
-class MainLoop : public ::testing::Test {
+class MainLoop : public OffscreenTest {
  protected:
-  void SetUp() override {
-    offscreen::enable(true);
-    oldOut_ = std::cout.rdbuf(&out);
-    oldIn_ = std::cin.rdbuf(emptyInput_.rdbuf());  // a tool meets the end of input at once
-  }
-  void TearDown() override {
-    std::cout.rdbuf(oldOut_);
-    std::cin.rdbuf(oldIn_);
-    if (offscreen::windowOpen()) closeCanvas();
-  }
   ProbeBuf out;
-
- private:
-  std::istringstream emptyInput_;
-  std::streambuf* oldOut_ = nullptr;
-  std::streambuf* oldIn_ = nullptr;
+  ConsoleCapture console{"", &out};  // a tool meets the end of input at once
 };
 
 constexpr Click kGraphPlotter{240, 150}, kDifferentiation{240, 200}, kIntegrator{240, 250},

@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include "calculator/tools.h"
+#include "tests/support/console.h"
 
 namespace {
 
@@ -19,16 +18,7 @@ struct Dialogue {
 
 // Runs a tool on the given standard input; returns what it wrote and sets its result.
 std::string run(int (*tool)(), const std::string& input, int& result) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
-  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-  std::cin.clear();
-  result = tool();
-  std::cin.rdbuf(oldIn);
-  std::cout.rdbuf(oldOut);
-  std::cin.clear();
-  return out.str();
+  return withConsole(input, [&] { result = tool(); });
 }
 
 void expectDialogues(int (*tool)(), const Dialogue* begin, const Dialogue* end) {

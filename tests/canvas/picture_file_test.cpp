@@ -1,6 +1,5 @@
 // Saving the picture to a file: the PNG is the off-screen picture pixel for pixel, the SVG
 // and the PDF hold the same shapes as vectors, and a save that fails leaves nothing behind.
-#include <cairo.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -10,7 +9,6 @@
 #include <zlib.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -21,6 +19,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -96,21 +95,7 @@ TEST_F(PictureFile, PngIsTheOffscreenPicturePixelForPixel) {
   const std::string path = dir + "plot.PNG";
   ASSERT_TRUE(savePicture(path, error)) << error;
   EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", "plot.PNG"})) << "no temporary file is left";
-  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-  ASSERT_EQ(cairo_image_surface_get_width(png), 500);
-  ASSERT_EQ(cairo_image_surface_get_height(png), 500);
-  const unsigned char* data = cairo_image_surface_get_data(png);
-  int stride = cairo_image_surface_get_stride(png);
-  int differ = 0;
-  for (int y = 0; y < 500; ++y)
-    for (int x = 0; x < 500; ++x) {
-      std::uint32_t p;
-      std::memcpy(&p, data + y * stride + x * 4, 4);
-      differ += (p & 0xFFFFFF) != offscreen::pixel(x, y);
-    }
-  cairo_surface_destroy(png);
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(pictureDifference(currentPicture(), readPng(path)), "");
   EXPECT_EQ(offscreen::pixel(450, 250), 0xFF0000u) << "the live frame is in the picture";
 }
 

@@ -1,22 +1,19 @@
 // plotpad --output: the real program, run with no display, writes the picture the window
 // shows after its first click. Its PNG must be, pixel for pixel, the picture the canvas
 // holds at the plot's second click in the off-screen mode, for the same answers.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "plotter/graphplotter.h"
+#include "tests/support/clicks.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -28,7 +25,6 @@ class OutputPicture : public ::testing::Test {
     dir = folder;
   }
   void TearDown() override {
-    offscreen::setClickScript(nullptr);
     offscreen::enable(false);
     std::system(("rm -rf '" + dir + "'").c_str());
   }
@@ -50,16 +46,13 @@ class OutputPicture : public ::testing::Test {
 
   // The same answers in this process, off screen: the picture at the second click, and
   // what the dialogue wrote.
-  std::vector<std::uint32_t> offscreenPicture(const std::string& answers, std::string& written) {
-    std::vector<std::uint32_t> picture;
-    int waits = 0;
+  Picture offscreenPicture(const std::string& answers, std::string& written) {
+    Picture picture;
     offscreen::enable(true);
-    offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
-      if (++waits == 2)
-        for (int y = 0; y < 500; ++y)
-          for (int x = 0; x < 500; ++x) picture.push_back(offscreen::pixel(x, y));
-      return std::make_pair(0, 0);
-    });
+    ClickQueue clicks({{0, 0}, {0, 0}});
+    clicks.onWait = [&] {
+      if (clicks.waits == 2) picture = currentPicture();
+    };
     std::istringstream in(answers);
     std::ostringstream dialogue;
     grapher(in, dialogue);
@@ -70,23 +63,6 @@ class OutputPicture : public ::testing::Test {
   std::string dir, out, err;
 };
 
-// 0xRRGGBB of every pixel of a PNG file; empty when it cannot be read as a 500 x 500 picture.
-std::vector<std::uint32_t> readPng(const std::string& path) {
-  std::vector<std::uint32_t> pixels;
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(s) == 500 &&
-      cairo_image_surface_get_height(s) == 500) {
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < 500; ++y)
-      for (int x = 0; x < 500; ++x)
-        pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
-  }
-  cairo_surface_destroy(s);
-  return pixels;
-}
-
 TEST_F(OutputPicture, PngIsTheWindowsPicturePixelForPixel) {
   // An ordinary plot, one with a gap in its domain, and one whose labels reach the edges.
   for (const char* answers : {"sin(\n0 1\n", "log(\n-1 1\n", "sin(\n0 6.28\n", "^2(\n-3 2\n"}) {
@@ -94,15 +70,10 @@ TEST_F(OutputPicture, PngIsTheWindowsPicturePixelForPixel) {
     ASSERT_EQ(plotpad(answers, file), 0) << answers << err;
     EXPECT_EQ(err, "") << answers;
     std::string written;
-    const std::vector<std::uint32_t> want = offscreenPicture(answers, written);
+    const Picture want = offscreenPicture(answers, written);
     EXPECT_EQ(out, written) << answers;
-    ASSERT_EQ(want.size(), 500u * 500u) << answers;
-    const std::vector<std::uint32_t> got = readPng(file);
-    ASSERT_EQ(got.size(), want.size()) << answers;
-    std::size_t differing = 0, first = 0;
-    for (std::size_t k = 0; k < got.size(); ++k)
-      if (got[k] != want[k] && differing++ == 0) first = k;
-    EXPECT_EQ(differing, 0u) << answers << "first at (" << first % 500 << ", " << first / 500 << ")";
+    ASSERT_EQ(want.pixels.size(), 500u * 500u) << answers;
+    EXPECT_EQ(pictureDifference(want, readPng(file)), "") << answers;
   }
 }
 

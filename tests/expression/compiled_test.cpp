@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -18,10 +17,9 @@
 
 #include "expression/expression.h"
 #include "expression/words.h"
+#include "tests/support/bits.h"
 
 namespace {
-
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // Texts built from the words of the word table (each digit of a word drawn at random), digits,
 // separators, brackets, letters and junk bytes.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calculator/tools.h"
+#include "tests/support/console.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int tool = data[0] % 4;
   if (tool == 1 && !shortIntegration(input)) return 0;
 
-  std::istringstream in(input);
-  std::ostringstream out;
-  auto* oldIn = std::cin.rdbuf(in.rdbuf());
-  auto* oldOut = std::cout.rdbuf(out.rdbuf());
-  std::cin.clear();
+  ConsoleCapture console(input);
   switch (tool) {
     case 0:
       derivative();
@@ -51,9 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       cubic();
       break;
   }
-  std::cin.rdbuf(oldIn);
-  std::cout.rdbuf(oldOut);
-  std::cin.clear();
-  std::cout.clear();
   return 0;
 }

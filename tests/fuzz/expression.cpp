@@ -13,14 +13,9 @@
 #include <vector>
 
 #include "expression/compiled.h"
+#include "tests/support/bits.h"
 
 namespace {
-
-std::uint64_t bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
 
 [[noreturn]] void fail(const char* what, const std::string& text, double x) {
   std::fprintf(stderr, "compiled form differs (%s) for a text of %zu bytes at %a\n", what, text.size(), x);

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,18 +14,16 @@
 #include "expression/compiled.h"
 #include "expression/expression.h"
 #include "plotter/graphplotter.h"
+#include "tests/support/bits.h"
+#include "tests/support/clicks.h"
+#include "tests/support/offscreen_test.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 using offscreen::Event;
 using offscreen::Kind;
 using offscreen::Op;
-
-std::uint64_t bits(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
 
 bool definedAt(const char* text, double t, double& v) {
   if (!validate2(text, t)) return false;
@@ -188,43 +184,36 @@ void expectSameCalls(const std::vector<Event>& got, const std::vector<Event>& wa
   }
 }
 
-class PlotterPicture : public ::testing::Test {
+class PlotterPicture : public OffscreenTest {
  protected:
-  void SetUp() override { offscreen::enable(true); }
   void TearDown() override {
-    if (offscreen::windowOpen()) closeCanvas();
-    offscreen::setClickScript(nullptr);
+    OffscreenTest::TearDown();
     offscreen::enable(false);
   }
 
-  // Runs the plotter on the input with two scripted clicks; returns what it wrote.
+  // Runs the plotter on the input with two clicks; returns what it wrote.
   std::string run(const std::string& input) {
-    clicks = 0;
-    offscreen::setClickScript([this]() -> std::optional<std::pair<int, int>> {
-      if (clicks == 0) {
+    ClickQueue queue({{250, 250}, {250, 250}});
+    queue.onWait = [&] {
+      if (queue.waits == 1) {
         eventsAtFirstClick = offscreen::events().size();
         whiteAtFirstClick = true;
         for (int y = 0; y < 500; y += 7)
           for (int x = 0; x < 500; x += 7)
             whiteAtFirstClick = whiteAtFirstClick && offscreen::pixel(x, y) == 0xFFFFFF;
-      } else if (clicks == 1) {
-        finished.assign(500 * 500, 0);
-        for (int y = 0; y < 500; ++y)
-          for (int x = 0; x < 500; ++x) finished[y * 500 + x] = offscreen::pixel(x, y);
+      } else if (queue.waits == 2) {
+        finished = currentPicture();
         // PLOTTER_SHOTS=folder keeps the finished pictures for a person to look at.
         if (const char* folder = std::getenv("PLOTTER_SHOTS"))
           offscreen::savePng(std::string(folder) + "/" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
                              std::to_string(++shots) + ".png");
-      } else {
-        return std::nullopt;
       }
-      ++clicks;
-      return std::make_pair(250, 250);
-    });
+    };
     std::istringstream in(input);
     std::ostringstream out;
     grapher(in, out);
+    clicks = queue.waits;
     return out.str();
   }
 
@@ -252,7 +241,7 @@ class PlotterPicture : public ::testing::Test {
     return none;
   }
 
-  std::uint32_t at(int x, int y) const { return finished[y * 500 + x]; }
+  std::uint32_t at(int x, int y) const { return finished.at(x, y); }
   // Whether a pixel within d of (x, y) has the colour.
   bool near(int x, int y, std::uint32_t colour, int d = 2) const {
     for (int yy = y - d; yy <= y + d; ++yy)
@@ -265,7 +254,7 @@ class PlotterPicture : public ::testing::Test {
   int shots = 0;
   std::size_t eventsAtFirstClick = 0;
   bool whiteAtFirstClick = false;
-  std::vector<std::uint32_t> finished;
+  Picture finished;
 };
 
 TEST_F(PlotterPicture, SmoothFunctionCallsAndPixels) {

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "tests/support/bits.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ void expectSame(double s, const std::vector<double>& v, double h, bool absolute)
   const double got = orderedSum(s, v.data(), v.size(), h, absolute);
   // Which of two NaNs an addition keeps is the machine's and the compiler's choice.
   if (std::isnan(want) && std::isnan(got)) return;
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
-      << "from " << s << " over " << v.size() << " values by " << h << (absolute ? " (absolute)" : "") << ": "
-      << got << " where the loop gives " << want;
+  EXPECT_EQ(bits(got), bits(want)) << "from " << s << " over " << v.size() << " values by " << h
+                                   << (absolute ? " (absolute)" : "") << ": " << got
+                                   << " where the loop gives " << want;
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();

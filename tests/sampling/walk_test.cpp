@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <span>
@@ -15,14 +14,9 @@
 #include <vector>
 
 #include "sampling/progress.h"
+#include "tests/support/bits.h"
 
 namespace {
-
-std::uint64_t bits(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
 
 // The plain loop: every point, and a running sum of a value of it.
 struct Plain {

@@ -1,0 +1,122 @@
+// Golden pictures: calcpad's menu screens as its main loop shows them, and plotpad's
+// finished pictures, pixel for pixel against the PNGs in this folder. After an intended
+// change, make update-goldens rewrites them (look at them before committing). The pictures
+// hold for the fonts that scripts/install-deps installs.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calculator/menu.h"
+#include "canvas/canvas.h"
+#include "canvas/offscreen.h"
+#include "plotter/graphplotter.h"
+#include "tests/support/clicks.h"
+#include "tests/support/console.h"
+#include "tests/support/offscreen_test.h"
+#include "tests/support/pictures.h"
+
+namespace {
+
+constexpr Click kDifferentiation{240, 200}, kIntegrator{240, 250}, kEquationSolver{240, 300}, kExit{400, 400},
+    kReturn{400, 400};
+
+class Goldens : public OffscreenTest {};
+
+// Each screen as the main loop shows it: the sub-menus come after the main menu and keep
+// the typeface it sets.
+TEST_F(Goldens, MenuScreens) {
+  const std::vector<std::string> screens = {"menu-main",       "menu-differentiator", "menu-main",
+                                            "menu-integrator", "menu-main",           "menu-equation-solver",
+                                            "menu-main"};
+  ClickQueue clicks({kDifferentiation, kReturn, kIntegrator, kReturn, kEquationSolver, kReturn, kExit});
+  clicks.onWait = [&] {
+    ASSERT_LE(std::size_t(clicks.waits), screens.size());
+    EXPECT_TRUE(matchesGolden(screens[std::size_t(clicks.waits) - 1])) << "at wait " << clicks.waits;
+  };
+  ConsoleCapture console;
+  EXPECT_EQ(calculatorMain(), 0);
+  EXPECT_EQ(std::size_t(clicks.waits), screens.size());
+  EXPECT_EQ(console.output(), "");
+}
+
+// The finished picture, as the window shows it at the second click.
+TEST_F(Goldens, PlotterPictures) {
+  struct Case {
+    const char* name;
+    const char* answers;
+  };
+  const Case cases[] = {
+      {"plot-sine", "sin( 0 6.28"},  // y labels wider than the margin, moved in
+      {"plot-log", "log( -1 1"},     // begins at the first point above 0
+      {"plot-gap", "sr(sin( 0 7"},   // undefined from pi to 2 pi: the gap is bridged
+      {"plot-flat", "5 0 1"},        // a level line across the middle
+      {"plot-square", "^2( 0 2"},    // labels that fit
+      {"plot-square-both-signs", "^2( -1 1"},
+      {"plot-cube", "^3( -2 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    ClickQueue clicks({{250, 250}, {250, 250}});
+    clicks.onWait = [&] {
+      if (clicks.waits == 2) {
+        EXPECT_TRUE(matchesGolden(c.name));
+      }
+    };
+    std::istringstream in(c.answers);
+    std::ostringstream out;
+    grapher(in, out);
+    EXPECT_EQ(out.str(), "ENTER THE EQUATION: Enter the range: ");
+    EXPECT_EQ(clicks.waits, 2);
+    if (offscreen::windowOpen()) closeCanvas();
+  }
+}
+
+// What a person is shown when a picture differs: the message names the actual picture and
+// the difference image, which marks exactly the changed pixels in red.
+TEST_F(Goldens, AMismatchShowsTheActualPictureAndTheDifference) {
+  if (const char* update = std::getenv("UPDATE_GOLDENS"); update && *update)
+    GTEST_SKIP() << "this test would write its altered picture as the golden one";
+  // A folder of its own: the other tests clear their failures from the usual one.
+  std::string folder = ::testing::TempDir() + "golden-failures-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  ASSERT_EQ(setenv("GOLDEN_FAILURES", folder.c_str(), 1), 0);
+  std::string message;
+  ClickQueue clicks(std::vector<Click>{});
+  clicks.onWait = [&] {
+    Rectangle blot(250, 450, 10, 10);  // black, on the red background
+    blot.setFill();
+    const ::testing::AssertionResult result = matchesGolden("menu-main");
+    EXPECT_FALSE(result);
+    message = result.message();
+  };
+  initCanvas("CALCULATOR", 500, 500);
+  EXPECT_THROW(mainscreen(), offscreen::ScriptEnded);
+  EXPECT_NE(message.find("100 pixels differ, the first at (245, 445): #000000 where #FF0000 is wanted"),
+            std::string::npos)
+      << message;
+  for (const char* file : {"menu-main.png", "menu-main-diff.png"}) {
+    const std::string path = folder + "/" + file;
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    const Picture p = readPng(path);
+    ASSERT_EQ(p.pixels.size(), 500u * 500u) << path;
+    if (std::string(file) == "menu-main.png") {
+      EXPECT_EQ(p.at(250, 450), 0x000000u);
+      EXPECT_EQ(p.at(2, 2), 0xFF0000u);
+    } else {
+      EXPECT_EQ(p.at(245, 445), 0xFF0000u);
+      EXPECT_EQ(p.at(254, 454), 0xFF0000u);
+      EXPECT_EQ(p.at(244, 445), 0xD3D3D3u) << "red background, unchanged: light grey";
+      EXPECT_EQ(p.at(255, 454), 0xD3D3D3u);
+    }
+  }
+  unsetenv("GOLDEN_FAILURES");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
