@@ -12,11 +12,16 @@
 
 namespace language {
 
+namespace {
+
+// A word as the help shows it: its text with "d" for its digit.
 std::string shown(std::string_view text) {
   std::string s(text);
   std::replace(s.begin(), s.end(), '#', 'd');
   return s;
 }
+
+}  // namespace
 
 std::string help() {
   std::size_t width = 0;
@@ -39,7 +44,7 @@ std::string help() {
        "  + - * / with * and / before + and -; there are no brackets.\n"
        "  Examples:\n"
        "    sin(cos(      sin(cos x)\n"
-       "    ^2(-4*^1(+4   x^2 - 4x + 4\n";
+       "    ^2(-4*^1(+4   x squared - 4x + 4\n";
   return h;
 }
 

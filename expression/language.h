@@ -3,12 +3,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace language {
-
-// A word as the help shows it: its text with "d" for its digit.
-std::string shown(std::string_view text);
 
 // The part of --help that teaches the language: how the words apply, every word of the table
 // with its meaning, the operators and two examples. Each line ends in "\n".
