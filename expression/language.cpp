@@ -85,14 +85,14 @@ std::string note(const char* fn, const char* program) {
   const std::string outside = outsideCharacters(fn);
   if (outside.empty()) return "";
   std::string line = program;
-  line += ": note: the function has characters outside the function language:";
+  line += ": note: characters outside the function language:";
   for (char c : outside) {
     line += ' ';
     line += quoted(c);
   }
-  line += ". It has no letter for the variable: x itself is ^1( and x squared ^2(; ";
+  line += ". It has no letter for the variable: x is ^1(, x squared ^2(; see ";
   line += program;
-  line += " --help lists the words.\n";
+  line += " --help.\n";
   return line;
 }
 

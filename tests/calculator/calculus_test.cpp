@@ -52,13 +52,12 @@ void expectDialogues(const std::vector<DialogueCase>& cases) {
   for (const DialogueCase& c : cases) {
     std::string err;
     EXPECT_EQ(run(c.tool, c.input, 6, &err), c.output) << c.name;
+    const std::string program = program_invocation_short_name;
     const std::string note =
-        c.outside.empty()
-            ? ""
-            : std::string(program_invocation_short_name) +
-                  ": note: the function has characters outside the function language: " + c.outside +
-                  ". It has no letter for the variable: x itself is ^1( and x " + "squared ^2(; " +
-                  program_invocation_short_name + " --help lists the words.\n";
+        c.outside.empty() ? ""
+                          : program + ": note: characters outside the function language: " + c.outside +
+                                ". It has no letter for the variable: x is ^1(, x squared ^2(; see " +
+                                program + " --help.\n";
     EXPECT_EQ(err, note) << c.name;
   }
 }

@@ -192,7 +192,7 @@ done
 # NAMED, and the same standard output and status 0 whether standard error is kept or
 # thrown away.
 note_line() {
-  printf '%s: note: the function has characters outside the function language: %s. It has no letter for the variable: x itself is ^1( and x squared ^2(; %s --help lists the words.' \
+  printf '%s: note: characters outside the function language: %s. It has no letter for the variable: x is ^1(, x squared ^2(; see %s --help.' \
     "$1" "$2" "$1"
 }
 outside_case() {

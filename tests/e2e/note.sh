@@ -58,7 +58,7 @@ type_at() {
   tmx send-keys -t e2e:run Enter
 }
 note() {
-  printf '%s: note: the function has characters outside the function language: %s. It has no letter for the variable: x itself is ^1( and x squared ^2(; %s --help lists the words.' \
+  printf '%s: note: characters outside the function language: %s. It has no letter for the variable: x is ^1(, x squared ^2(; see %s --help.' \
     "$1" "$2" "$1"
 }
 

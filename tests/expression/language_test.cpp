@@ -57,10 +57,9 @@ TEST(Outside, NothingInTextsOfWordsDigitsAndSeparators) {
 }
 
 TEST(Outside, TheNoteIsOneLineNamingTheCharacters) {
-  EXPECT_EQ(
-      language::note("x^2", "calcpad"),
-      "calcpad: note: the function has characters outside the function language: \"x\" \"^\". It has "
-      "no letter for the variable: x itself is ^1( and x squared ^2(; calcpad --help lists the words.\n");
+  EXPECT_EQ(language::note("x^2", "calcpad"),
+            "calcpad: note: characters outside the function language: \"x\" \"^\". It has no letter for the "
+            "variable: x is ^1(, x squared ^2(; see calcpad --help.\n");
   // Characters that would not show, or would confuse the quotes, are escaped.
   const std::string odd = language::note("\"\\\x01\xff", "plotpad");
   EXPECT_NE(odd.find("language: \"\\\"\" \"\\\\\" \"\\x01\" \"\\xff\". It"), std::string::npos) << odd;

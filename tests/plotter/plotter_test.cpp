@@ -329,7 +329,7 @@ TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
 // A text with characters outside the language is drawn as the language reads it ("x^2" is its
 // last digit, 2), or refused as before; the note goes to standard error alone.
 TEST_F(PlotterPicture, TextsOutsideTheLanguageAsReadWithANote) {
-  const std::string note = ": note: the function has characters outside the function language: ";
+  const std::string note = ": note: characters outside the function language: ";
   expectPlot("x^2", 0, 1);
   EXPECT_NE(errors.find(note + "\"x\" \"^\". "), std::string::npos) << errors;
   closeCanvas();
