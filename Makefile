@@ -11,7 +11,7 @@ DEPS  = bash scripts/install-deps
 CMAKE_RELEASE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOOLKIT_WERROR=$(WERROR)
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all build run plot test update-goldens bench lint fuzz clean
+.PHONY: all build run plot test update-goldens bench lint fuzz clean update-words
 
 all: build
 
@@ -61,6 +61,14 @@ lint:
 fuzz:
 	@$(DEPS) run fuzz
 	@for t in expression dialogues; do bash scripts/fuzz $$t $(FUZZ_SECONDS) || exit 1; done
+
+# Writes the function language (the words, from expression/words.h) into the README and the
+# manual pages, where a test checks it.
+update-words:
+	@$(DEPS) run
+	@$(CMAKE_RELEASE) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target function_words >&2
+	@./$(BUILD)/bin/function_words --update .
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan build-fuzz build-lint

@@ -4,6 +4,7 @@
 #include "calculator/menu.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "expression/language.h"
 #include "sampling/progress.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr cli::Program kCalcpad{
     "With no option, the window opens on the main menu; once a tool is chosen, the\n"
     "window closes and the tool's questions follow on the console. With --tool, the\n"
     "same questions and answers come at once, and no display is needed.\n",
+    language::help,  // the function language, last
 };
 
 std::string toolNames() {

@@ -17,12 +17,12 @@ namespace {
 
 // The options every program has, after its own.
 constexpr Option kBuiltIn[] = {
-    {"help", nullptr, "show this help and end"},
+    {"help", nullptr, "show this help and end", 'h'},
     {"version", nullptr, "show the version and end"},
 };
 
 std::string optionLabel(const Option& o) {
-  std::string label = std::string("--") + o.name;
+  std::string label = o.letter ? std::string("-") + o.letter + ", --" + o.name : std::string("--") + o.name;
   if (o.valueName) label += std::string(" ") + o.valueName;
   return label;
 }
@@ -48,6 +48,7 @@ void writeHelp(const Program& p, std::ostream& out) {
     out << '\n';
   }
   if (p.details && *p.details) out << '\n' << p.details;
+  if (p.more) out << '\n' << p.more();
 }
 
 }  // namespace
@@ -71,17 +72,29 @@ std::optional<int> parse(const Program& program, int argc, char** argv, Given& g
     table.push_back(
         {all[k].name, all[k].valueName ? required_argument : no_argument, nullptr, static_cast<int>(k + 1)});
   table.push_back({nullptr, 0, nullptr, 0});
+  // ':' first makes a missing value come back as ':', '+' stops at the first argument that
+  // is not an option; then the short forms, each returning its option's code.
+  std::string shortForms = "+:";
+  for (std::size_t k = 0; k < all.size(); ++k)
+    if (all[k].letter) {
+      shortForms += all[k].letter;
+      if (all[k].valueName) shortForms += ':';
+    }
+  auto codeOf = [&](int c) {
+    for (std::size_t k = 0; k < all.size(); ++k)
+      if (all[k].letter && all[k].letter == c) return static_cast<int>(k + 1);
+    return c;
+  };
   auto named = [&](int code) { return std::string("--") + all[static_cast<std::size_t>(code - 1)].name; };
   auto known = [&](int code) { return code >= 1 && code <= static_cast<int>(all.size()); };
 
-  // Messages are ours, in one line each: ':' first makes a missing value come back as ':',
-  // '+' stops at the first argument that is not an option.
+  // Messages are ours, in one line each.
   opterr = 0;
   optind = 0;  // 0, not 1: getopt starts afresh, so the parser can be used more than once
   for (;;) {
-    const int c = getopt_long(argc, argv, "+:", table.data(), nullptr);
+    const int c = codeOf(getopt_long(argc, argv, shortForms.c_str(), table.data(), nullptr));
     if (c == -1) break;
-    if (c == ':') return usageError(program, "option '" + named(optopt) + "' needs a value", err);
+    if (c == ':') return usageError(program, "option '" + named(codeOf(optopt)) + "' needs a value", err);
     if (c == '?') {
       if (optopt == 0) {  // an unknown long option, just passed: named without any "=VALUE"
         const std::string text = argv[optind - 1];

@@ -17,6 +17,7 @@ struct Option {
   const char* name;       // the long name, without the dashes
   const char* valueName;  // the value's name in the usage text; nullptr for a flag
   const char* help;       // one line for --help
+  char letter = 0;        // the short form, -LETTER, or 0 for none
 };
 
 struct Program {
@@ -24,13 +25,14 @@ struct Program {
   const char* summary;              // the first line of --help after the usage line
   std::span<const Option> options;  // in the order --help lists them
   const char* details;              // further text for --help (may be empty)
+  std::string (*more)() = nullptr;  // text for the end of --help, made when it is shown
 };
 
 // The options given, by name; a flag maps to an empty string. A repeated option keeps its
 // last value.
 using Given = std::map<std::string, std::string>;
 
-// Reads the arguments. Returns nothing when the program should go on with `given`.
+// Reads the arguments. -h is --help. Returns nothing when the program should go on with `given`.
 // Otherwise returns the exit status the program ends with: 0 after --help (the usage on
 // out) or --version (one line "NAME X.Y.Z" on out); 2 after a usage error (one line on
 // err naming the problem and pointing to --help, nothing on out). Options are taken in

@@ -1,10 +1,15 @@
 #include "console/answers.h"
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <istream>
 #include <ostream>
 #include <string>
 
-bool readFunctionText(std::istream& in, std::ostream& out, char (&text)[kFunctionTextSize]) {
+#include "expression/language.h"
+
+bool readFunctionText(std::istream& in, std::ostream& out, char (&text)[kFunctionTextSize],
+                      std::ostream& notes) {
   std::string word;
   if (!(in >> word)) {
     out << "Bad input.No function was given.\n";
@@ -16,6 +21,7 @@ bool readFunctionText(std::istream& in, std::ostream& out, char (&text)[kFunctio
   }
   word.copy(text, word.size());
   text[word.size()] = '\0';
+  notes << language::note(text, program_invocation_short_name);
   return true;
 }
 

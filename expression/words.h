@@ -1,13 +1,19 @@
-// The function words, one row each: the text as typed, the domain rule and the operation.
-// This table is the only place a word is defined. The recognisers and evaluators of
-// expression.h, the term walk, the domain checks, and the compiled form with its kernels
-// all read it; a new word is a new row.
+// The function words, one row each: the text as typed, a few words of meaning, the domain
+// rule and the operation. This table is the only place a word is defined. The recognisers
+// and evaluators of expression.h, the term walk, the domain checks, the compiled form with
+// its kernels, the programs' help (language.h) and the word lists of the README and the
+// manual pages all come from it.
+// A new word is a new row here and its cases in tests/expression/words_test.cpp, which holds
+// each word's values and domain written independently of this table: a row without cases
+// there fails that test, and the build stops when the rows break the rules checked at the
+// end of this file.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "expression/compiled_ops.h"
 
@@ -44,8 +50,15 @@ inline bool rejects(Rule r, double a) {
 
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The characters that separate terms: the four operators, and "{", which ends a term
+// without joining it to the next.
+constexpr bool isOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+constexpr bool isSeparator(char c) { return isOperator(c) || c == '{'; }
+constexpr bool isProduct(char op) { return op == '*' || op == '/'; }
+
 struct Word {
   std::string_view text;          // as typed; '#' stands for one digit, 0 to 9
+  std::string_view meaning;       // a few words for the help: what the word does to its argument
   Rule rule;                      // what the domain checks reject in the argument
   double (*op)(double a, int d);  // the value for argument a; d is the word's digit, if any
   bool argument = true;           // false for the digit alone: it takes no argument and
@@ -60,7 +73,7 @@ struct Word {
 
   // Does the word end at position i of fn, lying wholly within the text? Nothing before
   // index 0 is read, nor anything after i. Read from the right: "(" first.
-  bool endsAt(const char* fn, int i) const {
+  constexpr bool endsAt(const char* fn, int i) const {
     const int n = length();
     if (i < n - 1) return false;
     for (int k = n - 1; k >= 0; --k) {
@@ -76,22 +89,22 @@ struct Word {
   }
 };
 
-// In the order the walk tries them; at most one word ends at any position, since the words
-// differ in the characters just before their "(", and the digit has no "(".
+// In the order the walk tries them. No word's text may end another's (checked below), so at
+// most one word ends at any position.
 inline constexpr Word kWords[] = {
-    {"sin(", Rule::None, [](double a, int) { return std::sin(a); }},
-    {"cos(", Rule::None, [](double a, int) { return std::cos(a); }},
-    {"tan(", Rule::Odd, [](double a, int) { return std::tan(a); }},
-    {"csc(", Rule::Even, [](double a, int) { return 1.0 / std::sin(a); }},
-    {"sec(", Rule::Odd, [](double a, int) { return 1.0 / std::cos(a); }},
-    {"cot(", Rule::Even, [](double a, int) { return 1.0 / std::tan(a); }},
-    {"e^(", Rule::None, [](double a, int) { return std::exp(a); }},
-    {"^#(", Rule::None, [](double a, int d) { return exprops::power(a, d); }},
-    {"^_#(", Rule::Zero, [](double a, int d) { return 1.0 / exprops::power(a, d); }},
-    {"log(", Rule::NonPositive, [](double a, int) { return std::log(a); }},
-    {"mod(", Rule::None, [](double a, int) { return std::fabs(a); }},
-    {"sr(", Rule::Negative, [](double a, int) { return std::sqrt(a); }},
-    {"#", Rule::None, [](double, int d) { return double(d); }, false},
+    {"sin(", "sine", Rule::None, [](double a, int) { return std::sin(a); }},
+    {"cos(", "cosine", Rule::None, [](double a, int) { return std::cos(a); }},
+    {"tan(", "tangent", Rule::Odd, [](double a, int) { return std::tan(a); }},
+    {"csc(", "cosecant, 1 / sine", Rule::Even, [](double a, int) { return 1.0 / std::sin(a); }},
+    {"sec(", "secant, 1 / cosine", Rule::Odd, [](double a, int) { return 1.0 / std::cos(a); }},
+    {"cot(", "cotangent, 1 / tangent", Rule::Even, [](double a, int) { return 1.0 / std::tan(a); }},
+    {"e^(", "e to the power", Rule::None, [](double a, int) { return std::exp(a); }},
+    {"^#(", "the power d: ^2( squares", Rule::None, [](double a, int d) { return exprops::power(a, d); }},
+    {"^_#(", "1 / the power d", Rule::Zero, [](double a, int d) { return 1.0 / exprops::power(a, d); }},
+    {"log(", "natural logarithm", Rule::NonPositive, [](double a, int) { return std::log(a); }},
+    {"mod(", "absolute value", Rule::None, [](double a, int) { return std::fabs(a); }},
+    {"sr(", "square root", Rule::Negative, [](double a, int) { return std::sqrt(a); }},
+    {"#", "the number d", Rule::None, [](double, int d) { return double(d); }, false},
 };
 inline constexpr std::size_t kCount = std::size(kWords);
 
@@ -116,10 +129,61 @@ inline int find(const char* fn, int i) {
   return -1;
 }
 
-// The characters that separate terms: the four operators, and "{", which ends a term
-// without joining it to the next.
-constexpr bool isOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
-constexpr bool isSeparator(char c) { return isOperator(c) || c == '{'; }
-constexpr bool isProduct(char op) { return op == '*' || op == '/'; }
+// ---- What the table must keep, checked as it compiles ----
+
+// Could words a and b end at the same position of a text? They could when, read from their
+// ends, every pair of characters over the shorter length could be the same character ('#'
+// standing for any digit): then the shorter word ends the longer one, and at that position
+// the walk would take whichever row comes first.
+consteval bool couldEndTogether(std::string_view a, std::string_view b) {
+  auto same = [](char p, char q) { return p == q || (p == '#' && isDigit(q)) || (q == '#' && isDigit(p)); };
+  for (std::size_t k = 1; k <= a.size() && k <= b.size(); ++k)
+    if (!same(a[a.size() - k], b[b.size() - k])) return false;
+  return true;
+}
+
+consteval bool printable(std::string_view s) {
+  for (char c : s)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
+
+// Each rule says what goes wrong without it. A broken rule stops the build at the throw
+// that names it.
+consteval bool tableIsSound() {
+  for (const Word& w : kWords) {
+    // A word is typed as part of one whitespace-free word, and listed in the help.
+    if (w.text.empty() || !printable(w.text)) throw "a word's text must be printable characters, no blank";
+    if (w.meaning.empty()) throw "a word needs a meaning for the help";
+    // The text is cut into terms at every separator before any word is read.
+    for (char c : w.text)
+      if (isSeparator(c)) throw "a word's text must not hold + - * / or {";
+    if (w.text.find('#') != w.text.rfind('#')) throw "a word holds one digit at most";
+    // The nested domain check finds a term's outermost word by the "(" that ends it, and
+    // cuts the term into pieces at every "(".
+    const std::size_t open = w.text.find('(');
+    if (w.argument && open != w.text.size() - 1) throw "a word that takes an argument ends in its only \"(\"";
+    if (!w.argument && open != std::string_view::npos) throw "a word without argument holds no \"(\"";
+  }
+  return true;
+}
+static_assert(tableIsSound());
+
+// No word's text ends another's. A failure names the two rows, A and B, counted from 0.
+template <std::size_t A, std::size_t B>
+consteval bool endsNeither() {
+  static_assert(A >= B || !couldEndTogether(kWords[A].text, kWords[B].text),
+                "the texts of rows A and B end alike: the walk could not tell the two words apart");
+  return true;
+}
+template <std::size_t A, std::size_t... B>
+consteval bool endsNoOther(std::index_sequence<B...>) {
+  return (endsNeither<A, B>() && ...);
+}
+template <std::size_t... A>
+consteval bool noWordEndsAnother(std::index_sequence<A...> rows) {
+  return (endsNoOther<A>(rows) && ...);
+}
+static_assert(noWordEndsAnother(std::make_index_sequence<kCount>()));
 
 }  // namespace words

@@ -7,6 +7,7 @@
 #include "canvas/offscreen.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "expression/language.h"
 #include "plotter/graphplotter.h"
 #include "sampling/progress.h"
 
@@ -29,6 +30,7 @@ constexpr cli::Program kPlotpad{
     "With --output, the same questions are asked and the picture the window would show\n"
     "is written to FILE. For example:\n"
     "  printf 'sin(\\n0 6.28\\n' | plotpad --output sine.png\n",
+    language::help,  // the function language, last
 };
 
 // The plot without a window: the canvas stays off screen, the first click comes at once,

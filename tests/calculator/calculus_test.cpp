@@ -1,6 +1,7 @@
 // The differentiator and the integrator: their dialogues byte for byte, and the
 // integrator's sums bit for bit against the plain one-thread loop over the literal
 // evaluator.
+#include <errno.h>  // program_invocation_short_name
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,21 +9,29 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "calculator/tools.h"
 #include "expression/expression.h"
 #include "tests/support/console.h"
+#include "tests/expression/word_texts.h"
 
 namespace {
 
 // Runs a tool with the given standard input; returns what it wrote on standard output,
-// numbers written with the given number of significant digits (the stream's default is 6).
-std::string run(void (*tool)(), const std::string& input, int precision = 6) {
-  return withConsole(input, [&] {
+// numbers written with the given number of significant digits (the stream's default is 6),
+// and keeps what it wrote on standard error in *err.
+std::string run(void (*tool)(), const std::string& input, int precision = 6, std::string* err = nullptr) {
+  std::ostringstream errOut;
+  std::streambuf* oldErr = std::cerr.rdbuf(errOut.rdbuf());
+  std::string out = withConsole(input, [&] {
     const std::streamsize oldPrecision = std::cout.precision(precision);
     tool();
     std::cout.precision(oldPrecision);
   });
+  std::cerr.rdbuf(oldErr);
+  if (err) *err = errOut.str();
+  return out;
 }
 
 struct DialogueCase {
@@ -30,7 +39,26 @@ struct DialogueCase {
   void (*tool)();
   std::string input;
   std::string output;
+  // The characters outside the function language that the note names, quoted as it quotes
+  // them; none for no note. The note goes to standard error alone: the output is what the
+  // text gives as the language reads it.
+  std::string outside = "";
 };
+
+// Runs each case: standard output byte for byte, standard error the note or nothing.
+void expectDialogues(const std::vector<DialogueCase>& cases) {
+  for (const DialogueCase& c : cases) {
+    std::string err;
+    EXPECT_EQ(run(c.tool, c.input, 6, &err), c.output) << c.name;
+    const std::string program = program_invocation_short_name;
+    const std::string note =
+        c.outside.empty() ? ""
+                          : program + ": note: characters outside the function language: " + c.outside +
+                                ". It has no letter for the variable: x is ^1(, x squared ^2(; see " +
+                                program + " --help.\n";
+    EXPECT_EQ(err, note) << c.name;
+  }
+}
 
 const std::string kAsk = "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: \n";
 const std::string kYes = kAsk + "Funct1ion is differentiable at ";
@@ -39,7 +67,7 @@ const std::string kDer = "\nValue of the derivative is: ";
 const std::string kLong(100, '1');  // one character too many
 
 TEST(Differentiator, Dialogues) {
-  const DialogueCase cases[] = {
+  expectDialogues({
       // Worked examples.
       {"x squared at 2", derivative, "^2( 2", kYes + "2" + kDer + "4"},
       {"x at 0", derivative, "^1( 0", kYes + "0" + kDer + "1"},
@@ -62,14 +90,18 @@ TEST(Differentiator, Dialogues) {
       {"text too long", derivative, kLong + " 1",
        "ENTER THE FUNCTION: Bad input.The function has more than 99 characters.\n"},
       {"no function", derivative, "", "ENTER THE FUNCTION: Bad input.No function was given.\n"},
+      // Characters outside the language: the note, and the output the text gives as read
+      // ("x^2" is its last digit, 2; "sin(x)" is nowhere a number).
+      {"x^2 at 2", derivative, "x^2 2", kYes + "2" + kDer + "0", "\"x\" \"^\""},
+      {"sin(x) at 0", derivative, "sin(x) 0", kNo + "0", "\"x\" \")\""},
+      {"xlog( outside the domain", derivative, "xlog( -1", kAsk + "Bad input.Point not in domain. ", "\"x\""},
       {"point not a number", derivative, "sin( x",
        "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: "
        "Bad input.Expected a number for the point.\n"},
       {"no point", derivative, "sin(",
        "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: "
        "Bad input.Expected a number for the point.\n"},
-  };
-  for (const DialogueCase& c : cases) EXPECT_EQ(run(c.tool, c.input), c.output) << c.name;
+  });
 }
 
 const std::string kPress =
@@ -84,7 +116,7 @@ const std::string kTooBig =
 const char* kSixFours = "9*9*9*9";  // the constant 6561
 
 TEST(Integrator, Dialogues) {
-  const DialogueCase cases[] = {
+  expectDialogues({
       // Worked examples.
       {"integral of x, 0 to 1", integrator, "0 ^1( 0 1", kIntegral + "0 and 1 is 0.5\n"},
       {"integral of 1, 0 to 1", integrator, "0 1 0 1", kIntegral + "0 and 1 is 1\n"},
@@ -136,6 +168,10 @@ TEST(Integrator, Dialogues) {
       {"choice not a number", integrator, "x",
        kPress + "Bad input.Expected a whole number for the choice.\n"},
       {"no choice", integrator, "", kPress + "Bad input.Expected a whole number for the choice.\n"},
+      // Characters outside the language: the note, and the output the text gives as read.
+      {"integral of x^2", integrator, "0 x^2 0 1", kIntegral + "0 and 1 is 2\n", "\"x\" \"^\""},
+      {"area of x^3", integrator, "1 x^3 -1 1", kArea + "-1 and 1 is 6\n", "\"x\" \"^\""},
+      {"integral of (^1(", integrator, "0 (^1( 0 1", kIntegral + "0 and 1 is nan\n", "\"(\""},
       {"text too long", integrator, "0 " + kLong + " 0 1",
        kPress + "ENTER THE FUNCTION:Bad input.The function has more than 99 characters.\n"},
       {"lower limit not a number", integrator, "0 sin( a 1",
@@ -143,8 +179,7 @@ TEST(Integrator, Dialogues) {
            "ENTER THE FUNCTION:Specify the lower limit\nBad input.Expected a number for the lower limit.\n"},
       {"no upper limit", integrator, "1 sin( 0",
        kPress + kLimits + "Bad input.Expected a number for the upper limit.\n"},
-  };
-  for (const DialogueCase& c : cases) EXPECT_EQ(run(c.tool, c.input), c.output) << c.name;
+  });
 }
 
 // The plain algorithm: the domain pass and the sum in one thread, the literal evaluator
@@ -189,9 +224,11 @@ std::string plainIntegrator(int choice, const char* fn, double ll, double ul, in
 // ranges around one step, starts at signed zeros and subnormals, and both directions: the
 // same result to the last bit (printed with 17 digits).
 TEST(Integrator, SameSumsAsThePlainLoop) {
-  const char* texts[] = {"sin(",    "^2(-4*^1(+4", "log(sin(", "tan(",           "8/^1(",
-                         "sr(",     "^_2(",        "cos(^3(",  "e^(sin(*mod(",   "csc(-cot(/sec(",
-                         "1+2*3{4", "-log(*",      "sin(x",    "^_1(log(+sr(^1("};
+  // Every word of the table alone, then words joined by every operator.
+  std::vector<std::string> texts = wordtexts::everyWord();
+  for (const char* t : {"^2(-4*^1(+4", "log(sin(", "8/^1(", "cos(^3(", "e^(sin(*mod(", "csc(-cot(/sec(",
+                        "1+2*3{4", "-log(*", "sin(x", "^_1(log(+sr(^1("})
+    texts.push_back(t);
   struct Range {
     double ll, ul;
   } ranges[] = {
@@ -202,7 +239,8 @@ TEST(Integrator, SameSumsAsThePlainLoop) {
   // What the printed results were: the table must reach refusals, signed infinities and
   // NaNs as well as finite sums, or the comparison says little.
   std::map<std::string, int> kinds;
-  for (const char* text : texts) {
+  for (const std::string& t : texts) {
+    const char* text = t.c_str();
     for (const Range& r : ranges) {
       for (int choice : {0, 1}) {
         for (bool reversed : {false, true}) {

@@ -15,7 +15,8 @@ constexpr cli::Option kOptions[] = {
     {"shape", "NAME", "the shape to draw:\ncircle or square"},
     {"quiet", nullptr, "say nothing"},
 };
-constexpr cli::Program kDemo{"demo", "Draws a shape.", kOptions, "More words.\n"};
+std::string moreWords() { return "Made when asked for.\n"; }
+constexpr cli::Program kDemo{"demo", "Draws a shape.", kOptions, "More words.\n", moreWords};
 
 struct Case {
   std::vector<std::string> args;
@@ -34,10 +35,12 @@ const std::string kHelp =
     "  --shape NAME  the shape to draw:\n"
     "                circle or square\n"
     "  --quiet       say nothing\n"
-    "  --help        show this help and end\n"
+    "  -h, --help    show this help and end\n"
     "  --version     show the version and end\n"
     "\n"
-    "More words.\n";
+    "More words.\n"
+    "\n"
+    "Made when asked for.\n";
 
 const Case kCases[] = {
     {{}, -1, {}, "", ""},
@@ -49,6 +52,9 @@ const Case kCases[] = {
     {{"--shape", "--quiet"}, -1, {{"shape", "--quiet"}}, "", ""},  // a value may look like an option
     {{"--quiet", "--", "--shape"}, 2, {}, "", tried("unexpected argument '--shape'")},
     {{"--help"}, 0, {}, kHelp, ""},
+    {{"-h"}, 0, {}, kHelp, ""},
+    {{"-hq"}, 0, {}, kHelp, ""},  // -h decides before the unknown -q
+    {{"--shape", "c", "-h"}, 0, {}, kHelp, ""},
     {{"--he"}, 0, {}, kHelp, ""},
     {{"--version"}, 0, {}, "demo " + std::string(cli::version()) + "\n", ""},
     {{"--help", "--bogus"}, 0, {}, kHelp, ""},  // the first of --help, --version or an error decides

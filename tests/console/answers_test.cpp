@@ -11,27 +11,37 @@ namespace {
 struct TextCase {
   std::string input;
   bool ok;
-  std::string text;    // the text read, when ok
-  std::string output;  // what is written
+  std::string text;     // the text read, when ok
+  std::string output;   // what is written
+  std::string outside;  // what the note names, if the text has characters outside the language
 };
 
 TEST(ConsoleReaders, FunctionText) {
   const TextCase cases[] = {
-      {"sin(cos(\n", true, "sin(cos(", ""},
-      {"  \n\t^2(-4*^1(+4 rest", true, "^2(-4*^1(+4", ""},
-      {std::string(99, 'x'), true, std::string(99, 'x'), ""},
-      {std::string(100, 'x'), false, "", "Bad input.The function has more than 99 characters.\n"},
-      {"", false, "", "Bad input.No function was given.\n"},
-      {"   \n", false, "", "Bad input.No function was given.\n"},
+      {"sin(cos(\n", true, "sin(cos(", "", ""},
+      {"  \n\t^2(-4*^1(+4 rest", true, "^2(-4*^1(+4", "", ""},
+      {"x^2", true, "x^2", "", "\"x\" \"^\""},
+      {std::string(99, 'x'), true, std::string(99, 'x'), "", "\"x\""},
+      {std::string(100, 'x'), false, "", "Bad input.The function has more than 99 characters.\n", ""},
+      {"", false, "", "Bad input.No function was given.\n", ""},
+      {"   \n", false, "", "Bad input.No function was given.\n", ""},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);
-    std::ostringstream out;
+    std::ostringstream out, notes;
     char text[kFunctionTextSize] = "untouched";
-    EXPECT_EQ(readFunctionText(in, out, text), c.ok) << c.input;
+    EXPECT_EQ(readFunctionText(in, out, text, notes), c.ok) << c.input;
     EXPECT_EQ(out.str(), c.output) << c.input;
     if (c.ok) {
       EXPECT_EQ(std::string(text), c.text);
+    }
+    // One note, one line, naming the characters; none for a text of the language or a refusal.
+    if (c.outside.empty()) {
+      EXPECT_EQ(notes.str(), "") << c.input;
+    } else {
+      const std::string n = notes.str();
+      EXPECT_NE(n.find(" language: " + c.outside + ". It has no letter"), std::string::npos) << n;
+      EXPECT_EQ(n.find('\n'), n.size() - 1) << n;
     }
   }
 }

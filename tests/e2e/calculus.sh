@@ -2,14 +2,16 @@
 # The differentiator and the integrator reached as a user reaches them: calcpad's main
 # menu, "Differentiation" or "Integrator", then the tool's entry; the answers come from a
 # file. Checks the exact console text, that nothing reaches standard error (it is not a
-# terminal here), and the exit status.
+# terminal here) but the note on a function with characters outside the language, and the
+# exit status.
 source "$(dirname "$0")/lib.sh"
 calcpad=$1
 start_xvfb
 
-# tool NAME MENU_Y SUB_MENU ANSWERS WANT: the tool behind the main menu entry at
+# tool NAME MENU_Y SUB_MENU ANSWERS WANT [WANT_ERR]: the tool behind the main menu entry at
 # (240, MENU_Y) and its sub-menu's first entry.
-tool() { calc_tool "$1" "$calcpad" 240 "$2" "$3" 150 "$4" "$5"; }
+tool() { calc_tool "$1" "$calcpad" 240 "$2" "$3" 150 "$4" "$5" "${6:-}"; }
+note="calcpad: note: characters outside the function language: \"x\" \"^\". It has no letter for the variable: x is ^1(, x squared ^2(; see calcpad --help."
 
 ask_point="ENTER THE FUNCTION: Enter the point at which derivative is to be computed: "
 tool "derivative of sin( at 0" 200 "$CALC_DIFFERENTIATOR" $'sin(\n0\n' \
@@ -26,4 +28,9 @@ tool "area of x over [1, -1]" 250 "$CALC_INTEGRATOR" $'1\n^1(\n1\n-1\n' \
 tool "integral outside the domain" 250 "$CALC_INTEGRATOR" $'0\nlog(\n-1\n1\n' \
   "$press${limits}Bad input.Please check the domain! "
 tool "choice 2" 250 "$CALC_INTEGRATOR" $'2\n' "$press"
+# x^2 is read as the language reads it (its last digit, 2), with the note.
+tool "derivative of x^2 at 2" 200 "$CALC_DIFFERENTIATOR" $'x^2\n2\n' \
+  "$ask_point"$'\nFunct1ion is differentiable at 2\nValue of the derivative is: 0' "$note"
+tool "integral of x^2 over [0, 1]" 250 "$CALC_INTEGRATOR" $'0\nx^2\n0\n1\n' \
+  "$press$limits"$'Definite integral between the limits 0 and 1 is 2\n' "$note"
 e2e_finish

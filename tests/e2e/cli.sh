@@ -39,7 +39,7 @@ args_case() {
   headless "$prog" "" "$@"
   expect_eq "$name: status" "$RC" "$status"
   if [ "$out" = @help ]; then
-    check "$name: a usage text on standard output" is_help "$(basename "$prog")" --help --version
+    check "$name: a usage text on standard output" is_help "$(basename "$prog")" "-h, --help" --version
   else
     expect_eq "$name: standard output" "$OUT" "$out."
   fi
@@ -56,7 +56,7 @@ done
 args_case "calcpad --version" "$calcpad" 0 "calcpad $version"$'\n' "" --version
 args_case "calcpad --vers (an abbreviation)" "$calcpad" 0 "calcpad $version"$'\n' "" --vers
 args_case "calcpad unknown option" "$calcpad" 2 "" "$(try calcpad "unknown option '--bogus'")"$'\n' --bogus
-args_case "calcpad unknown short option" "$calcpad" 2 "" "$(try calcpad "unknown option '-h'")"$'\n' -h
+args_case "calcpad unknown short option" "$calcpad" 2 "" "$(try calcpad "unknown option '-x'")"$'\n' -x
 args_case "calcpad --tool without a name" "$calcpad" 2 "" "$(try calcpad "option '--tool' needs a value")"$'\n' --tool
 args_case "calcpad --tool with an unknown name" "$calcpad" 2 "" \
   "$(try calcpad "unknown tool 'plotter': the tools are differentiator, integrator, quadratic, cubic")"$'\n' --tool=plotter
@@ -75,6 +75,19 @@ args_case "plotpad --output of an unknown format" "$plotpad" 2 "" \
   "$(try plotpad "cannot tell the picture format of '$E2E_TMP/plot.jpg': the name must end in .png, .svg or .pdf")"$'\n' \
   --output "$E2E_TMP/plot.jpg"
 check "plotpad --output of an unknown format: no file" [ ! -e "$E2E_TMP/plot.jpg" ]
+
+# -h is --help, and the help ends with the function language as the README shows it.
+readme_language=$(sed -n '/^<!-- The function language as --help shows it/,/^<!-- End of the function language/p' \
+  "$(dirname "$0")/../../README.md" | sed '1,2d;$d' | sed '$d')
+[ -n "$readme_language" ] || e2e_die "no function language in the README"
+ends_with_language() { [[ $help == *$'\n'"$readme_language"$'\n.' ]]; }
+for prog in "$calcpad" "$plotpad"; do
+  headless "$prog" "" --help
+  help=$OUT
+  args_case "$(basename "$prog") -h" "$prog" 0 @help "" -h
+  expect_eq "$(basename "$prog") -h: the same as --help" "$OUT" "$help"
+  check "$(basename "$prog") --help: ends with the function language of the README" ends_with_language
+done
 
 # With no display, plotpad says so once the answers are in, before the scans: over
 # [0, 1e9] they would take days, so a run that scans first hangs.
@@ -173,6 +186,36 @@ for ((k = 0; k < ${#tool_cases[@]}; k += 3)); do
   expect_eq "$name: output" "$OUT" "$want."
   expect_eq "$name: standard error" "$ERR" "."
 done
+
+# ---- A function with characters outside the language ---------------------------------------
+# outside_case NAME PROGRAM INPUT STDOUT NAMED [ARGS...]: one note on standard error naming
+# NAMED, and the same standard output and status 0 whether standard error is kept or
+# thrown away.
+note_line() {
+  printf '%s: note: characters outside the function language: %s. It has no letter for the variable: x is ^1(, x squared ^2(; see %s --help.' \
+    "$1" "$2" "$1"
+}
+outside_case() {
+  local name=$1 prog=$2 input=$3 out=$4 named=$5
+  shift 5
+  headless "$prog" "$input" "$@"
+  expect_eq "$name: status" "$RC" 0
+  expect_eq "$name: output" "$OUT" "$out."
+  expect_eq "$name: the note" "$ERR" "$(note_line "$(basename "$prog")" "$named")"$'\n.'
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$prog" "$@" <"$E2E_TMP/in" >"$E2E_TMP/out" 2>/dev/null
+  expect_eq "$name, 2>/dev/null: status" "$?" 0
+  expect_eq "$name, 2>/dev/null: output" "$(cat "$E2E_TMP/out"; echo .)" "$out."
+}
+outside_case "--tool differentiator, x^2" "$calcpad" $'x^2\n2\n' \
+  "$ask_point"$'\nFunct1ion is differentiable at 2\nValue of the derivative is: 0' '"x" "^"' --tool differentiator
+outside_case "--tool integrator, x^2" "$calcpad" $'0\nx^2\n0\n1\n' \
+  "$press$limits"$'Definite integral between the limits 0 and 1 is 2\n' '"x" "^"' --tool integrator
+outside_case "plotpad, sin(x)" "$plotpad" $'sin(x)\n5 1\n' \
+  "${PROMPTS}Nothing to plot: the end of the range lies below its start."$'\n' '"x" ")"'
+outside_case "plotpad --output, x^2" "$plotpad" $'x^2\n0 1\n' "$PROMPTS" '"x" "^"' --output "$E2E_TMP/x2-quiet.png"
+headless "$plotpad" $'x^2\n0 1\n' --output "$E2E_TMP/x2.png"
+check "plotpad --output, x^2: the same picture with standard error thrown away" \
+  cmp -s "$E2E_TMP/x2.png" "$E2E_TMP/x2-quiet.png"
 
 # ---- Standard output that cannot be written ----------------------------------------------
 # lost NAME PROGRAM INPUT WHERE STATUS [ARGS...]: standard output on /dev/full (WHERE

@@ -269,9 +269,10 @@ calc_main_menu() { WID=$(find_window "$APP_PID" CALCULATOR) && wait_shows "$WID"
 # calc_tool NAME CALCPAD MENU_X MENU_Y SUB_MENU ENTRY_Y ANSWERS WANT: runs calcpad with
 # ANSWERS as its standard input, clicks the main menu at (MENU_X, MENU_Y), waits for the
 # sub-menu (points for shows), clicks its entry at (240, ENTRY_Y), and checks that the tool
-# wrote exactly WANT, nothing on standard error, and ended with status 0.
+# wrote exactly WANT, nothing on standard error (or WANT_ERR, a 9th argument), and ended
+# with status 0.
 calc_tool() {
-  local name=$1 calcpad=$2 menu_x=$3 menu_y=$4 sub_menu=$5 entry_y=$6 answers=$7 want=$8
+  local name=$1 calcpad=$2 menu_x=$3 menu_y=$4 sub_menu=$5 entry_y=$6 answers=$7 want=$8 want_err=${9:-}
   printf '%s' "$answers" >"$E2E_TMP/answers"
   launch "$calcpad" "$E2E_TMP/answers"
   check "$name: main menu" calc_main_menu
@@ -279,5 +280,5 @@ calc_tool() {
   check "$name: the entry closes the window" click_to_end "$WID" 240 "$entry_y"
   expect_eq "$name: exit status" "$(wait_exit "$APP_PID")" 0
   expect_eq "$name: output" "$(cat "$E2E_TMP/out"; echo .)" "$want."
-  expect_eq "$name: standard error" "$(app_err)" ""
+  expect_eq "$name: standard error" "$(app_err)" "$want_err"
 }

@@ -18,6 +18,7 @@
 #include "expression/expression.h"
 #include "expression/words.h"
 #include "tests/support/bits.h"
+#include "tests/expression/word_texts.h"
 
 namespace {
 
@@ -178,10 +179,10 @@ TEST(Compiled, SameBitsOnHandPickedTexts) {
 }
 
 TEST(Compiled, SameBitsWhenManyValuesAreKeptForLater) {
-  // Every word's value is used again at the end, so they are all kept at once.
-  const std::string words[] = {"sin(",     "cos(", "tan(", "log(",    "sr(",      "mod(",
-                               "e^(",      "^2(",  "^_3(", "csc(",    "sec(",     "cot(",
-                               "log(cos(", "^4(",  "^_1(", "e^(sin(", "mod(tan(", "sr(mod("};
+  // Every word's value is used again at the end, so they are all kept at once: each word of
+  // the table (with a few digits), and some chains of them.
+  std::vector<std::string> words = wordtexts::everyWord("01234", false);
+  for (const char* chain : {"log(cos(", "e^(sin(", "mod(tan(", "sr(mod("}) words.push_back(chain);
   std::string text;
   for (const std::string& w : words) text += w + "+";
   for (const std::string& w : words) text += "2*" + w + "/";

@@ -46,6 +46,38 @@ TEST(Words, RecognisersAcceptOnlyWholeWordsWithinTheText) {
   for (const Case& c : cases) EXPECT_EQ(c.want, c.chk(c.fn, c.i)) << c.fn << " at " << c.i;
 }
 
+// The named recognisers and evaluators of the module's interface each stand for their own
+// word: each recogniser accepts its word and no other named one, and each evaluator gives
+// what the walk gives for its word.
+TEST(Words, NamedFunctionsAreTheirWords) {
+  struct Named {
+    bool (*chk)(const char*, int);
+    double (*val)(const char*, int, double);
+    const char* text;
+  } named[] = {
+      {sinechk, sineval, "sin("},
+      {cosinechk, cosineval, "cos("},
+      {tangentchk, tangentval, "tan("},
+      {cosecantchk, cosecantval, "csc("},
+      {secantchk, secantval, "sec("},
+      {cotangentchk, cotangentval, "cot("},
+      {exponentialchk, exponentialval, "e^("},
+      {powerchk, powerval, "^3("},
+      {powerchk, powerval, "^_3("},
+      {logchk, logval, "log("},
+      {modulochk, moduloval, "mod("},
+      {sqrtchk, sqrtval, "sr("},
+      {constantchk, constantval, "7"},
+  };
+  for (const Named& n : named) {
+    const int end = int(std::string(n.text).size()) - 1;
+    for (const Named& other : named)
+      EXPECT_EQ(n.chk == other.chk, n.chk(other.text, int(std::string(other.text).size()) - 1))
+          << "the recogniser of " << n.text << " on " << other.text;
+    for (double x : {0.7, -1.3}) expectSame(composite2(n.text, x), n.val(n.text, end, x), n.text);
+  }
+}
+
 TEST(Words, EvaluatorOfTheOutermostWordReturnsItsValue) {
   ct = 0;
   result = 42;
@@ -84,7 +116,6 @@ TEST(Evaluate, WorkedExamplesAndEdgeCases) {
     double x;
     double want;
   } cases[] = {
-      {"sin(", 1, s1},
       {"sin(cos(", 1, std::sin(std::cos(1.0))},
       {"^2(sin(", 1, s1 * s1},
       {"log(sin(", 1, std::log(s1)},
@@ -110,12 +141,8 @@ TEST(Evaluate, WorkedExamplesAndEdgeCases) {
       {"sin({cos(", 1, s1},
       {"sin({", 1, s1},
       {"1+2{3+4", 0.3, 6},
-      {"sr(", -4, kNaN},
       {"8/^1(", 0, kInf},
       {"^1(/^1(", 0, kNaN},
-      {"log(", -1, kNaN},
-      {"log(", 0, -kInf},
-      {"mod(", -3, 3},
       // Empty terms are 0, and so is the term missing after a trailing operator.
       {"", 0.3, 0},
       {"-sin(", 1, 0.0 - s1},
@@ -164,6 +191,7 @@ TEST(Evaluate, LongTextsAndJunkBytesAreRead) {
   EXPECT_TRUE(validate2("\xff\x80(((", 1));
 }
 
+// Each word's own rule is in words_test.cpp; here, how the two forms read whole texts.
 TEST(Domain, RulesInBothForms) {
   struct Case {
     const char* fn;
@@ -171,44 +199,11 @@ TEST(Domain, RulesInBothForms) {
     bool nested;
     bool direct;
   } cases[] = {
-      {"log(", 0, false, false},
-      {"log(", -2, false, false},
-      {"log(", 0.5, true, true},
-      {"sr(", 0, true, true},
-      {"sr(", -0.01, false, false},
-      {"sr(", -0.0, true, true},
-      {"^_2(", 0, false, false},
-      {"^_2(", -0.0, false, false},
-      {"^_2(", 2, true, true},
-      {"^2(", 0, true, true},
-      {"tan(", 1.57, false, false},
-      {"tan(", -1.57, false, false},
-      {"tan(", 3 * 1.57, false, false},
-      {"tan(", 1.5707963, true, true},
-      {"tan(", 3.14, true, true},
-      {"tan(", 0, true, true},
-      {"sec(", 1.57, false, false},
-      {"csc(", 0, false, false},
-      {"csc(", -0.0, false, false},
-      {"csc(", 3.14, false, false},
-      {"csc(", 1.57, true, true},
-      {"cot(", 0, false, false},
-      {"cot(", 3.14, false, false},
-      {"cot(", -3.14, false, false},
-      {"cot(", 1.57, true, true},
-      {"cot(", kInf, true, true},
-      {"cot(", 1.57 * 4e9, true, true},  // beyond the 32-bit range: not whole
-      {"log(sin(", 4, false, true},
-      {"sin(log(", -1, true, false},
-      {"sin(+log(", -1, false, false},
-      {"-log(", 1, true, true},
-      {"-log(", -1, false, false},
-      {"2", -1, true, true},
-      {"sin({cos(", -1, true, true},
-      {"sin({log(", -1, false, false},  // every term is checked, used or not
-      {"log(", kNaN, true, true},
-      {"log(sin(", kNaN, true, true},
-      {"", 0, true, true},
+      {"log(sin(", 4, false, true},    {"sin(log(", -1, true, false},
+      {"sin(+log(", -1, false, false}, {"-log(", 1, true, true},
+      {"-log(", -1, false, false},     {"2", -1, true, true},
+      {"sin({cos(", -1, true, true},   {"sin({log(", -1, false, false},  // every term is checked, used or not
+      {"log(sin(", kNaN, true, true},  {"", 0, true, true},
       {"log(0", 5, false, true},       // the piece "0" is the logarithm's argument
       {"log(2sin(", -5, true, true},   // the piece "2sin(" is 2
       {"log(xsin(", -5, true, true},   // NaN passes

@@ -1,6 +1,6 @@
-// Arbitrary bytes as a function text (and a point after it): every word
-// recogniser at every position, the evaluation, both domain checks, and the compiled form,
-// which must give the same bits as the module.
+// Arbitrary bytes as a function text (and a point after it): every word of the table
+// recognised at every position, the evaluation, both domain checks, the characters outside
+// the language, and the compiled form, which must give the same bits as the module.
 #include "expression/expression.h"
 
 #include <cmath>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "expression/compiled.h"
+#include "expression/language.h"
+#include "expression/words.h"
 #include "tests/support/bits.h"
 
 namespace {
@@ -48,16 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const char* fn = text.c_str();
 
-  bool (*const recognisers[])(const char*, int) = {
-      sinechk,  cosinechk, tangentchk, cosecantchk, secantchk,   cotangentchk, exponentialchk,
-      powerchk, logchk,    modulochk,  sqrtchk,     constantchk, signchk};
+  // Every word of the table at every position, and the separators.
   int accepted = 0;
   for (int i = -1; i < int(text.size()); ++i) {
-    for (auto chk : recognisers) accepted += (i >= 0 || chk != signchk) && chk(fn, i);
+    for (const words::Word& w : words::kWords) accepted += w.endsAt(fn, i);
+    accepted += i >= 0 && signchk(fn, i);
     accepted += validate0(fn, i, xs.back());
     if (i >= 0 && fn[i] == '(') accepted += validate1(fn, i, xs.back());
   }
   if (accepted < 0) std::abort();
+  if (language::outsideCharacters(fn).size() > text.size()) std::abort();
 
   CompiledFunction f(fn);
   std::vector<double> vals(xs.size()), both(xs.size());

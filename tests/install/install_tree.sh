@@ -62,7 +62,7 @@ for p in calcpad plotpad; do
   text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
   grep -q "$p $version" <<<"$text" || fail "$p.1 does not show version $version"
   for o in ${options[$p]}; do
-    grep -q -- "^ *${o}\b" <<<"$text" || fail "$p.1 does not describe $o"
+    grep -qE -- "^ *(-[a-z], )?${o}\b" <<<"$text" || fail "$p.1 does not describe $o"
   done
   grep -q '@[A-Z_]*@' "$page" && fail "$p.1 has an unfilled @VARIABLE@"
 done

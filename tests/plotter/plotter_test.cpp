@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -211,9 +212,12 @@ class PlotterPicture : public OffscreenTest {
       }
     };
     std::istringstream in(input);
-    std::ostringstream out;
+    std::ostringstream out, err;
+    std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
     grapher(in, out);
     clicks = queue.waits;
+    std::cerr.rdbuf(oldErr);
+    errors = err.str();
     return out.str();
   }
 
@@ -252,6 +256,7 @@ class PlotterPicture : public OffscreenTest {
 
   int clicks = 0;
   int shots = 0;
+  std::string errors;  // what the plotter wrote on standard error
   std::size_t eventsAtFirstClick = 0;
   bool whiteAtFirstClick = false;
   Picture finished;
@@ -310,6 +315,20 @@ TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
   }
 }
 
+// A text with characters outside the language is drawn as the language reads it ("x^2" is its
+// last digit, 2), or refused as before; the note goes to standard error alone.
+TEST_F(PlotterPicture, TextsOutsideTheLanguageAsReadWithANote) {
+  const std::string note = ": note: characters outside the function language: ";
+  expectPlot("x^2", 0, 1);
+  EXPECT_NE(errors.find(note + "\"x\" \"^\". "), std::string::npos) << errors;
+  closeCanvas();
+  EXPECT_EQ(run("sin(x) 0 1"),
+            "ENTER THE EQUATION: Enter the range: Nothing to plot: the function is defined nowhere in the "
+            "range.\n");
+  EXPECT_NE(errors.find(note + "\"x\" \")\". "), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 // The scan's first defined point is where the plot and its first tick label begin.
 TEST_F(PlotterPicture, PlotFromMinusZeroStartsAtMinusZero) {
   run("sin( -0 1\n");
@@ -339,6 +358,7 @@ TEST_F(PlotterPicture, NothingToPlotOpensNoWindow) {
     EXPECT_EQ(run(c.input), prompts + c.said);
     EXPECT_FALSE(offscreen::windowOpen());
     EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(errors, "");
   }
   const std::string longText(100, '1');
   EXPECT_EQ(run(longText + " 0 1"),

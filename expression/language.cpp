@@ -1,0 +1,99 @@
+#include "expression/language.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expression/words.h"
+
+namespace language {
+
+namespace {
+
+// A word as the help shows it: its text with "d" for its digit.
+std::string shown(std::string_view text) {
+  std::string s(text);
+  std::replace(s.begin(), s.end(), '#', 'd');
+  return s;
+}
+
+}  // namespace
+
+std::string help() {
+  std::size_t width = 0;
+  for (const words::Word& w : words::kWords) width = std::max(width, w.text.size());
+  std::string h =
+      "The function language:\n"
+      "  A function is typed as one word, without blanks. There is no letter for the\n"
+      "  variable: each word applies to everything written to its right, and the\n"
+      "  rightmost word to x itself, so x is written ^1( and x squared ^2(.\n"
+      "  The words:\n";
+  for (const words::Word& w : words::kWords) {
+    const std::string text = shown(w.text);
+    h += "    ";
+    h += text;
+    h.append(width - text.size() + 3, ' ');
+    h += w.meaning;
+    h += '\n';
+  }
+  h += "  In ^d(, in ^_d( and alone, d is one digit, 0 to 9. Terms are joined by\n"
+       "  + - * / with * and / before + and -; there are no brackets.\n"
+       "  Examples:\n"
+       "    sin(cos(      sin(cos x)\n"
+       "    ^2(-4*^1(+4   x squared - 4x + 4\n";
+  return h;
+}
+
+std::string outsideCharacters(const char* fn) {
+  const std::size_t n = std::strlen(fn);
+  std::vector<bool> inside(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (words::isSeparator(fn[i]) || words::isDigit(fn[i])) inside[i] = true;
+    const int k = words::find(fn, int(i));
+    if (k >= 0)
+      std::fill_n(inside.begin() + std::ptrdiff_t(i + 1 - words::kWords[k].text.size()),
+                  words::kWords[k].text.size(), true);
+  }
+  std::string outside;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!inside[i] && outside.find(fn[i]) == std::string::npos) outside += fn[i];
+  return outside;
+}
+
+namespace {
+
+// A character as the note names it: in double quotes, escaped where it would not show.
+std::string quoted(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  char q[8];
+  if (c == '"' || c == '\\')
+    std::snprintf(q, sizeof q, "\"\\%c\"", c);
+  else if (u > ' ' && u <= '~')
+    std::snprintf(q, sizeof q, "\"%c\"", c);
+  else
+    std::snprintf(q, sizeof q, "\"\\x%02x\"", u);
+  return q;
+}
+
+}  // namespace
+
+std::string note(const char* fn, const char* program) {
+  const std::string outside = outsideCharacters(fn);
+  if (outside.empty()) return "";
+  std::string line = program;
+  line += ": note: characters outside the function language:";
+  for (char c : outside) {
+    line += ' ';
+    line += quoted(c);
+  }
+  line += ". It has no letter for the variable: x is ^1(, x squared ^2(; see ";
+  line += program;
+  line += " --help.\n";
+  return line;
+}
+
+}  // namespace language
