@@ -29,11 +29,17 @@ void settextstyle(int font, int direction, int charsize);
 
 // Known extensions: .png, .svg, .pdf (case-insensitive).
 bool pictureFormatKnown(const std::string& path);
+// Whether a picture could be saved at path now (the file reached through symbolic links is
+// writable, or it does not exist and its folder is writable); otherwise false, with error
+// set to one line for a person (e.g. "Permission denied"). Changes nothing.
+bool pictureWritable(const std::string& path, std::string& error);
 // Writes the current picture (background with its imprints, and the live shapes over it)
 // to path, in the format its extension names: PNG is the window's picture pixel for pixel,
-// SVG and PDF are vector pictures of the same shapes. Writes a temporary file beside it and
-// renames it into place, so a failed save leaves no partial file. On failure returns false
-// and sets error to one line for a person (e.g. "Permission denied").
+// SVG and PDF are vector pictures of the same shapes. The file is written as a careful tool
+// writes one (canvas/file_write.h): through symbolic links, refused when the user may not
+// write it, keeping an existing file's mode and owner, and leaving no partial file when the
+// write fails. On failure returns false and sets error to one line for a person (e.g.
+// "Permission denied").
 bool savePicture(const std::string& path, std::string& error);
 
 // A retained shape: on the canvas from construction to destruction, drawn over

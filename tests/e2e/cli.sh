@@ -122,14 +122,15 @@ for format in png svg pdf; do
 done
 check "--output svg: vector shapes" grep -q "<path" "$E2E_TMP/sin.svg"
 
-# A file that cannot be written: one line, status 1, and nothing left behind (a folder
-# stands where the picture should go, so the picture is made and then cannot take its place).
+# A file that cannot be written: one line before the questions, status 1, and nothing
+# left behind (tests/e2e/output_file.sh has the files the user may not write, links, modes
+# and failed writes).
 mkdir -p "$E2E_TMP/taken/folder.png"
 headless "$plotpad" $'sin(\n0 1\n' --output "$E2E_TMP/taken/folder.png"
 expect_eq "--output over a folder: status" "$RC" 1
-expect_eq "--output over a folder: the dialogue" "$OUT" "$PROMPTS."
-check "--output over a folder: one line naming the file" \
-  [ "$(grep -c "^plotpad: cannot write $E2E_TMP/taken/folder.png: " "$E2E_TMP/err")" = 1 ] && [ "$(wc -l <"$E2E_TMP/err")" = 1 ]
+expect_eq "--output over a folder: no question asked" "$OUT" "."
+expect_eq "--output over a folder: the line" "$ERR" \
+  "plotpad: cannot write $E2E_TMP/taken/folder.png: Is a directory"$'\n.'
 expect_eq "--output over a folder: nothing left beside it" "$(ls -A "$E2E_TMP/taken")" "folder.png"
 headless "$plotpad" $'sin(\n0 1\n' --output "$E2E_TMP/missing/plot.pdf"
 expect_eq "--output into a missing folder: status" "$RC" 1
