@@ -191,7 +191,7 @@ void ProgressLine::update(double fraction, std::uint64_t points) {
   const double t = clock_();
   const double elapsed = t - start_;
   if (elapsed <= delay_) return;
-  const bool resize = !out_ && resized.exchange(false);
+  const bool resize = !out_ && resized.load(std::memory_order_relaxed) && resized.exchange(false);
   if (lastDraw_ >= 0 && t - lastDraw_ < kPeriodSeconds && !resize) return;
   lastDraw_ = t;
 
