@@ -16,10 +16,14 @@ Color COLOR(int red, int green, int blue);
 
 // Opens the window (drawing area width x height, cleared to white, drawing colour black).
 void initCanvas(const char* window_title, int width, int height);
-// Ends the program as initCanvas does when no display is named for a window (neither
-// DISPLAY nor WAYLAND_DISPLAY is set): one line on standard error, status 1. Cheap: it
-// connects to nothing, so a program can ask before long work rather than after it.
+// Connects now to the display the window will open on (the connection is kept for it), and
+// ends the program as initCanvas does when there is none or it cannot be reached: one line
+// on standard error, status 1. A program calls it to find out before its questions and
+// long work rather than after them.
 void requireDisplay();
+// What the program offers without a window, named at the end of that line: for
+// "plotpad --output FILE" it reads "...; without a window, use 'plotpad --output FILE'".
+void setWindowlessUse(const char* command);
 // Closes the window and forgets all live shapes.
 void closeCanvas();
 // Discards pending clicks, waits for a left-button press in the window, returns x * 65536 + y.

@@ -180,4 +180,7 @@ void grapher(std::istream& in, std::ostream& out, const std::function<void()>& b
   drawPlot(f, j, b, min, max);
 }
 
-void grapher() { grapher(std::cin, std::cout, requireDisplay); }
+void grapher() {
+  requireDisplay();
+  grapher(std::cin, std::cout);
+}

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     }
     return plotToFile(output->second);
   }
+  setWindowlessUse("plotpad --output FILE");
   grapher();
   return 0;
 }

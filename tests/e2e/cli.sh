@@ -46,7 +46,7 @@ args_case() {
   expect_eq "$name: standard error" "$ERR" "$err."
 }
 try() { printf "%s: %s (try '%s --help')\n" "$1" "$2" "$1"; }
-no_display=$'calcpad: cannot open a window: no display (DISPLAY is not set)\n'
+no_display=$'calcpad: cannot open a window: no display (DISPLAY is not set); without a window, use \'calcpad --tool NAME\'\n'
 
 args_case "calcpad --help" "$calcpad" 0 @help "" --help
 check "calcpad --help: lists --tool" is_help calcpad "--tool NAME"
@@ -76,17 +76,13 @@ args_case "plotpad --output of an unknown format" "$plotpad" 2 "" \
   --output "$E2E_TMP/plot.jpg"
 check "plotpad --output of an unknown format: no file" [ ! -e "$E2E_TMP/plot.jpg" ]
 
-# With no display, plotpad says so once the answers are in, before the scans: over
-# [0, 1e9] they would take days, so a run that scans first hangs.
+# With no display, plotpad says so before its first question, naming what works without
+# a window.
+no_plot_display=$'plotpad: cannot open a window: no display (DISPLAY is not set); without a window, use \'plotpad --output FILE\'\n'
 headless "$plotpad" $'sin(\n0 1000000000\n'
 expect_eq "plotpad without a display: status" "$RC" 1
-expect_eq "plotpad without a display: the dialogue" "$OUT" "ENTER THE EQUATION: Enter the range: ."
-expect_eq "plotpad without a display: the line" "$ERR" "${no_display/calcpad/plotpad}."
-# Refused answers are told as before, with status 0: no window was needed.
-headless "$plotpad" $'sin(\n5 1\n'
-expect_eq "plotpad refusal without a display: status" "$RC" 0
-expect_eq "plotpad refusal without a display: output" "$OUT" \
-  $'ENTER THE EQUATION: Enter the range: Nothing to plot: the end of the range lies below its start.\n.'
+expect_eq "plotpad without a display: no question asked" "$OUT" "."
+expect_eq "plotpad without a display: the line" "$ERR" "$no_plot_display."
 
 # ---- plotpad --output -------------------------------------------------------------------
 PROMPTS="ENTER THE EQUATION: Enter the range: "
@@ -201,14 +197,11 @@ lost "--tool cubic refusing > /dev/full" "$calcpad" $'0\n' full 1 --tool cubic
 lost "--tool quadratic, closed" "$calcpad" $'1\n-3\n2\n' closed 1 --tool quadratic
 lost "calcpad --help > /dev/full" "$calcpad" "" full 1 --help
 lost "plotpad --version > /dev/full" "$plotpad" "" full 1 --version
-lost "plotpad refusing > /dev/full" "$plotpad" $'sin(\n5 1\n' full 1
-lost "plotpad refusing bad input > /dev/full" "$plotpad" $'sin(\nabc\n' full 1
-# Without a display the window's line comes first, then the write error.
+# Without a display nothing is written to standard output: the window's line alone.
 printf 'sin(\n0 1\n' >"$E2E_TMP/in"
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$plotpad" <"$E2E_TMP/in" >/dev/full 2>"$E2E_TMP/err"
 expect_eq "plotpad without a display > /dev/full: status" "$?" 1
-expect_eq "plotpad without a display > /dev/full: standard error" "$(cat "$E2E_TMP/err")" \
-  "${no_display/calcpad/plotpad}plotpad: write error: No space left on device"
+expect_eq "plotpad without a display > /dev/full: standard error" "$(cat "$E2E_TMP/err")" "${no_plot_display%$'\n'}"
 lost "plotpad --output > /dev/full" "$plotpad" $'sin(\n0 1\n' full 1 --output "$E2E_TMP/full.png"
 check "plotpad --output > /dev/full: the picture is written all the same" [ -s "$E2E_TMP/full.png" ]
 # Nothing written, nothing lost: a usage error keeps its status.
@@ -236,6 +229,15 @@ ended_lost() {
   expect_eq "$1: status" "$status" 1
   expect_eq "$1: standard error" "$(cat "$E2E_TMP/err")" "$prog: write error: No space left on device"
 }
+
+# plotpad's refusals open no window (but plotpad connects to the display before asking).
+for answers in $'sin(\n5 1\n' $'sin(\nabc\n'; do
+  printf '%s' "$answers" >"$E2E_TMP/in"
+  timeout 60 "$plotpad" <"$E2E_TMP/in" >/dev/full 2>"$E2E_TMP/err"
+  RC=$? name="plotpad refusing $(printf %q "$answers") > /dev/full"
+  expect_eq "$name: status" "$RC" 1
+  expect_eq "$name: standard error" "$(cat "$E2E_TMP/err")" "plotpad: write error: No space left on device"
+done
 
 printf '' >"$E2E_TMP/empty"
 full_launch "$calcpad" "$E2E_TMP/empty"

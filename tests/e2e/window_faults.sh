@@ -44,16 +44,23 @@ for clicks in 0 1; do
     "ENTER THE EQUATION: Enter the range: "
 done
 
-# No display: one line on standard error, status 1; plotpad after its dialogue, before its scans.
-launch env /dev/null -u DISPLAY -u WAYLAND_DISPLAY "$calcpad"
-expect_eq "calcpad without a display: exit status" "$(wait_exit "$APP_PID" 10)" 1
-expect_eq "calcpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
-expect_eq "calcpad without a display: nothing on standard output" "$(cat "$E2E_TMP/out")" ""
-launch env "$E2E_TMP/plot-in" -u DISPLAY -u WAYLAND_DISPLAY "$plotpad"
-expect_eq "plotpad without a display: exit status" "$(wait_exit "$APP_PID" 10)" 1
-expect_eq "plotpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
-expect_eq "plotpad without a display: the dialogue ran first" "$(cat "$E2E_TMP/out")" \
-  "ENTER THE EQUATION: Enter the range: "
+# No display, or one that cannot be reached: one line on standard error naming what works
+# without a window, status 1, and nothing asked (plotpad connects before its first question).
+for setting in "-u DISPLAY" "DISPLAY=:599"; do
+  for prog in calcpad plotpad; do
+    case $prog in
+      calcpad) instead="calcpad --tool NAME" ;;
+      plotpad) instead="plotpad --output FILE" ;;
+    esac
+    # shellcheck disable=SC2086
+    launch env "$E2E_TMP/plot-in" -u WAYLAND_DISPLAY $setting "${!prog}"
+    expect_eq "$prog, $setting: exit status" "$(wait_exit "$APP_PID" 60)" 1
+    check "$prog, $setting: one line naming $instead" \
+      grep -qxE "$prog: cannot open a window: .*; without a window, use '$instead'" "$E2E_TMP/err"
+    expect_eq "$prog, $setting: only that line" "$(wc -l <"$E2E_TMP/err")" 1
+    expect_eq "$prog, $setting: nothing on standard output" "$(cat "$E2E_TMP/out")" ""
+  done
+done
 
 # A burst of clicks on the main menu's "Differentiation": the first opens the sub-menu, the
 # rest land on it as misses (each builds another copy); the program stays sound, "Return to
