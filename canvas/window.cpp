@@ -269,6 +269,8 @@ int windowWaitClick() {
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_s && !e.key.repeat) saveSnapshot();
+        // Escape and q close the window as its close button does.
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q) closedByUser();
         break;
       default:
         break;

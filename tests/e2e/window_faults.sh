@@ -44,6 +44,32 @@ for clicks in 0 1; do
     "ENTER THE EQUATION: Enter the range: "
 done
 
+# Escape and q close either window as its close button does: status 0, and what was
+# written reaches standard output. Each key is sent once the program waits (in_wait).
+for key in Escape q; do
+  launch "$calcpad" /dev/null
+  wid=$(find_window "$APP_PID" CALCULATOR 20) || e2e_die "no calcpad window"
+  check "calcpad, $key: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
+  check "calcpad, $key: waiting for a click" in_wait "$wid"
+  xdotool key --window "$wid" "$key"
+  expect_eq "calcpad closed by $key: exit status" "$(wait_exit "$APP_PID" 60)" 0
+  expect_eq "calcpad closed by $key: output" "$(cat "$E2E_TMP/out")" ""
+  for clicks in 0 1; do
+    launch "$plotpad" "$E2E_TMP/plot-in"
+    wid=$(find_window "$APP_PID" "Simplecpp Canvas" 30) || e2e_die "no plotpad window"
+    check "plotpad, $key after $clicks clicks: waiting for the first click" in_wait "$wid"
+    if [ "$clicks" = 1 ]; then
+      click "$wid" 250 250
+      check "plotpad, $key: drawn after the first click" wait_shows "$wid" "50,250=FF0000" 120
+      check "plotpad, $key: waiting for the second click" in_wait "$wid"
+    fi
+    xdotool key --window "$wid" "$key"
+    expect_eq "plotpad closed by $key after $clicks clicks: exit status" "$(wait_exit "$APP_PID" 60)" 0
+    expect_eq "plotpad closed by $key after $clicks clicks: output" "$(cat "$E2E_TMP/out")" \
+      "ENTER THE EQUATION: Enter the range: "
+  done
+done
+
 # No display, or one that cannot be reached: one line on standard error naming what works
 # without a window, status 1, and nothing asked (plotpad connects before its first question).
 for setting in "-u DISPLAY" "DISPLAY=:599"; do
