@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -30,7 +31,7 @@ class OutputPicture : public ::testing::Test {
   void TearDown() override {
     offscreen::setClickScript(nullptr);
     offscreen::enable(false);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::filesystem::remove_all(dir);
   }
 
   // Runs the real plotpad on the answers; returns its exit status and keeps its output.
