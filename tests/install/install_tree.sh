@@ -92,8 +92,8 @@ if [ -n "$deb" ]; then
   contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
   [ "$contents" = "usr/${expected//$'\n'/$'\n'usr/}" ] || fail "package contents:"$'\n'"$contents"
   # Errors, warnings and (among the notes) the hardening tags.
-  lintian -I "$deb" >"$tmp/lintian.log" 2>&1
-  tags=$(grep -E '^(E|W): |hardening' "$tmp/lintian.log")
+  lintian -I "$deb" >"$tmp/lintian.log" 2>&1 || fail "lintian failed: $(cat "$tmp/lintian.log")"
+  tags=$(grep -E '^(E|W): |hardening' "$tmp/lintian.log" || true)
   [ -z "$tags" ] || fail "lintian:"$'\n'"$tags"
 else
   fail "no .deb in $tmp/package"
