@@ -38,8 +38,11 @@ int followLinks(std::string& path) {
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n < 0) return errno;
     if (static_cast<std::size_t>(n) >= target.size()) return ENAMETOOLONG;  // changed meanwhile
-    std::string next(target.data(), static_cast<std::size_t>(n));
-    path = next[0] == '/' ? next : folderOf(path) + next;
+    const std::string next(target.data(), static_cast<std::size_t>(n));
+    if (next[0] == '/')
+      path = next;
+    else
+      path = folderOf(path).append(next);
   }
 }
 
@@ -78,7 +81,9 @@ int openTemporary(const std::string& path, mode_t mode, std::string& temporary) 
   const std::string folder = folderOf(path);
   const std::string base = path.substr(folder.size());
   for (int n = 0;; ++n) {
-    temporary = folder + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+    temporary = folder;
+    temporary.append(".").append(base).append(".").append(std::to_string(getpid()));
+    temporary.append("-").append(std::to_string(n)).append(".tmp");
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST || n >= 100) return fd;
   }
