@@ -12,9 +12,8 @@ class CompiledFunction;
 // the dialogue and the scans.
 void grapher();
 
-// The same, with the dialogue on the given streams. beforeScan, when given, is called once
-// the answers are read and accepted, just before the scans.
-void grapher(std::istream& in, std::ostream& out, const std::function<void()>& beforeScan = nullptr);
+// The same, with the dialogue on the given streams.
+void grapher(std::istream& in, std::ostream& out);
 
 // Step of the scans.
 constexpr double kScanStep = 0.000001;
