@@ -46,6 +46,22 @@ int followLinks(std::string& path) {
   }
 }
 
+// The file a write to path reaches: target names it and, when it exists, st describes it.
+// Symbolic links in the last part of path are followed for a regular file or a new one.
+// Anything else (a device, a pipe, also one reached through the links of /proc that name
+// no file) is named by path itself, which the kernel follows when it is opened. A
+// directory is an error; errno-style error, 0 when none.
+int reach(const std::string& path, std::string& target, struct stat& st, bool& exists) {
+  target = path;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    exists = true;
+    return S_ISDIR(st.st_mode) ? EISDIR : 0;
+  }
+  if (const int why = followLinks(target)) return why;
+  exists = stat(target.c_str(), &st) == 0;
+  return exists || errno == ENOENT ? 0 : errno;
+}
+
 bool writeAll(int fd, const std::string& bytes, off_t offset, int& why) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -173,31 +189,27 @@ bool writeInPlace(const std::string& target, const std::string& bytes, const str
 }  // namespace
 
 bool mayWriteFile(const std::string& path, std::string& error) {
-  std::string target = path;
-  if (const int why = followLinks(target)) return failed(error, why);
+  std::string target;
   struct stat st {};
-  if (stat(target.c_str(), &st) != 0) {
-    if (errno != ENOENT) return failed(error, errno);
+  bool exists = false;
+  if (const int why = reach(path, target, st, exists)) return failed(error, why);
+  if (!exists) {
     const std::string folder = folderOf(target);
     if (faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
       return failed(error, errno);
     return true;
   }
-  if (S_ISDIR(st.st_mode)) return failed(error, EISDIR);
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failed(error, errno);
   return true;
 }
 
 bool writeFile(const std::string& path, const std::string& bytes, std::string& error) {
-  std::string target = path;
-  if (const int why = followLinks(target)) return failed(error, why);
-  int why = 0;
+  std::string target;
   struct stat st {};
-  if (stat(target.c_str(), &st) != 0) {
-    if (errno != ENOENT) return failed(error, errno);
-    return replaceByRename(target, bytes, nullptr, why) == Outcome::written || failed(error, why);
-  }
-  if (S_ISDIR(st.st_mode)) return failed(error, EISDIR);
+  bool exists = false;
+  if (const int why = reach(path, target, st, exists)) return failed(error, why);
+  int why = 0;
+  if (!exists) return replaceByRename(target, bytes, nullptr, why) == Outcome::written || failed(error, why);
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failed(error, errno);
   // Renaming a new file into place keeps the old one whole until the new one is complete;
   // it can keep what the file is only for a file of one link whose owner the user can give.

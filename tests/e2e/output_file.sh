@@ -99,6 +99,15 @@ drawn "a dangling link" "$D/made.png"
 expect_eq "a dangling link: still the link" "$(readlink "$D/dangling.png")" made.png
 expect_eq "a dangling link: the new target's mode" "$(mode "$D/made.png")" 644
 
+# A link to something that is not a file (a device) is written through too, and the
+# device stays what it is.
+as_user ln -s /dev/null "$D/null.png"
+plot "$D/null.png"
+expect_eq "a link to /dev/null: status" "$RC" 0
+expect_eq "a link to /dev/null: standard error" "$ERR" ""
+check "a link to /dev/null: the device stays" test -c /dev/null
+expect_eq "a link to /dev/null: still the link" "$(readlink "$D/null.png")" /dev/null
+
 # A write that fails half way (a file size limit of 1 KiB, with SIGXFSZ ignored so that the
 # write reports it): nothing partial, nothing temporary, an existing file left whole.
 limit="trap '' XFSZ; ulimit -f 1;"

@@ -4,10 +4,11 @@
 # renders the manual pages with every groff warning on, reads the Debian changelog, and
 # builds the .deb into a temporary folder, reads its control fields and contents and has
 # lintian check it (no error, no warning, no hardening tag).
-# Usage: install_tree.sh BUILD_DIR VERSION
+# Usage: install_tree.sh BUILD_DIR VERSION [release|sanitized]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
+kind=${3:-release}
 
 for tool in desktop-file-validate:desktop-file-utils groff:groff-base \
             dpkg-shlibdeps:dpkg-dev dpkg-parsechangelog:dpkg-dev dpkg-deb:dpkg cpack:cmake lintian:lintian; do
@@ -91,9 +92,11 @@ if [ -n "$deb" ]; then
   done
   contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
   [ "$contents" = "usr/${expected//$'\n'/$'\n'usr/}" ] || fail "package contents:"$'\n'"$contents"
-  # Errors, warnings and (among the notes) the hardening tags.
+  # Errors, warnings and (among the notes) the hardening tags; a sanitized build has no
+  # fortified calls.
   lintian -I "$deb" >"$tmp/lintian.log" 2>&1 || fail "lintian failed: $(cat "$tmp/lintian.log")"
   tags=$(grep -E '^(E|W): |hardening' "$tmp/lintian.log" || true)
+  [ "$kind" = sanitized ] && tags=$(grep -v 'hardening-no-fortify-functions' <<<"$tags" || true)
   [ -z "$tags" ] || fail "lintian:"$'\n'"$tags"
 else
   fail "no .deb in $tmp/package"
