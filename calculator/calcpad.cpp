@@ -2,6 +2,7 @@
 #include <string>
 
 #include "calculator/menu.h"
+#include "canvas/canvas.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "expression/language.h"
@@ -46,5 +47,6 @@ int main(int argc, char** argv) {
     tool->run();
     return 0;
   }
+  setWindowlessUse("calcpad --tool NAME");
   return calculatorMain();
 }

@@ -16,10 +16,14 @@ Color COLOR(int red, int green, int blue);
 
 // Opens the window (drawing area width x height, cleared to white, drawing colour black).
 void initCanvas(const char* window_title, int width, int height);
-// Ends the program as initCanvas does when no display is named for a window (neither
-// DISPLAY nor WAYLAND_DISPLAY is set): one line on standard error, status 1. Cheap: it
-// connects to nothing, so a program can ask before long work rather than after it.
+// Connects now to the display the window will open on (the connection is kept for it), and
+// ends the program as initCanvas does when there is none or it cannot be reached: one line
+// on standard error, status 1. A program calls it to find out before its questions and
+// long work rather than after them.
 void requireDisplay();
+// What the program offers without a window, named at the end of that line: for
+// "plotpad --output FILE" it reads "...; without a window, use 'plotpad --output FILE'".
+void setWindowlessUse(const char* command);
 // Closes the window and forgets all live shapes.
 void closeCanvas();
 // Discards pending clicks, waits for a left-button press in the window, returns x * 65536 + y.
@@ -29,11 +33,17 @@ void settextstyle(int font, int direction, int charsize);
 
 // Known extensions: .png, .svg, .pdf (case-insensitive).
 bool pictureFormatKnown(const std::string& path);
+// Whether a picture could be saved at path now (the file reached through symbolic links is
+// writable, or it does not exist and its folder is writable); otherwise false, with error
+// set to one line for a person (e.g. "Permission denied"). Changes nothing.
+bool pictureWritable(const std::string& path, std::string& error);
 // Writes the current picture (background with its imprints, and the live shapes over it)
 // to path, in the format its extension names: PNG is the window's picture pixel for pixel,
-// SVG and PDF are vector pictures of the same shapes. Writes a temporary file beside it and
-// renames it into place, so a failed save leaves no partial file. On failure returns false
-// and sets error to one line for a person (e.g. "Permission denied").
+// SVG and PDF are vector pictures of the same shapes. The file is written as a careful tool
+// writes one (canvas/file_write.h): through symbolic links, refused when the user may not
+// write it, keeping an existing file's mode and owner, and leaving no partial file when the
+// write fails. On failure returns false and sets error to one line for a person (e.g.
+// "Permission denied").
 bool savePicture(const std::string& path, std::string& error);
 
 // A retained shape: on the canvas from construction to destruction, drawn over

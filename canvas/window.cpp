@@ -27,10 +27,14 @@ long long nowNs() {
   return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
 }
 
+std::string windowless;  // what the program offers without a window ("plotpad --output FILE")
+
 [[noreturn]] void cannotOpen(const std::string& reason) {
   std::cout.flush();
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name, reason.c_str());
+  const std::string instead = windowless.empty() ? "" : "; without a window, use '" + windowless + "'";
+  std::fprintf(stderr, "%s: cannot open a window: %s%s\n", program_invocation_short_name, reason.c_str(),
+               instead.c_str());
   std::fflush(stderr);
   std::exit(1);
 }
@@ -141,11 +145,13 @@ void saveSnapshot() {
   std::fflush(stderr);
 }
 
-}  // namespace
+// The video subsystem on a display that shows windows, or the end of the program. Kept
+// from the first call until the window closes.
+bool videoUp = false;
 
-void windowCreate(const std::string& title, int width, int height) {
-  State& s = state();
-  requireDisplay();
+void openDisplay() {
+  if (videoUp) return;
+  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) cannotOpen("no display (DISPLAY is not set)");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own framebuffer: a GL-backed one would recreate the window and, on a
   // server without a graphics card, costs more per frame.
@@ -169,6 +175,14 @@ void windowCreate(const std::string& title, int width, int height) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     cannotOpen("no display (the \"" + name + "\" video driver shows nothing)");
   }
+  videoUp = true;
+}
+
+}  // namespace
+
+void windowCreate(const std::string& title, int width, int height) {
+  State& s = state();
+  openDisplay();
   watchXErrors();
   s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                               SDL_WINDOW_SHOWN);
@@ -192,6 +206,7 @@ void windowClose() {
   s.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
+  videoUp = false;
 }
 
 void windowPresent() {
@@ -254,6 +269,8 @@ int windowWaitClick() {
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_s && !e.key.repeat) saveSnapshot();
+        // Escape and q close the window as its close button does.
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q) closedByUser();
         break;
       default:
         break;
@@ -263,7 +280,6 @@ int windowWaitClick() {
 
 }  // namespace canvas_detail
 
-void requireDisplay() {
-  if (!canvas_detail::isSet("DISPLAY") && !canvas_detail::isSet("WAYLAND_DISPLAY"))
-    canvas_detail::cannotOpen("no display (DISPLAY is not set)");
-}
+void requireDisplay() { canvas_detail::openDisplay(); }
+
+void setWindowlessUse(const char* command) { canvas_detail::windowless = command ? command : ""; }

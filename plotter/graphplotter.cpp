@@ -137,7 +137,7 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   getClick();
 }
 
-void grapher(std::istream& in, std::ostream& out, const std::function<void()>& beforeScan) {
+void grapher(std::istream& in, std::ostream& out) {
   char eq[kFunctionTextSize];
   out << "ENTER THE EQUATION: ";
   if (!readFunctionText(in, out, eq)) return;
@@ -153,7 +153,6 @@ void grapher(std::istream& in, std::ostream& out, const std::function<void()>& b
     out << "Nothing to plot: the end of the range lies below its start.\n";
     return;
   }
-  if (beforeScan) beforeScan();
   const CompiledFunction f(eq);
   double j = 0, min = 0, max = 0;
   if (!scanRange(f, a, b, j, min, max)) {
@@ -180,4 +179,7 @@ void grapher(std::istream& in, std::ostream& out, const std::function<void()>& b
   drawPlot(f, j, b, min, max);
 }
 
-void grapher() { grapher(std::cin, std::cout, requireDisplay); }
+void grapher() {
+  requireDisplay();
+  grapher(std::cin, std::cout);
+}

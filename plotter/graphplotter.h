@@ -7,13 +7,13 @@
 class CompiledFunction;
 
 // The whole plotter on the console: the dialogue, the scans, the window and the picture.
-// With no display to open the window on, it ends the program as initCanvas would, but
-// before the scans (they take seconds on a wide range) rather than after them.
+// With no display to open the window on (none named, or one that cannot be reached), it
+// ends the program as initCanvas would, but before the first question rather than after
+// the dialogue and the scans.
 void grapher();
 
-// The same, with the dialogue on the given streams. beforeScan, when given, is called once
-// the answers are read and accepted, just before the scans.
-void grapher(std::istream& in, std::ostream& out, const std::function<void()>& beforeScan = nullptr);
+// The same, with the dialogue on the given streams.
+void grapher(std::istream& in, std::ostream& out);
 
 // Step of the scans.
 constexpr double kScanStep = 0.000001;

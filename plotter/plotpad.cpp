@@ -72,8 +72,14 @@ int main(int argc, char** argv) {
                              "cannot tell the picture format of '" + output->second +
                                  "': the name must end in .png, .svg or .pdf",
                              std::cerr);
+    // A file that cannot be written is told before the questions, not after the scan.
+    if (std::string why; !pictureWritable(output->second, why)) {
+      std::cerr << kPlotpad.name << ": cannot write " << output->second << ": " << why << '\n';
+      return 1;
+    }
     return plotToFile(output->second);
   }
+  setWindowlessUse("plotpad --output FILE");
   grapher();
   return 0;
 }

@@ -214,7 +214,7 @@ TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
   } cases[] = {
       {dir + "missing/plot.png", "No such file or directory"},
       {dir + "plain/plot.svg", "Not a directory"},
-      {dir + "taken.png", "Is a directory"},  // written first, refused at the rename
+      {dir + "taken.png", "Is a directory"},
       {dir + "plot.gif", ""},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,7 +27,7 @@ class OutputPicture : public ::testing::Test {
   }
   void TearDown() override {
     offscreen::enable(false);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::filesystem::remove_all(dir);
   }
 
   // Runs the real plotpad on the answers; returns its exit status and keeps its output.

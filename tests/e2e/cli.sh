@@ -46,7 +46,7 @@ args_case() {
   expect_eq "$name: standard error" "$ERR" "$err."
 }
 try() { printf "%s: %s (try '%s --help')\n" "$1" "$2" "$1"; }
-no_display=$'calcpad: cannot open a window: no display (DISPLAY is not set)\n'
+no_display=$'calcpad: cannot open a window: no display (DISPLAY is not set); without a window, use \'calcpad --tool NAME\'\n'
 
 args_case "calcpad --help" "$calcpad" 0 @help "" --help
 check "calcpad --help: lists --tool" is_help calcpad "--tool NAME"
@@ -89,17 +89,13 @@ for prog in "$calcpad" "$plotpad"; do
   check "$(basename "$prog") --help: ends with the function language of the README" ends_with_language
 done
 
-# With no display, plotpad says so once the answers are in, before the scans: over
-# [0, 1e9] they would take days, so a run that scans first hangs.
+# With no display, plotpad says so before its first question, naming what works without
+# a window.
+no_plot_display=$'plotpad: cannot open a window: no display (DISPLAY is not set); without a window, use \'plotpad --output FILE\'\n'
 headless "$plotpad" $'sin(\n0 1000000000\n'
 expect_eq "plotpad without a display: status" "$RC" 1
-expect_eq "plotpad without a display: the dialogue" "$OUT" "ENTER THE EQUATION: Enter the range: ."
-expect_eq "plotpad without a display: the line" "$ERR" "${no_display/calcpad/plotpad}."
-# Refused answers are told as before, with status 0: no window was needed.
-headless "$plotpad" $'sin(\n5 1\n'
-expect_eq "plotpad refusal without a display: status" "$RC" 0
-expect_eq "plotpad refusal without a display: output" "$OUT" \
-  $'ENTER THE EQUATION: Enter the range: Nothing to plot: the end of the range lies below its start.\n.'
+expect_eq "plotpad without a display: no question asked" "$OUT" "."
+expect_eq "plotpad without a display: the line" "$ERR" "$no_plot_display."
 
 # ---- plotpad --output -------------------------------------------------------------------
 PROMPTS="ENTER THE EQUATION: Enter the range: "
@@ -135,14 +131,15 @@ for format in png svg pdf; do
 done
 check "--output svg: vector shapes" grep -q "<path" "$E2E_TMP/sin.svg"
 
-# A file that cannot be written: one line, status 1, and nothing left behind (a folder
-# stands where the picture should go, so the picture is made and then cannot take its place).
+# A file that cannot be written: one line before the questions, status 1, and nothing
+# left behind (tests/e2e/output_file.sh has the files the user may not write, links, modes
+# and failed writes).
 mkdir -p "$E2E_TMP/taken/folder.png"
 headless "$plotpad" $'sin(\n0 1\n' --output "$E2E_TMP/taken/folder.png"
 expect_eq "--output over a folder: status" "$RC" 1
-expect_eq "--output over a folder: the dialogue" "$OUT" "$PROMPTS."
-check "--output over a folder: one line naming the file" \
-  [ "$(grep -c "^plotpad: cannot write $E2E_TMP/taken/folder.png: " "$E2E_TMP/err")" = 1 ] && [ "$(wc -l <"$E2E_TMP/err")" = 1 ]
+expect_eq "--output over a folder: no question asked" "$OUT" "."
+expect_eq "--output over a folder: the line" "$ERR" \
+  "plotpad: cannot write $E2E_TMP/taken/folder.png: Is a directory"$'\n.'
 expect_eq "--output over a folder: nothing left beside it" "$(ls -A "$E2E_TMP/taken")" "folder.png"
 headless "$plotpad" $'sin(\n0 1\n' --output "$E2E_TMP/missing/plot.pdf"
 expect_eq "--output into a missing folder: status" "$RC" 1
@@ -211,7 +208,7 @@ outside_case "--tool differentiator, x^2" "$calcpad" $'x^2\n2\n' \
 outside_case "--tool integrator, x^2" "$calcpad" $'0\nx^2\n0\n1\n' \
   "$press$limits"$'Definite integral between the limits 0 and 1 is 2\n' '"x" "^"' --tool integrator
 outside_case "plotpad, sin(x)" "$plotpad" $'sin(x)\n5 1\n' \
-  "${PROMPTS}Nothing to plot: the end of the range lies below its start."$'\n' '"x" ")"'
+  "${PROMPTS}Nothing to plot: the end of the range lies below its start."$'\n' '"x" ")"' --output "$E2E_TMP/never.png"
 outside_case "plotpad --output, x^2" "$plotpad" $'x^2\n0 1\n' "$PROMPTS" '"x" "^"' --output "$E2E_TMP/x2-quiet.png"
 headless "$plotpad" $'x^2\n0 1\n' --output "$E2E_TMP/x2.png"
 check "plotpad --output, x^2: the same picture with standard error thrown away" \
@@ -243,14 +240,11 @@ lost "--tool cubic refusing > /dev/full" "$calcpad" $'0\n' full 1 --tool cubic
 lost "--tool quadratic, closed" "$calcpad" $'1\n-3\n2\n' closed 1 --tool quadratic
 lost "calcpad --help > /dev/full" "$calcpad" "" full 1 --help
 lost "plotpad --version > /dev/full" "$plotpad" "" full 1 --version
-lost "plotpad refusing > /dev/full" "$plotpad" $'sin(\n5 1\n' full 1
-lost "plotpad refusing bad input > /dev/full" "$plotpad" $'sin(\nabc\n' full 1
-# Without a display the window's line comes first, then the write error.
+# Without a display nothing is written to standard output: the window's line alone.
 printf 'sin(\n0 1\n' >"$E2E_TMP/in"
 env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_LIMIT" "$plotpad" <"$E2E_TMP/in" >/dev/full 2>"$E2E_TMP/err"
 expect_eq "plotpad without a display > /dev/full: status" "$?" 1
-expect_eq "plotpad without a display > /dev/full: standard error" "$(cat "$E2E_TMP/err")" \
-  "${no_display/calcpad/plotpad}plotpad: write error: No space left on device"
+expect_eq "plotpad without a display > /dev/full: standard error" "$(cat "$E2E_TMP/err")" "${no_plot_display%$'\n'}"
 lost "plotpad --output > /dev/full" "$plotpad" $'sin(\n0 1\n' full 1 --output "$E2E_TMP/full.png"
 check "plotpad --output > /dev/full: the picture is written all the same" [ -s "$E2E_TMP/full.png" ]
 # Nothing written, nothing lost: a usage error keeps its status.
@@ -267,6 +261,15 @@ ended_lost() {
   expect_eq "$1: status" "$(wait_exit "$APP_PID")" 1
   expect_eq "$1: standard error" "$(app_err)" "$2: write error: No space left on device"
 }
+
+# plotpad's refusals open no window (but plotpad connects to the display before asking).
+for answers in $'sin(\n5 1\n' $'sin(\nabc\n'; do
+  printf '%s' "$answers" >"$E2E_TMP/in"
+  timeout "$E2E_LIMIT" "$plotpad" <"$E2E_TMP/in" >/dev/full 2>"$E2E_TMP/err"
+  RC=$? name="plotpad refusing $(printf %q "$answers") > /dev/full"
+  expect_eq "$name: status" "$RC" 1
+  expect_eq "$name: standard error" "$(cat "$E2E_TMP/err")" "plotpad: write error: No space left on device"
+done
 
 printf '' >"$E2E_TMP/empty"
 full_launch "$calcpad" "$E2E_TMP/empty"

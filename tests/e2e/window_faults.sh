@@ -43,16 +43,49 @@ for clicks in 0 1; do
     "ENTER THE EQUATION: Enter the range: "
 done
 
-# No display: one line on standard error, status 1; plotpad after its dialogue, before its scans.
-launch env /dev/null -u DISPLAY -u WAYLAND_DISPLAY "$calcpad"
-expect_eq "calcpad without a display: exit status" "$(wait_exit "$APP_PID")" 1
-expect_eq "calcpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
-expect_eq "calcpad without a display: nothing on standard output" "$(cat "$E2E_TMP/out")" ""
-launch env "$E2E_TMP/plot-in" -u DISPLAY -u WAYLAND_DISPLAY "$plotpad"
-expect_eq "plotpad without a display: exit status" "$(wait_exit "$APP_PID")" 1
-expect_eq "plotpad without a display: one line on standard error" "$(wc -l <"$E2E_TMP/err")" 1
-expect_eq "plotpad without a display: the dialogue ran first" "$(cat "$E2E_TMP/out")" \
-  "ENTER THE EQUATION: Enter the range: "
+# Escape and q close either window as its close button does: status 0, and what was
+# written reaches standard output. Each key is sent once the program waits (in_wait).
+for key in Escape q; do
+  launch "$calcpad" /dev/null
+  wid=$(find_window "$APP_PID" CALCULATOR) || e2e_die "no calcpad window"
+  check "calcpad, $key: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
+  check "calcpad, $key: waiting for a click" in_wait "$wid"
+  xdotool key --window "$wid" "$key" 2>/dev/null  # its key release may find the window gone
+  expect_eq "calcpad closed by $key: exit status" "$(wait_exit "$APP_PID")" 0
+  expect_eq "calcpad closed by $key: output" "$(cat "$E2E_TMP/out")" ""
+  for clicks in 0 1; do
+    launch "$plotpad" "$E2E_TMP/plot-in"
+    wid=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
+    check "plotpad, $key after $clicks clicks: waiting for the first click" in_wait "$wid"
+    if [ "$clicks" = 1 ]; then
+      click "$wid" 250 250
+      check "plotpad, $key: drawn after the first click" wait_shows "$wid" "50,250=FF0000"
+      check "plotpad, $key: waiting for the second click" in_wait "$wid"
+    fi
+    xdotool key --window "$wid" "$key" 2>/dev/null  # its key release may find the window gone
+    expect_eq "plotpad closed by $key after $clicks clicks: exit status" "$(wait_exit "$APP_PID")" 0
+    expect_eq "plotpad closed by $key after $clicks clicks: output" "$(cat "$E2E_TMP/out")" \
+      "ENTER THE EQUATION: Enter the range: "
+  done
+done
+
+# No display, or one that cannot be reached: one line on standard error naming what works
+# without a window, status 1, and nothing asked (plotpad connects before its first question).
+for setting in "-u DISPLAY" "DISPLAY=:599"; do
+  for prog in calcpad plotpad; do
+    case $prog in
+      calcpad) instead="calcpad --tool NAME" ;;
+      plotpad) instead="plotpad --output FILE" ;;
+    esac
+    # shellcheck disable=SC2086
+    launch env "$E2E_TMP/plot-in" -u WAYLAND_DISPLAY $setting "${!prog}"
+    expect_eq "$prog, $setting: exit status" "$(wait_exit "$APP_PID")" 1
+    check "$prog, $setting: one line naming $instead" \
+      grep -qxE "$prog: cannot open a window: .*; without a window, use '$instead'" "$E2E_TMP/err"
+    expect_eq "$prog, $setting: only that line" "$(wc -l <"$E2E_TMP/err")" 1
+    expect_eq "$prog, $setting: nothing on standard output" "$(cat "$E2E_TMP/out")" ""
+  done
+done
 
 # A burst of clicks on the main menu's "Differentiation": the first opens the sub-menu, the
 # rest land on it as misses (each builds another copy) or are dropped while a copy is

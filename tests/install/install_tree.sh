@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The install rules and the Debian package, without touching the machine: installs the
 # build into a temporary DESTDIR and checks the tree, validates the desktop entries,
-# renders the manual pages with every groff warning on, and builds the .deb into a
-# temporary folder and reads its control fields and contents.
-# Usage: install_tree.sh BUILD_DIR VERSION
+# renders the manual pages with every groff warning on, reads the Debian changelog, and
+# builds the .deb into a temporary folder, reads its control fields and contents and has
+# lintian check it (no error, no warning, no hardening tag).
+# Usage: install_tree.sh BUILD_DIR VERSION [release|sanitized]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
+kind=${3:-release}
 
 for tool in desktop-file-validate:desktop-file-utils groff:groff-base \
-            dpkg-shlibdeps:dpkg-dev dpkg-deb:dpkg cpack:cmake; do
+            dpkg-shlibdeps:dpkg-dev dpkg-parsechangelog:dpkg-dev dpkg-deb:dpkg cpack:cmake lintian:lintian; do
   command -v "${tool%%:*}" >/dev/null ||
     { echo "FAIL: ${tool%%:*} is missing (Debian package ${tool#*:})"; exit 1; }
 done
@@ -26,8 +28,10 @@ expected="bin/calcpad
 bin/plotpad
 share/applications/calcpad.desktop
 share/applications/plotpad.desktop
-share/man/man1/calcpad.1
-share/man/man1/plotpad.1"
+share/doc/calcpad/changelog.gz
+share/doc/calcpad/copyright
+share/man/man1/calcpad.1.gz
+share/man/man1/plotpad.1.gz"
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "installed files:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 [ -z "$(find "$tmp/stage" -mindepth 1 -maxdepth 1 ! -name opt)" ] || fail "files outside the prefix"
@@ -56,16 +60,21 @@ done
 # 3. Manual pages: no groff warning, the project's version, every option named.
 declare -A options=([calcpad]="--tool --help --version" [plotpad]="--output --help --version")
 for p in calcpad plotpad; do
-  page="$root/share/man/man1/$p.1"
-  warnings=$(groff -man -ww -z "$page" 2>&1) || fail "$p.1: groff failed"
+  page="$root/share/man/man1/$p.1.gz"
+  warnings=$(zcat "$page" | groff -man -ww -z 2>&1) || fail "$p.1: groff failed"
   [ -z "$warnings" ] || fail "$p.1: groff warns:"$'\n'"$warnings"
-  text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+  text=$(zcat "$page" | groff -man -Tutf8 -P-cbou 2>/dev/null)
   grep -q "$p $version" <<<"$text" || fail "$p.1 does not show version $version"
   for o in ${options[$p]}; do
     grep -qE -- "^ *(-[a-z], )?${o}\b" <<<"$text" || fail "$p.1 does not describe $o"
   done
-  grep -q '@[A-Z_]*@' "$page" && fail "$p.1 has an unfilled @VARIABLE@"
+  zcat "$page" | grep -q '@[A-Z_]*@' && fail "$p.1 has an unfilled @VARIABLE@"
 done
+
+# The changelog's latest entry is this version (a new version needs its entry).
+zcat "$root/share/doc/calcpad/changelog.gz" >"$tmp/changelog"
+[ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "$version" ] ||
+  fail "the changelog's latest entry is not version $version"
 
 # 4. The Debian package: built from the same rules, dependencies from the linked libraries.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/package" >"$tmp/cpack.log" 2>&1 ||
@@ -83,6 +92,12 @@ if [ -n "$deb" ]; then
   done
   contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
   [ "$contents" = "usr/${expected//$'\n'/$'\n'usr/}" ] || fail "package contents:"$'\n'"$contents"
+  # Errors, warnings and (among the notes) the hardening tags; a sanitized build has no
+  # fortified calls.
+  lintian -I "$deb" >"$tmp/lintian.log" 2>&1 || fail "lintian failed: $(cat "$tmp/lintian.log")"
+  tags=$(grep -E '^(E|W): |hardening' "$tmp/lintian.log" || true)
+  [ "$kind" = sanitized ] && tags=$(grep -v 'hardening-no-fortify-functions' <<<"$tags" || true)
+  [ -z "$tags" ] || fail "lintian:"$'\n'"$tags"
 else
   fail "no .deb in $tmp/package"
 fi
