@@ -246,6 +246,7 @@ class Explorer {
 
   void run() {
     discardInput();
+    if (hooks_.waiting) hooks_.waiting();
     for (;;) {
       if (offscreen::enabled()) scanner_.waitIdle();
       if (auto found = scanner_.take()) settle(*found);

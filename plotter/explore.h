@@ -82,6 +82,7 @@ enum class ViewStage {
 struct ExploreHooks {
   std::ostream* rangeLines = nullptr;    // where the range lines go; standard error when null
   std::function<void(ViewStage)> stage;  // told each stage, when given
+  std::function<void()> waiting;         // told once inputs made from then on are taken
 };
 
 // The wait on the finished picture of the typed view, drawn in picture: returns at a click
