@@ -58,6 +58,11 @@ step() {
   as_output "$name"
 }
 
+"$plotpad" --help >"$E2E_TMP/help"
+for control in "mouse wheel" "drag" "Left and Right" "r or Home" "standard error"; do
+  check "--help tells of the $control" grep -q "$control" "$E2E_TMP/help"
+done
+
 # «sin(» over [0, 2]: the finished picture, then each way of exploring it.
 printf 'sin(\n0 2\n' >"$E2E_TMP/sin.in"
 launch "$plotpad" "$E2E_TMP/sin.in"
