@@ -130,11 +130,14 @@ void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
   const double scale = kFrameSize / (view.max - view.min);
 
   // The frame: the right, top, left and bottom edges, then their colour in the same order.
-  edges_[0].emplace(kFrameEnd, kFrameEnd, kFrameEnd, kFrameStart);
-  edges_[1].emplace(kFrameStart, kFrameStart, kFrameEnd, kFrameStart);
-  edges_[2].emplace(kFrameStart, kFrameStart, kFrameStart, kFrameEnd);
-  edges_[3].emplace(kFrameStart, kFrameEnd, kFrameEnd, kFrameEnd);
-  for (auto& edge : edges_) edge->setColor(COLOR("red"));
+  l1_.emplace(kFrameEnd, kFrameEnd, kFrameEnd, kFrameStart);
+  l2_.emplace(kFrameStart, kFrameStart, kFrameEnd, kFrameStart);
+  l3_.emplace(kFrameStart, kFrameStart, kFrameStart, kFrameEnd);
+  l4_.emplace(kFrameStart, kFrameEnd, kFrameEnd, kFrameEnd);
+  l1_->setColor(COLOR("red"));
+  l2_->setColor(COLOR("red"));
+  l3_->setColor(COLOR("red"));
+  l4_->setColor(COLOR("red"));
 
   // The sweep: two samples per column, from column kFrameStart at j to kFrameEnd at b.
   int ct2 = kSamplesPerTick;
@@ -167,18 +170,21 @@ void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
     drawn = true;
   }
 
-  endX_.emplace(x, kLabelRow, b);
-  endX_->imprint();
+  t1_.emplace(x, kLabelRow, b);
+  t1_->imprint();
   if (drawn) {  // no row for it when no sample was defined
-    endY_.emplace(kLabelColumn, y, f.value(b));
-    endY_->imprint();
+    t2_.emplace(kLabelColumn, y, f.value(b));
+    t2_->imprint();
   }
 }
 
 void PlotPicture::remove() {
-  endY_.reset();
-  endX_.reset();
-  for (int e = 3; e >= 0; --e) edges_[e].reset();
+  t2_.reset();
+  t1_.reset();
+  l4_.reset();
+  l3_.reset();
+  l2_.reset();
+  l1_.reset();
 }
 
 void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,

@@ -83,8 +83,8 @@ class PlotPicture {
   void remove();
 
  private:
-  std::optional<Line> edges_[4];  // right, top, left, bottom
-  std::optional<Text> endX_, endY_;
+  std::optional<Line> l1_, l2_, l3_, l4_;  // the frame's right, top, left and bottom edges
+  std::optional<Text> t1_, t2_;            // the end x label and the end y label
 };
 
 // From the opened window to the end: opens the canvas, waits for a click, draws the
