@@ -200,8 +200,9 @@ class Scanner {
       lock.unlock();
       if (stage_) stage_(ViewStage::scanStarted);
       job.problem = makeView(f_, job.range.a, job.range.b, job.view, [this, id = job.id](double done) {
+        if (wanted_ != id) return false;
         done_ = done;
-        return wanted_ == id;
+        return true;
       });
       if (stage_) stage_(ViewStage::scanned);
       lock.lock();
@@ -355,7 +356,10 @@ class Explorer {
     if (hooks_.stage) hooks_.stage(ViewStage::input);
     const bool isShown = same(r.a, shown_.a) && same(r.b, shown_.b);
     if (isShown || (same(r.a, typed_.a) && same(r.b, typed_.b))) {
+      // A scan that is stopped ends within a piece of its walk: waiting for it keeps its
+      // progress line on the terminal (if any) from mixing with the range line.
       scanner_.cancel();
+      scanner_.waitIdle();
       pending_.reset();
       if (!isShown) show(typed_);
       return;
