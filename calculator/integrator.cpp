@@ -17,14 +17,13 @@
 #include "console/answers.h"
 #include "expression/compiled.h"
 #include "expression/expression.h"
+#include "sampling/limits.h"
 #include "sampling/ordered_sum.h"
 #include "sampling/walk.h"
 
 namespace {
 
 constexpr double kStep = 1e-07;
-// Beyond this magnitude adding the step no longer moves a point: such limits are refused.
-constexpr double kLimitBound = 1073741824.0;  // 2^30
 
 bool readDialogue(char (&fn)[kFunctionTextSize], double& ll, double& ul) {
   std::cout << "ENTER THE FUNCTION:";
@@ -33,7 +32,7 @@ bool readDialogue(char (&fn)[kFunctionTextSize], double& ll, double& ul) {
   if (!readNumber(std::cin, std::cout, ll, "the lower limit")) return false;
   std::cout << "Specify the upper limit\n";
   if (!readNumber(std::cin, std::cout, ul, "the upper limit")) return false;
-  if (!(std::fabs(ll) < kLimitBound && std::fabs(ul) < kLimitBound)) {
+  if (!limitsInBounds(ll, ul)) {
     std::cout << "Bad input.Each limit must lie strictly between -1073741824 and 1073741824.\n";
     return false;
   }

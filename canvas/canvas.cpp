@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <locale>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "canvas/canvas_internal.h"
 #include "canvas/offscreen.h"
@@ -30,12 +34,32 @@ State& state() {
   std::exit(1);
 }
 
-// One change of the picture: counted, and shown on screen when the window is due a frame.
+// One change of the picture: counted, and shown on screen when the window is due a frame
+// (and no batch holds it back).
 void pictureChanged() {
   State& s = state();
   ++s.updates;
   s.dirty = true;
-  if (s.window) windowMaybePresent();
+  s.unshown = true;
+  if (s.window && s.batches == 0) windowMaybePresent();
+}
+
+namespace {
+
+std::mutex wakeMutex;
+std::condition_variable wakeChanged;
+bool woken = false;
+
+}  // namespace
+
+bool takeWake() {
+  std::lock_guard lock(wakeMutex);
+  return std::exchange(woken, false);
+}
+
+void sleepUntilWoken(long long ns) {
+  std::unique_lock lock(wakeMutex);
+  wakeChanged.wait_for(lock, std::chrono::nanoseconds(ns), [] { return woken; });
 }
 
 }  // namespace canvas_detail
@@ -119,6 +143,9 @@ void initCanvas(const char* window_title, int width, int height) {
   s.log.clear();
   s.updates = 0;
   s.style = TextStyle{};  // each canvas starts with the plain small text
+  s.shift = 0;
+  s.closePending = false;
+  s.queued.clear();
   s.open = true;
   if (s.window) windowPresent();
 }
@@ -141,6 +168,77 @@ int getClick() {
   auto click = s.script();
   if (!click) throw offscreen::ScriptEnded{};
   return click->first * 65536 + click->second;
+}
+
+void discardInput() {
+  requireOpen();
+  State& s = state();
+  s.queued.clear();
+  if (s.window) windowDiscardInput();
+}
+
+Input waitInput(double timeoutSeconds) {
+  requireOpen();
+  State& s = state();
+  if (s.window) return windowWaitInput(timeoutSeconds);
+  // Off screen no time passes between inputs: the timeout never runs out.
+  if (takeWake()) return {};
+  if (!s.queued.empty()) {
+    const Input next = s.queued.front();
+    s.queued.pop_front();
+    return next;
+  }
+  if (s.inputScript) {
+    renderComposite();
+    auto input = s.inputScript();
+    if (!input) throw offscreen::ScriptEnded{};
+    return *input;
+  }
+  const int click = getClick();
+  Input press{.kind = Input::Kind::press, .x = click / 65536, .y = click % 65536};
+  Input release = press;
+  release.kind = Input::Kind::release;
+  s.queued.push_back(release);
+  return press;
+}
+
+void wakeInput() {
+  {
+    std::lock_guard lock(wakeMutex);
+    woken = true;
+  }
+  wakeChanged.notify_all();
+}
+
+void setPictureShift(int dx) {
+  State& s = state();
+  if (s.shift == dx) return;
+  s.shift = dx;
+  s.unshown = true;
+  if (s.window && s.batches == 0) windowMaybePresent();
+}
+
+void clearPicture() {
+  requireOpen();
+  State& s = state();
+  resetPicture(s.width, s.height);
+  if (s.offscreen) {
+    offscreen::Event e{};
+    e.op = offscreen::Op::Clear;
+    e.kind = offscreen::Kind::Rectangle;
+    e.shape = 0;
+    s.log.push_back(std::move(e));
+  }
+  pictureChanged();
+}
+
+int textWidth(const std::string& message) { return textWidth(message, state().style); }
+
+PictureBatch::PictureBatch() { ++state().batches; }
+
+PictureBatch::~PictureBatch() {
+  State& s = state();
+  if (--s.batches == 0 && s.window && s.unshown) windowPresent();
 }
 
 void settextstyle(int font, int direction, int charsize) {
@@ -219,6 +317,12 @@ namespace offscreen {
 void enable(bool on) { state().offscreen = on; }
 
 void setClickScript(ClickScript script) { state().script = std::move(script); }
+
+void setInputScript(InputScript script) { state().inputScript = std::move(script); }
+
+bool enabled() { return state().offscreen; }
+
+int pictureShift() { return state().shift; }
 
 std::uint32_t pixel(int x, int y) { return picturePixelAt(x, y); }
 

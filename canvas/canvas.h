@@ -46,6 +46,62 @@ bool pictureWritable(const std::string& path, std::string& error);
 // "Permission denied").
 bool savePicture(const std::string& path, std::string& error);
 
+// ---- Beyond the click: the window's other inputs, for a picture that answers to them ----
+
+// The keys an input reports; others are not reported.
+enum class Key { plus, minus, r, home, left, right, up, down };
+
+// One input from the window, as waitInput reports it.
+struct Input {
+  enum class Kind {
+    none,     // nothing within the time allowed, or wakeInput was called
+    press,    // the left button went down in the drawing area, at (x, y)
+    release,  // the left button came up at (x, y) (outside the drawing area after a drag)
+    motion,   // the pointer moved to (x, y)
+    wheel,    // the wheel turned notches notches with the pointer at (x, y)
+    key,      // key was pressed (or repeats while held)
+    leave,    // the pointer left the window
+    closed,   // the user closed the window: its close button, Escape or q
+  };
+  Kind kind = Kind::none;
+  int x = 0, y = 0;
+  int notches = 0;  // wheel: positive away from the user, negative towards
+  Key key = Key::plus;
+};
+
+// Forgets the inputs made so far (clicks, keys, pointer moves), as getClick does before it
+// waits; a close is never forgotten.
+void discardInput();
+// Waits for the next input, at most timeoutSeconds (a negative time: as long as it takes).
+// The S key saves the picture, as in getClick's wait, and is not reported. While waiting the
+// window shows the whole picture. Off screen, inputs come from the input script, or else each
+// of the click script's clicks comes as a press and a release at its point (offscreen.h).
+Input waitInput(double timeoutSeconds = -1);
+// Ends the current or next waitInput with Kind::none. Safe to call from any thread.
+void wakeInput();
+
+// Shows the picture in the window moved dx pixels to the right (left for a negative dx),
+// the uncovered strip white: for a picture dragged by the pointer. The picture itself, what
+// is saved and what offscreen::pixel reads, is not moved. 0 shows it in place again.
+void setPictureShift(int dx);
+
+// Clears the background to white and forgets its imprints; live shapes stay.
+void clearPicture();
+
+// The width in pixels of the opaque box of a Text of this message, in the text style now in
+// force: a Text centred on cx covers the columns from cx - width / 2 on.
+int textWidth(const std::string& message);
+
+// While one lives, picture changes are not shown in the window; when the last one ends the
+// whole picture is shown at once: for a picture redrawn without showing its pieces.
+class PictureBatch {
+ public:
+  PictureBatch();
+  ~PictureBatch();
+  PictureBatch(const PictureBatch&) = delete;
+  PictureBatch& operator=(const PictureBatch&) = delete;
+};
+
 // A retained shape: on the canvas from construction to destruction, drawn over
 // the shapes created before it. Shapes are neither copyable nor movable.
 class Shape {

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ struct State {
 
   SDL_Window* window = nullptr;
   long long lastPresentNs = 0;
+
+  int batches = 0;            // PictureBatch objects alive: changes are not shown meanwhile
+  bool unshown = false;       // the window is behind the picture
+  int shift = 0;              // setPictureShift
+  bool closePending = false;  // a close seen while inputs were discarded
+  offscreen::InputScript inputScript;
+  std::deque<Input> queued;  // inputs made ready before they were asked for (off screen)
 };
 
 State& state();
@@ -66,6 +74,9 @@ void paintShape(cairo_t* cr, const ShapeData& shape);
 // order, then the live shapes.
 void paintPicture(cairo_t* cr);
 
+// The width of a Text's box on the raster pictures.
+int textWidth(const std::string& message, const TextStyle& style);
+
 // export.cpp
 enum class PictureFormat { Png, Svg, Pdf };
 // Writes the picture in the given format (temporary file, then rename).
@@ -77,5 +88,10 @@ void windowClose();
 void windowPresent();
 void windowMaybePresent();  // presents when the last frame is old enough
 int windowWaitClick();
+void windowDiscardInput();
+Input windowWaitInput(double timeoutSeconds);
+// wakeInput's flag: taken (and cleared) by the wait, which sleeps on it between polls.
+bool takeWake();
+void sleepUntilWoken(long long ns);
 
 }  // namespace canvas_detail

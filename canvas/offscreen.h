@@ -24,6 +24,18 @@ using ClickScript = std::function<std::optional<std::pair<int, int>>()>;
 void setClickScript(ClickScript script);
 struct ScriptEnded {};
 
+// Called each time waitInput wants an input; sees the complete current picture. Returns the
+// input, or nothing to end the wait (waitInput then throws ScriptEnded). With no input
+// script, waitInput takes its inputs from the click script.
+using InputScript = std::function<std::optional<Input>()>;
+void setInputScript(InputScript script);
+
+// Whether the mode is on.
+bool enabled();
+
+// The shift setPictureShift last asked for.
+int pictureShift();
+
 // The current picture: 0xRRGGBB of one pixel; a PNG for a person to look at.
 std::uint32_t pixel(int x, int y);
 bool savePng(const std::string& path);
@@ -35,7 +47,7 @@ long updateCount();
 bool windowOpen();
 
 // Every drawing call since initCanvas, in order; recorded only while the mode is on.
-enum class Op { Create, SetColor, SetFill, Imprint, Destroy };
+enum class Op { Create, SetColor, SetFill, Imprint, Destroy, Clear };  // Clear: clearPicture
 enum class Kind { Rectangle, Line, Text };
 struct Event {
   Op op;

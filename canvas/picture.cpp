@@ -319,6 +319,22 @@ void paintPicture(cairo_t* cr) {
   for (const auto& entry : s.shapes) paintShape(cr, entry.second);
 }
 
+// The width of a text's box on the raster pictures: its advance and any ink that leans out.
+int textWidth(const std::string& message, const TextStyle& style) {
+  const Font& font = fontFor(style);
+  if (!font.face || message.empty()) return 0;
+  static cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  useFont(cr, font);
+  const std::string text = showable(message);
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, text.c_str(), &te);
+  cairo_destroy(cr);
+  const double inkLeft = std::min(0.0, te.x_bearing);
+  const double inkRight = std::max(te.x_advance, te.x_bearing + te.width);
+  return static_cast<int>(std::ceil(inkRight - inkLeft));
+}
+
 void resetPicture(int width, int height) {
   State& s = state();
   if (!s.background || s.width != width || s.height != height) {

@@ -4,11 +4,14 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "canvas/canvas_internal.h"
@@ -216,17 +219,31 @@ void windowPresent() {
   SDL_Surface* surface = xWindowIsGone() ? nullptr : SDL_GetWindowSurface(s.window);
   if (surface) {
     int w = std::min(surface->w, s.width), h = std::min(surface->h, s.height);
+    // A shifted picture: the columns that stay in view move over, the strip they leave is white.
+    const int shift = std::clamp(s.shift, -w, w);
+    if (shift != 0) {
+      SDL_Rect strip{shift > 0 ? 0 : w + shift, 0, std::abs(shift), h};
+      SDL_FillRect(surface, &strip, SDL_MapRGB(surface->format, 255, 255, 255));
+    }
     bool locked = SDL_MUSTLOCK(surface) ? SDL_LockSurface(surface) == 0 : true;
     if (locked) {
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, cairo_image_surface_get_data(s.composite),
-                        cairo_image_surface_get_stride(s.composite), surface->format->format, surface->pixels,
-                        surface->pitch);
+      if (w - std::abs(shift) > 0) {
+        const int from = std::max(0, -shift), to = std::max(0, shift);
+        const auto* source =
+            cairo_image_surface_get_data(s.composite) + static_cast<std::ptrdiff_t>(from) * 4;
+        auto* target = static_cast<unsigned char*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(to) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(w - std::abs(shift), h, SDL_PIXELFORMAT_RGB888, source,
+                          cairo_image_surface_get_stride(s.composite), surface->format->format, target,
+                          surface->pitch);
+      }
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
       SDL_UpdateWindowSurface(s.window);
     }
   }
   SDL_PumpEvents();
   s.lastPresentNs = nowNs();
+  s.unshown = false;
 }
 
 void windowMaybePresent() {
@@ -271,6 +288,116 @@ int windowWaitClick() {
         if (e.key.keysym.sym == SDLK_s && !e.key.repeat) saveSnapshot();
         // Escape and q close the window as its close button does.
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q) closedByUser();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void windowDiscardInput() {
+  State& s = state();
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT || windowDestroyed(e) ||
+        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+      s.closePending = true;
+  }
+}
+
+namespace {
+
+// The keys waitInput reports, by SDL's key code; "=" is "+" without the shift key.
+std::optional<Key> keyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+      return Key::plus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return Key::minus;
+    case SDLK_r:
+      return Key::r;
+    case SDLK_HOME:
+      return Key::home;
+    case SDLK_LEFT:
+      return Key::left;
+    case SDLK_RIGHT:
+      return Key::right;
+    case SDLK_UP:
+      return Key::up;
+    case SDLK_DOWN:
+      return Key::down;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Input windowWaitInput(double timeoutSeconds) {
+  State& s = state();
+  const Uint32 ours = SDL_GetWindowID(s.window);
+  const long long deadline =
+      timeoutSeconds < 0 ? -1 : nowNs() + static_cast<long long>(std::min(timeoutSeconds, 1e6) * 1e9);
+  using Kind = Input::Kind;
+  auto at = [](Kind kind, int x, int y) { return Input{.kind = kind, .x = x, .y = y}; };
+  for (;;) {
+    if (s.closePending) return Input{.kind = Kind::closed};
+    if (takeWake()) return Input{};
+    if (s.unshown) windowPresent();
+    SDL_Event e;
+    // Polled rather than waited for, as in windowWaitClick; between polls the wait sleeps
+    // on wakeInput's flag, so a wake ends it at once.
+    if (!SDL_PollEvent(&e)) {
+      const long long now = nowNs();
+      if (deadline >= 0 && now >= deadline) return Input{};
+      sleepUntilWoken(deadline < 0 ? 5'000'000LL : std::min(5'000'000LL, deadline - now));
+      continue;
+    }
+    if (windowDestroyed(e)) return Input{.kind = Kind::closed};
+    switch (e.type) {
+      case SDL_QUIT:
+        return Input{.kind = Kind::closed};
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return Input{.kind = Kind::closed};
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE && e.window.windowID == ours)
+          return Input{.kind = Kind::leave};
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          windowPresent();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.windowID == ours && e.button.x >= 0 &&
+            e.button.y >= 0 && e.button.x < s.width && e.button.y < s.height)
+          return at(Kind::press, e.button.x, e.button.y);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.windowID == ours)
+          return at(Kind::release, e.button.x, e.button.y);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.windowID == ours) return at(Kind::motion, e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.windowID == ours && e.wheel.y != 0) {
+          Input in = at(Kind::wheel, e.wheel.mouseX, e.wheel.mouseY);
+          in.notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+          return in;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_s) {
+          if (!e.key.repeat) saveSnapshot();
+        } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q) {
+          return Input{.kind = Kind::closed};
+        } else if (auto key = keyOf(e.key.keysym.sym)) {
+          Input in{.kind = Kind::key};
+          in.key = *key;
+          return in;
+        }
         break;
       default:
         break;

@@ -3,31 +3,31 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <optional>
 #include <span>
 
 #include "canvas/canvas.h"
 #include "console/answers.h"
 #include "expression/compiled.h"
+#include "plotter/explore.h"
+#include "plotter/frame.h"
+#include "sampling/limits.h"
 #include "sampling/walk.h"
 
 namespace {
 
-// Limits at or beyond this size are refused: there the additions of the scan's step round
-// ever more coarsely, and a little further on they no longer move the point at all.
-constexpr double kLimitSize = 1073741824.0;  // 2^30
 // The sweep's position must stay below this size for each step of 0.5 to move it.
 constexpr double kSweepSize = 4503599627370496.0;  // 2^52
 
-bool defined(const CompiledFunction& f, double t, double& val) {
+}  // namespace
+
+bool plotDefined(const CompiledFunction& f, double t, double& val) {
   if (!f.validNested(t)) return false;
   val = f.value(t);
   return std::isfinite(val);
 }
 
-}  // namespace
-
-bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max) {
+bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
+               const ScanGoOn& goOn) {
   // Both scans in one walk: the extremes scan starts at the first defined point and goes on
   // by the same additions of the step, so its points are the first scan's from there on.
   // Each piece of the walk is worked out on any core down to one record: its first defined
@@ -38,7 +38,7 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
     std::size_t first;  // the first defined point, or the piece's size when there is none
     double lo, hi;
   };
-  bool found = false;
+  bool found = false, stopped = false;
   double first = 0, lo = 0, hi = 0;
   orderedWalk<Piece>(
       {a, b, kScanStep, WalkDirection::up},
@@ -61,63 +61,107 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
         p.hi = h;
       },
       [&](std::span<const double> xs, const Piece& p) {
-        if (p.first == xs.size()) return true;
-        if (!found) {
-          found = true;
-          first = xs[p.first];
-          lo = p.lo;
-          hi = p.hi;
-        } else {
-          if (p.hi > hi) hi = p.hi;
-          if (p.lo < lo) lo = p.lo;
+        if (p.first < xs.size()) {
+          if (!found) {
+            found = true;
+            first = xs[p.first];
+            lo = p.lo;
+            hi = p.hi;
+          } else {
+            if (p.hi > hi) hi = p.hi;
+            if (p.lo < lo) lo = p.lo;
+          }
         }
-        return true;
+        if (goOn && !goOn(b > a ? (xs.back() - a) / (b - a) : 1.0)) stopped = true;
+        return !stopped;
       });
-  if (!found) return false;
+  if (!found || stopped) return false;
   j = first;
   min = lo;
   max = hi;
   return true;
 }
 
-void drawPlot(const CompiledFunction& f, double j, double b, double min, double max,
-              const std::function<void(int)>& watch) {
-  const double scale = 400 / (max - min);
-  initCanvas("Simplecpp Canvas", 500, 500);
-  getClick();
-  if (watch) watch(1);
+const char* problemMessage(RangeProblem problem) {
+  switch (problem) {
+    case RangeProblem::none:
+      break;
+    case RangeProblem::outOfBounds:
+      return "Bad input.The limits of the range must be smaller than 2^30 in size.\n";
+    case RangeProblem::reversed:
+      return "Nothing to plot: the end of the range lies below its start.\n";
+    case RangeProblem::definedNowhere:
+      return "Nothing to plot: the function is defined nowhere in the range.\n";
+    case RangeProblem::definedOnlyAtEnd:
+      return "Nothing to plot: the function is defined only at the end of the range.\n";
+    case RangeProblem::tooNarrow:
+      return "Nothing to plot: the range is too narrow to draw.\n";
+    case RangeProblem::unscalable:
+      return "Nothing to plot: the values cannot be scaled to the frame.\n";
+  }
+  return "";
+}
 
-  Line l1(450, 450, 450, 50);
-  Line l2(50, 50, 450, 50);
-  Line l3(50, 50, 50, 450);
-  Line l4(50, 450, 450, 450);
-  l1.setColor(COLOR("red"));
-  l2.setColor(COLOR("red"));
-  l3.setColor(COLOR("red"));
-  l4.setColor(COLOR("red"));
+RangeProblem checkLimits(double a, double b) {
+  if (!limitsInBounds(a, b)) return RangeProblem::outOfBounds;
+  if (b < a) return RangeProblem::reversed;
+  return RangeProblem::none;
+}
 
-  int ct2 = 200;
-  double x = 50, y = 0, x1 = 0, y1 = 0, val = 0;
+RangeProblem makeView(const CompiledFunction& f, double a, double b, PlotView& view, const ScanGoOn& goOn) {
+  if (const RangeProblem p = checkLimits(a, b); p != RangeProblem::none) return p;
+  double j = 0, min = 0, max = 0;
+  if (!scanRange(f, a, b, j, min, max, goOn)) return RangeProblem::definedNowhere;
+  if (j == b) return RangeProblem::definedOnlyAtEnd;
+  if (!(std::fabs(kFrameSize * j / (b - j)) < kSweepSize && std::fabs(kFrameSize * b / (b - j)) < kSweepSize))
+    return RangeProblem::tooNarrow;
+  if (min == max) {  // a flat function: a level line across the middle
+    min = min - 1;
+    max = max + 1;
+  }
+  if (!(max > min) || !std::isfinite(max - min) || !std::isfinite(kFrameSize / (max - min)))
+    return RangeProblem::unscalable;
+  view = PlotView{a, b, j, min, max};
+  return RangeProblem::none;
+}
+
+void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
+  const double j = view.j, b = view.b, min = view.min;
+  const double scale = kFrameSize / (view.max - view.min);
+
+  // The frame: the right, top, left and bottom edges, then their colour in the same order.
+  l1_.emplace(kFrameEnd, kFrameEnd, kFrameEnd, kFrameStart);
+  l2_.emplace(kFrameStart, kFrameStart, kFrameEnd, kFrameStart);
+  l3_.emplace(kFrameStart, kFrameStart, kFrameStart, kFrameEnd);
+  l4_.emplace(kFrameStart, kFrameEnd, kFrameEnd, kFrameEnd);
+  l1_->setColor(COLOR("red"));
+  l2_->setColor(COLOR("red"));
+  l3_->setColor(COLOR("red"));
+  l4_->setColor(COLOR("red"));
+
+  // The sweep: two samples per column, from column kFrameStart at j to kFrameEnd at b.
+  int ct2 = kSamplesPerTick;
+  double x = kFrameStart, y = 0, x1 = 0, y1 = 0, val = 0;
   bool drawn = false;  // a defined sample was reached
-  for (double i = 400 * j / (b - j); i <= 400 * b / (b - j); i += 0.5, ++ct2) {
-    x = i - 400 * j / (b - j) + 50;
-    const double t = (b - j) * i / 400;
-    if (!defined(f, t, val)) continue;
-    y = 450 - scale * (val - min);
+  for (double i = kFrameSize * j / (b - j); i <= kFrameSize * b / (b - j); i += 0.5, ++ct2) {
+    x = i - kFrameSize * j / (b - j) + kFrameStart;
+    const double t = (b - j) * i / kFrameSize;
+    if (!plotDefined(f, t, val)) continue;
+    y = kFrameEnd - scale * (val - min);
     if (drawn) {
       Line segment(x1, y1, x, y);
       segment.setColor(COLOR("blue"));
       segment.imprint();
     }
-    if (ct2 % 200 == 0) {
-      Text xLabel(x, 475, t);
+    if (ct2 % kSamplesPerTick == 0) {
+      Text xLabel(x, kLabelRow, t);
       xLabel.imprint();
-      Text yLabel(25, y, val);
+      Text yLabel(kLabelColumn, y, val);
       yLabel.imprint();
-      Line up(x, 450, x, y);
+      Line up(x, kFrameEnd, x, y);
       up.setColor(COLOR("green"));
       up.imprint();
-      Line across(x, y, 50, y);
+      Line across(x, y, kFrameStart, y);
       across.setColor(COLOR("green"));
       across.imprint();
     }
@@ -126,15 +170,37 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
     drawn = true;
   }
 
-  Text t1(x, 475, b);
-  t1.imprint();
-  std::optional<Text> t2;  // no row for it when no sample was defined
-  if (drawn) {
-    t2.emplace(25, y, f.value(b));
-    t2->imprint();
+  t1_.emplace(x, kLabelRow, b);
+  t1_->imprint();
+  if (drawn) {  // no row for it when no sample was defined
+    t2_.emplace(kLabelColumn, y, f.value(b));
+    t2_->imprint();
   }
-  if (watch) watch(2);
+}
+
+void PlotPicture::remove() {
+  t2_.reset();
+  t1_.reset();
+  l4_.reset();
+  l3_.reset();
+  l2_.reset();
+  l1_.reset();
+}
+
+void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,
+              const ExploreHooks* hooks) {
+  initCanvas("Simplecpp Canvas", 500, 500);
   getClick();
+  if (watch) watch(1);
+  PlotPicture picture;
+  picture.draw(f, view);
+  if (watch) watch(2);
+  explore(f, view, picture, hooks ? *hooks : ExploreHooks{});
+}
+
+void drawPlot(const CompiledFunction& f, double j, double b, double min, double max,
+              const std::function<void(int)>& watch) {
+  drawPlot(f, PlotView{j, b, j, min, max}, watch);
 }
 
 void grapher(std::istream& in, std::ostream& out) {
@@ -145,38 +211,18 @@ void grapher(std::istream& in, std::ostream& out) {
   out << "Enter the range: ";
   if (!readNumber(in, out, a, "the start of the range") || !readNumber(in, out, b, "the end of the range"))
     return;
-  if (!(std::fabs(a) < kLimitSize && std::fabs(b) < kLimitSize)) {
-    out << "Bad input.The limits of the range must be smaller than 2^30 in size.\n";
-    return;
-  }
-  if (b < a) {
-    out << "Nothing to plot: the end of the range lies below its start.\n";
+  if (const RangeProblem p = checkLimits(a, b); p != RangeProblem::none) {
+    out << problemMessage(p);
     return;
   }
   const CompiledFunction f(eq);
-  double j = 0, min = 0, max = 0;
-  if (!scanRange(f, a, b, j, min, max)) {
-    out << "Nothing to plot: the function is defined nowhere in the range.\n";
-    return;
-  }
-  if (j == b) {
-    out << "Nothing to plot: the function is defined only at the end of the range.\n";
-    return;
-  }
-  if (!(std::fabs(400 * j / (b - j)) < kSweepSize && std::fabs(400 * b / (b - j)) < kSweepSize)) {
-    out << "Nothing to plot: the range is too narrow to draw.\n";
-    return;
-  }
-  if (min == max) {  // a flat function: a level line across the middle
-    min = min - 1;
-    max = max + 1;
-  }
-  if (!(max > min) || !std::isfinite(max - min) || !std::isfinite(400 / (max - min))) {
-    out << "Nothing to plot: the values cannot be scaled to the frame.\n";
+  PlotView view;
+  if (const RangeProblem p = makeView(f, a, b, view); p != RangeProblem::none) {
+    out << problemMessage(p);
     return;
   }
   out.flush();
-  drawPlot(f, j, b, min, max);
+  drawPlot(f, view);
 }
 
 void grapher() {

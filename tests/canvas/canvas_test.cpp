@@ -326,6 +326,59 @@ TEST_F(CanvasTest, OddInputDrawsNothingWrong) {
   EXPECT_EQ(offscreen::updateCount(), 8);
 }
 
+// Without an input script, waitInput hands out the click script's clicks as a press and a
+// release at the same point; a wake comes first, and the end of the script ends the wait.
+TEST_F(CanvasTest, WaitInputTakesClicksAsPressAndRelease) {
+  int asked = 0;
+  offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
+    if (++asked > 1) return std::nullopt;
+    return std::make_pair(30, 40);
+  });
+  wakeInput();
+  EXPECT_EQ(waitInput().kind, Input::Kind::none);
+  const Input press = waitInput(), release = waitInput();
+  EXPECT_EQ(press.kind, Input::Kind::press);
+  EXPECT_EQ(release.kind, Input::Kind::release);
+  EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(30, 40));
+  EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(30, 40));
+  EXPECT_EQ(asked, 1);
+  EXPECT_THROW(waitInput(), offscreen::ScriptEnded);
+  offscreen::setClickScript(nullptr);
+}
+
+// clearPicture takes the imprints away and keeps the live shapes; a Text's box is as wide
+// as textWidth says.
+TEST_F(CanvasTest, ClearPictureKeepsLiveShapesAndTextWidthIsTheBox) {
+  Line live(100, 10, 100, 90);
+  {
+    Line gone(200, 10, 200, 90);
+    gone.imprint();
+  }
+  Rectangle box(300, 300, 40, 40);
+  box.setFill();
+  box.imprint();
+  clearPicture();
+  EXPECT_EQ(offscreen::pixel(100, 50), kBlack);
+  EXPECT_EQ(offscreen::pixel(200, 50), kWhite);
+  EXPECT_EQ(offscreen::pixel(300, 300), kBlack) << "a live shape, though imprinted";
+  EXPECT_EQ(offscreen::events().back().op, offscreen::Op::Clear);
+  const int width = textWidth("x = 1.5  f(x) = 0.997495");
+  EXPECT_GT(width, 60);
+  // On a red ground, the box covers the columns where the middle row of the text is not red.
+  Rectangle ground(250, 200, 500, 60);
+  ground.setColor(COLOR("red"));
+  ground.setFill();
+  Text t(400 - width / 2.0, 200, "x = 1.5  f(x) = 0.997495");
+  int from = -1, to = -1;
+  for (int x = 0; x < 500; ++x)
+    if (offscreen::pixel(x, 197) != kRed) {
+      if (from < 0) from = x;
+      to = x;
+    }
+  EXPECT_EQ(to, 399);
+  EXPECT_EQ(to - from + 1, width);
+}
+
 using CanvasDeathTest = CanvasTest;
 
 TEST_F(CanvasDeathTest, DrawingBeforeInitCanvasEndsTheProgram) {

@@ -1,0 +1,93 @@
+// The finished picture can be explored while it waits for its ending click: the wheel zooms
+// about the point under the pointer, + and - about the middle of the frame, a drag or the
+// arrow keys pan, r and Home go back to the range as typed, and a readout above the frame
+// shows x and f(x) under the pointer. Every new view is exactly the picture the plotter
+// draws for its range typed in the dialogue; its range goes to standard error, one line
+// "plotpad: range A B" with both numbers in %.17g, so that they read back exactly.
+//
+// The scans run on a thread of their own: the window keeps answering, a newer view stops an
+// unfinished scan, and a scan that takes a while shows its progress at the bottom of the
+// window. A range the dialogue would refuse leaves the picture as it is and shows why, in a
+// short note at the bottom of the window.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "plotter/graphplotter.h"
+
+class CompiledFunction;
+
+// A range as typed: the new range a zoom or a pan asks for.
+struct PlotRange {
+  double a, b;
+};
+
+// The point under pixel column px of the plotted range [j, b], px clamped to the frame's
+// columns: j + (b - j) * (px - 50) / 400.
+double pointAt(double j, double b, double px);
+// Zooming in by 2 about the point t0 under column px: [t0 - (t0 - j) / 2, t0 + (b - t0) / 2].
+PlotRange zoomIn(double j, double b, double px);
+// Zooming out by 2 about t0: [t0 - 2 (t0 - j), t0 + 2 (b - t0)].
+PlotRange zoomOut(double j, double b, double px);
+// Panning by dx pixels (the picture moves right for a positive dx):
+// [j - dx (b - j) / 400, b - dx (b - j) / 400].
+PlotRange panBy(double j, double b, double dx);
+
+// A press of the left button is a click unless the pointer moves this many pixels or more
+// from where it was pressed, in either direction, before the button comes up: then it is a
+// drag, and ends no program.
+inline constexpr int kDragThreshold = 3;
+
+// Tells clicks from drags, one press at a time.
+class PressTracker {
+ public:
+  enum class Outcome { none, click, drag };
+  void press(int x, int y);
+  // The pointer moved to (x, y): whether the press is a drag now.
+  bool move(int x, int y);
+  // The button came up at (x, y): a click, a drag, or none when no press was seen.
+  Outcome release(int x, int y);
+  bool pressed() const { return pressed_; }
+  bool dragging() const { return pressed_ && dragging_; }
+  // How far the pointer is right of where it was pressed.
+  int dx(int x) const { return x - x0_; }
+
+ private:
+  bool pressed_ = false, dragging_ = false;
+  int x0_ = 0, y0_ = 0;
+};
+
+// The readout for the pointer at column px of the view: "x = X  f(x) = Y", or
+// "x = X  f(x) undefined" where the plot counts the point as undefined. Y has the six
+// significant digits of the picture's labels; X as many more as it takes to tell one
+// column from the next (17 at most).
+std::string readoutText(const CompiledFunction& f, const PlotView& view, int px);
+
+// The short note shown in the window for a range that gives no plot.
+const char* refusalNote(RangeProblem problem);
+
+// Moments in the making of a new view, for timing it. scanStarted and scanned are told on
+// the scanning thread, the others on the thread that handles the window.
+enum class ViewStage {
+  input,        // an input asked for a new view
+  scanStarted,  // its scan began
+  scanned,      // its scan ended
+  drawStarted,  // the drawing of its picture began
+  drawn,        // the picture is drawn
+  presented,    // and shown in the window
+};
+
+struct ExploreHooks {
+  std::ostream* rangeLines = nullptr;    // where the range lines go; standard error when null
+  std::function<void(ViewStage)> stage;  // told each stage, when given
+  std::function<void()> waiting;         // told once inputs made from then on are taken
+};
+
+// The wait on the finished picture of the typed view, drawn in picture: returns at a click
+// (a press and release without a drag) or when the user closes the window (its close
+// button, Escape or q). Any scan still running is stopped first. Off screen, where inputs
+// come from a script, each scan is finished before the next input is asked for.
+void explore(const CompiledFunction& f, const PlotView& typed, PlotPicture& picture,
+             const ExploreHooks& hooks = {});
