@@ -49,13 +49,26 @@ struct Sites {
   void divisor(const Dual& b) { add(b, 0, 0); }
 };
 
+// Evaluations of the function one reference may spend, so that the check's time has a
+// bound that does not depend on the machine: past it, the quadrature of the pieces left
+// takes one fixed rule each, and the method line says so.
+constexpr long kMaxEvaluations = 100000;
+struct Exhausted {};
+
 class Integrand {
  public:
   Integrand(const char* text, bool area) : text_(text), area_(area) {}
   double operator()(double x) const {
+    ++evaluations_;
     const double v = evaluate(text_, x);
     return area_ ? std::fabs(v) : v;
   }
+  // The same, but ending the quadrature that asks when the budget is spent.
+  double budgeted(double x) const {
+    if (evaluations_ >= kMaxEvaluations) throw Exhausted{};
+    return (*this)(x);
+  }
+  bool exhausted() const { return evaluations_ >= kMaxEvaluations; }
   std::vector<Site> sites(double x) const {
     Sites s;
     const Dual f = evaluate(text_, boost::math::differentiation::make_fvar<double, 1>(x), s);
@@ -70,6 +83,7 @@ class Integrand {
  private:
   const char* text_;
   bool area_;
+  mutable long evaluations_ = 0;
 };
 
 // Bisects [lo, hi] down to neighbouring doubles for a change of sign of g; returns the end
@@ -132,27 +146,42 @@ Side lookAt(const Integrand& f, double s, double w, int direction) {
   return side;
 }
 
+// One tanh-sinh rule for the whole program: making its table of points is the costly part.
+boost::math::quadrature::tanh_sinh<double>& tanhSinh() {
+  static boost::math::quadrature::tanh_sinh<double> rule;
+  return rule;
+}
+
 double integratePiece(const Integrand& f, double a, double b, bool singular, double& error) {
   auto g = [&](double x) {
-    const double v = f(x);
+    const double v = f.budgeted(x);
     return (x == a || x == b) && !std::isfinite(v) ? 0.0 : v;
   };
   double err = 0;
   double v = 0;
-  if (singular) {
+  if (!f.exhausted()) {
     try {
-      boost::math::quadrature::tanh_sinh<double> rule;
-      double l1 = 0;
-      v = rule.integrate(g, a, b, 1e-14, &err, &l1);
-      if (std::isfinite(v) && err <= 1e-10 * std::max(l1, 1e-300)) {
-        error += err;
-        return v;
+      if (singular) {
+        double l1 = 0;
+        v = tanhSinh().integrate(g, a, b, 1e-14, &err, &l1);
+        if (std::isfinite(v) && err <= 1e-10 * std::max(l1, 1e-300)) {
+          error += err;
+          return v;
+        }
       }
+      v = boost::math::quadrature::gauss_kronrod<double, 61>::integrate(g, a, b, 15, 1e-14, &err);
+      error += err;
+      return v;
+    } catch (const Exhausted&) {
     } catch (const std::exception&) {
-      // fall back to Gauss-Kronrod below
     }
   }
-  v = boost::math::quadrature::gauss_kronrod<double, 61>::integrate(g, a, b, 15, 1e-14, &err);
+  // Out of budget (or the rules failed): one fixed 61-point rule, its own error estimate.
+  auto plain = [&](double x) {
+    const double y = f(x);
+    return std::isfinite(y) ? y : 0.0;
+  };
+  v = boost::math::quadrature::gauss_kronrod<double, 61>::integrate(plain, a, b, 0, 0, &err);
   error += err;
   return v;
 }
@@ -266,6 +295,10 @@ IntegralReference integralReference(const char* text, double ll, double ul, bool
     r.method += ", tanh-sinh on " + std::to_string(singular) + " piece(s) with a singular or non-smooth end";
   r.method += ", over " + std::to_string(r.pieces) + " piece(s)";
   if (many) r.method += " (the function turns too often to split at every turn)";
+  if (f.exhausted())
+    r.method +=
+        " (the work limit was reached: some pieces had one fixed rule, so the reference is rough and its "
+        "error estimate may be far too small)";
   return r;
 }
 
