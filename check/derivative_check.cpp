@@ -3,6 +3,8 @@
 #include <boost/math/differentiation/autodiff.hpp>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "calculator/snap.h"
 #include "check/reading.h"
@@ -14,19 +16,48 @@ namespace {
 
 using Dual = boost::math::differentiation::autodiff_fvar<double, 3>;
 
-// Where the words meet the points at which they lose smoothness: a modulus whose argument
-// is 0 while changing (a corner), a square root of 0 (the edge of its domain).
+// Where the words meet the points at which they lose smoothness: a modulus of 0, a square
+// root of 0 (the edge of its domain). There the rules of calculus may meet 0/0 or inf*0, so
+// the derivative is taken from its one-sided limits instead.
 struct Kinks {
-  std::string why;
+  bool met = false;
   void word(std::size_t row, int, const Dual& a) {
-    if (!why.empty()) return;
-    const double v = static_cast<double>(a);
-    if (row == words::kModulus && v == 0 && a.derivative(1) != 0)
-      why = "a corner: the argument of mod( is 0 there and changes sign";
-    if (row == words::kSquareRoot && v == 0) why = "the edge of the domain: the argument of sr( is 0 there";
+    if ((row == words::kModulus || row == words::kSquareRoot) && static_cast<double>(a) == 0) met = true;
   }
   void divisor(const Dual&) {}
 };
+
+// The slope from one side of x: the automatic derivative at x + direction * d for d shrinking
+// by 2^-10 from 2^-20 to 2^-50 of the scale of x, where it settles. None where the function
+// is undefined on that side, or the slope does not settle (it grows without bound).
+struct OneSided {
+  std::optional<double> slope;
+  bool defined = true;
+};
+OneSided oneSided(const Reading& f, double x, int direction) {
+  OneSided out;
+  const double scale = std::max(1.0, std::fabs(x));
+  double previous = 0, change = 0;
+  for (int k = 20; k <= 50; k += 10) {
+    const double at = x + direction * std::ldexp(scale, -k);
+    const auto d = f(boost::math::differentiation::make_fvar<double, 1>(at));
+    if (!std::isfinite(static_cast<double>(d))) {
+      out.defined = false;
+      return out;
+    }
+    const double slope = d.derivative(1);
+    if (!std::isfinite(slope)) return out;
+    if (k > 20) {
+      const double step = std::fabs(slope - previous);
+      // Settling: each step of 2^-10 in d shrinks the change at least tenfold.
+      if (k > 30 && step > 0.1 * change && step > 1e-13 * std::max(1.0, std::fabs(slope))) return out;
+      change = step;
+    }
+    previous = slope;
+  }
+  out.slope = previous;
+  return out;
+}
 
 constexpr double kStep = 1e-05;       // the differentiator's step
 constexpr double kTolerance = 0.001;  // and its test of the two quotients
@@ -36,21 +67,35 @@ constexpr double kTolerance = 0.001;  // and its test of the two quotients
 DerivativeReference derivativeReference(const char* text, double x) {
   DerivativeReference r;
   Kinks kinks;
-  const Dual f = evaluate(text, boost::math::differentiation::make_fvar<double, 3>(x), kinks);
+  const Reading reading(text);
+  const Dual f = reading(boost::math::differentiation::make_fvar<double, 3>(x), kinks);
   r.f = f.derivative(0);
   r.second = f.derivative(2);
   r.third = f.derivative(3);
   const double d = f.derivative(1);
-  if (std::isnan(r.f))
+  if (std::isnan(r.f)) {
     r.why = "the point is outside the function's domain (its value there is nan)";
-  else if (std::isinf(r.f))
+  } else if (std::isinf(r.f)) {
     r.why = "the point is a pole (the function's value there is " + six(r.f) + ")";
-  else if (!kinks.why.empty())
-    r.why = kinks.why;
-  else if (!std::isfinite(d))
-    r.why = "the slope there is infinite";
-  else
+  } else if (!kinks.met && std::isfinite(d)) {
     r.value = d;
+  } else {
+    // A modulus or a square root of 0 on the way, or an infinite slope: the limits of the
+    // slope from either side decide.
+    const OneSided left = oneSided(reading, x, -1), right = oneSided(reading, x, +1);
+    if (!left.defined || !right.defined) {
+      r.why = std::string("the edge of the domain: the function is undefined just to the ") +
+              (left.defined ? "right" : "left");
+    } else if (!left.slope || !right.slope) {
+      r.why = "the slope grows without bound there";
+    } else if (std::fabs(*left.slope - *right.slope) > 1e-9 * std::max(1.0, std::fabs(*right.slope))) {
+      r.why = "a corner: the slope from the left is " + six(*left.slope) + " and from the right " +
+              six(*right.slope);
+    } else {
+      r.value = (*left.slope + *right.slope) / 2;
+      r.second = r.third = 0;  // not known there
+    }
+  }
   return r;
 }
 

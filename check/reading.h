@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "check/word_forms.h"
 #include "expression/compiled_ops.h"
@@ -47,56 +48,103 @@ struct NoObserver {
   void divisor(const T&) {}
 };
 
-namespace detail {
-
-// The value of one term, as composite records it: the outermost word's value, a digit's
-// value where a digit ends the walk, NaN where the walk meets no word, 0 for an empty term
-// and NaN for a term whose last character ends no word.
-template <class T, class Observer>
-T termValue(std::string_view term, T x, Observer& seen, bool counts) {
-  const T nan(std::numeric_limits<double>::quiet_NaN());
-  int end = int(term.size()) - 1;
-  int k = words::find(term.data(), end);
-  if (k < 0) return term.empty() ? T(0.0) : nan;
-  // The words of the chain, innermost first, are shown only once the walk is known to reach
-  // the start of the term: up to 50 characters make at most 50 words.
-  std::size_t rows[64];
-  int digits[64];
-  T args[64];
-  std::size_t n = 0;
-  for (;;) {
-    const words::Word& w = words::kWords[std::size_t(k)];
-    const T v = apply(std::size_t(k), x, w.digit(term.data(), end));
-    if (!w.argument) return v;  // a digit: its value, whatever stands to its right
-    if (n < std::size(rows))
-      rows[n] = std::size_t(k), digits[n] = w.digit(term.data(), end), args[n] = x, ++n;
-    if (end == w.length() - 1) {
-      if (counts)
-        for (std::size_t i = 0; i < n; ++i) seen.word(rows[i], digits[i], args[i]);
-      return v;
-    }
-    x = v;
-    end -= w.length();
-    k = words::find(term.data(), end);
-    if (k < 0) return nan;
+// A text read once: for each term, in text order, the chain of its words (innermost first)
+// or the constant it stands for, so that evaluating it at many points reads no characters.
+class Reading {
+ public:
+  explicit Reading(const char* fn) : text_(fn) {
+    terms::forEachTerm(fn, [&](std::string_view t, char separator) {
+      operators_ += words::isOperator(separator);
+      terms_.push_back(readTerm(t));
+      return true;
+    });
   }
-}
+  const char* text() const { return text_; }
 
-}  // namespace detail
+  // The value of the text at x, with every place of lost smoothness shown to `seen`.
+  template <class T, class Observer = NoObserver>
+  T operator()(const T& x, Observer&& seen = Observer{}) const {
+    std::size_t index = 0;
+    auto term = [&](std::string_view) {
+      const std::size_t i = index++;
+      return termValue(terms_[i], x, seen, i <= operators_);  // later terms come after a "{"
+    };
+    auto join = [&](char op, const T& a, const T& b) -> T {
+      if (op == '/') seen.divisor(b);
+      return joinTerms(op, a, b);
+    };
+    return terms::fold<T>(text_, term, join, T(0.0));
+  }
 
-// The value of the text fn at x, with every place of lost smoothness shown to `seen`.
+  // Words applied and terms joined in one evaluation: what it costs, in the units of the
+  // checks' work limit.
+  long cost() const {
+    long n = 1;
+    for (const Term& t : terms_) n += 1 + long(t.chain.size());
+    return n;
+  }
+
+ private:
+  struct Step {
+    std::size_t row;
+    int digit;
+  };
+  // A term is a chain of words that reaches the term's start, or a constant: a digit's value
+  // where a digit ends the walk (whatever stands to its right), NaN where the walk meets no
+  // word, 0 for an empty term.
+  struct Term {
+    std::vector<Step> chain;  // innermost first; empty for a constant
+    double constant = 0;
+  };
+
+  static Term readTerm(std::string_view term) {
+    Term t;
+    int end = int(term.size()) - 1;
+    int k = words::find(term.data(), end);
+    if (k < 0) {
+      t.constant = term.empty() ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+      return t;
+    }
+    for (;;) {
+      const words::Word& w = words::kWords[std::size_t(k)];
+      if (!w.argument) {  // a digit: its value, whatever stands to its right
+        t.chain.clear();
+        t.constant = w.digit(term.data(), end);
+        return t;
+      }
+      t.chain.push_back({std::size_t(k), w.digit(term.data(), end)});
+      if (end == w.length() - 1) return t;
+      end -= w.length();
+      k = words::find(term.data(), end);
+      if (k < 0) {
+        t.chain.clear();
+        t.constant = std::numeric_limits<double>::quiet_NaN();
+        return t;
+      }
+    }
+  }
+
+  // The value of one term, as composite records it; the words of a chain are shown to `seen`
+  // when the term takes part in the value.
+  template <class T, class Observer>
+  static T termValue(const Term& t, T x, Observer& seen, bool counts) {
+    if (t.chain.empty()) return T(t.constant);
+    for (const Step& s : t.chain) {
+      if (counts) seen.word(s.row, s.digit, x);
+      x = apply(s.row, x, s.digit);
+    }
+    return x;
+  }
+
+  const char* text_;
+  std::vector<Term> terms_;
+  std::size_t operators_ = 0;
+};
+
+// The value of the text fn at x, read afresh.
 template <class T, class Observer = NoObserver>
 T evaluate(const char* fn, const T& x, Observer&& seen = Observer{}) {
-  // Of the terms, only the first k + 1 take part (k operators); later ones come after a "{".
-  std::size_t operators = 0;
-  for (const char* c = fn; *c; ++c) operators += words::isOperator(*c);
-  std::size_t index = 0;
-  auto term = [&](std::string_view t) { return detail::termValue(t, x, seen, index++ <= operators); };
-  auto join = [&](char op, const T& a, const T& b) -> T {
-    if (op == '/') seen.divisor(b);
-    return joinTerms(op, a, b);
-  };
-  return terms::fold<T>(fn, term, join, T(0.0));
+  return Reading(fn)(x, seen);
 }
 
 }  // namespace check

@@ -50,17 +50,32 @@ std::vector<Root> polynomialRoots(const std::vector<double>& k) {
     const Wide a = k[0], b = k[1], c = k[2], d = k[3];
     const std::array<Wide, 3> real = boost::math::tools::cubic_roots(a, b, c, d);
     std::vector<Wide> found;
-    for (const Wide& r : real)
-      if (!isnan(r)) found.push_back(r);
+    // The closed form can give spurious real roots when the roots differ in size by hundreds
+    // of orders of magnitude: a root is kept only when the polynomial is 0 there to far
+    // beyond double precision, against the size of its terms.
+    for (const Wide& r : real) {
+      if (isnan(r)) continue;
+      const Wide terms = abs(a * r * r * r) + abs(b * r * r) + abs(c * r) + abs(d);
+      if (abs(((a * r + b) * r + c) * r + d) <= Wide(1e-60) * terms) found.push_back(r);
+    }
+    if (found.empty() && !isnan(real[0])) found.push_back(real[0]);
     if (found.size() >= 2) {
       for (const Wide& r : found) out.push_back(double(r));
       if (found.size() == 2) out.push_back(double(found[0]));  // cannot happen with a != 0
     } else {
-      // One real root: the other two are the roots of the quotient by (x - r).
+      // One real root: the other two are the roots of the quotient a x^2 + q1 x + q0 by
+      // (x - r). Divided out from the leading coefficient when r is the smaller in size than
+      // the pair, from the constant term when it is the larger: the other way loses every
+      // digit when the sizes differ enough (a of 1e-300, say).
       const Wide r = found.empty() ? Wide(0) : found[0];
       out.push_back(double(r));
-      const Wide q1 = b + a * r, q0 = c + q1 * r;
-      pairOf(a, q1, q0, out);
+      if (abs(a * r * r * r) > abs(d)) {
+        const Wide q0 = -d / r, q1 = (q0 - c) / r;
+        pairOf(a, q1, q0, out);
+      } else {
+        const Wide q1 = b + a * r, q0 = c + q1 * r;
+        pairOf(a, q1, q0, out);
+      }
     }
   }
   std::sort(out.begin(), out.end(), [](Root x, Root y) {
@@ -73,8 +88,13 @@ std::vector<Root> polynomialRoots(const std::vector<double>& k) {
 }
 
 std::string rootLine(Root r) {
-  std::string s = "check: root " + exact(r.real());
-  if (r.imag() != 0) s += (r.imag() > 0 ? "+" : "-") + exact(std::fabs(r.imag())) + "i";
+  std::string s = "check: root ";
+  s += exact(r.real());
+  if (r.imag() != 0) {
+    s += r.imag() > 0 ? '+' : '-';
+    s += exact(std::fabs(r.imag()));
+    s += 'i';
+  }
   return s;
 }
 
@@ -98,7 +118,7 @@ std::string show(Root r) {
 // Is the printed root visibly away from the reference (more than its six digits hide)?
 bool visiblyOff(Root printed, Root reference) {
   const double scale = std::max(std::abs(printed), std::abs(reference));
-  return distance(printed, reference) > 5e-6 * scale;
+  return !(distance(printed, reference) <= 5e-6 * scale);  // a printed nan or inf is off
 }
 
 }  // namespace
@@ -129,7 +149,10 @@ Lines checkQuadratic(double a, double b, double c) {
   bool off = false;
   for (const auto& [name, r] : printed) {
     const Root ref = nearest(roots, r);
-    if (r == ref) {
+    if (!std::isfinite(r.real()) || !std::isfinite(r.imag())) {
+      out.push_back("check: " + name + " is not a finite number");
+      off = true;
+    } else if (r == ref) {
       out.push_back("check: " + name + " = " + show(r) + " is the reference");
     } else if (!visiblyOff(r, ref)) {
       out.push_back("check: " + name + " = " + show(r) + " agrees with the root " + show(ref) +
@@ -142,6 +165,9 @@ Lines checkQuadratic(double a, double b, double c) {
       off = off || distance(r, ref) > 1e-12 * std::abs(ref);
     }
   }
+  if (!std::isfinite(det))
+    out.push_back("check: cause: b*b - 4*a*c is " + six(det) +
+                  " in double precision (too large a product), so the formula cannot give the roots");
   // The discriminant: its sign decides the case, its rounding moves every root.
   const int exactSign = exactDet > 0 ? 1 : exactDet < 0 ? -1 : 0;
   const int toolSign = det > 0 ? 1 : det < 0 ? -1 : 0;

@@ -1,5 +1,6 @@
 #include "check/session.h"
 
+#include <cctype>
 #include <iostream>
 #include <sstream>
 #include <streambuf>
@@ -13,24 +14,38 @@
 
 namespace {
 
-// Passes reads through to another buffer and keeps every character taken from it. It holds
-// no characters of its own, so the tool takes from standard input exactly what it would.
+// Passes reads through to another buffer and keeps the characters taken from it, a run of
+// white space as one blank (the answers are read again by extractions that skip it), up to
+// kMaxTaken of them: reading them again is then work with a fixed bound. It holds no
+// characters of its own, so the tool takes from standard input exactly what it would.
 class RecordingInput : public std::streambuf {
  public:
+  static constexpr std::size_t kMaxTaken = 65536;
   explicit RecordingInput(std::streambuf* source) : source_(source) {}
   const std::string& taken() const { return taken_; }
+  bool overflowed() const { return overflowed_; }
 
  protected:
   int_type underflow() override { return source_->sgetc(); }
   int_type uflow() override {
     const int_type c = source_->sbumpc();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) taken_.push_back(traits_type::to_char_type(c));
+    if (traits_type::eq_int_type(c, traits_type::eof())) return c;
+    const char ch = traits_type::to_char_type(c);
+    const bool blank = std::isspace(static_cast<unsigned char>(ch)) != 0;
+    if (blank && lastBlank_) return c;
+    lastBlank_ = blank;
+    if (taken_.size() < kMaxTaken)
+      taken_.push_back(blank ? ' ' : ch);
+    else
+      overflowed_ = true;
     return c;
   }
 
  private:
   std::streambuf* source_;
   std::string taken_;
+  bool lastBlank_ = false;
+  bool overflowed_ = false;
 };
 
 // Passes writes through to another buffer, flushes included, and keeps a copy.
@@ -130,7 +145,10 @@ void runChecked(const Tool& tool) {
   std::istringstream answers(input.taken());
   const std::string_view name = tool.name;
   check::Lines lines;
-  if (name == "differentiator")
+  if (input.overflowed())
+    lines = {"check: nothing to check: the answers ran past " + std::to_string(RecordingInput::kMaxTaken) +
+             " characters"};
+  else if (name == "differentiator")
     lines = differentiatorCheck(answers, written);
   else if (name == "integrator")
     lines = integratorCheck(answers, written);

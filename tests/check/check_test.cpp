@@ -30,6 +30,12 @@ void expectClose(double got, double want, const std::string& what) {
       << what << ": got " << got << ", want " << want;
 }
 
+bool hasLine(const check::Lines& lines, const std::string& part) {
+  for (const std::string& l : lines)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
 // Every word's generic form: its value part is the word's own operation, and its derivative
@@ -122,10 +128,20 @@ TEST(DerivativeReference, ClosedFormsAndPointsWithoutADerivative) {
       {"log(", -1, none},      // outside the domain
       {"csc(+sin(", 0, none},  // a pole in one term
       {"sin(x", 1, none},      // the walk meets no word: nan everywhere
+      // A modulus or a square root of 0 on the way: the one-sided slopes decide.
+      {"sr(^4(", 0, 0},         // x^2: 0/0 in the rules, a derivative all the same
+      {"sr(^4(+^1(", 0, 1},     // x^2 + x
+      {"mod(^3(", 0, 0},        // |x|^3
+      {"^2(sr(^2(", 0, 0},      // |x|^2
+      {"sr(^2(", 0, none},      // |x|: a corner
+      {"sr(^2(sin(", 0, none},  // |sin x|: a corner
+      {"sr(mod(", 0, none},     // sqrt|x|: the slope grows without bound
+      {"^2(sr(", 0, none},      // x, but only for x >= 0: the edge of the domain
+      {"sr(^3(", 0, none},      // the edge of the domain
   };
   for (const Case& c : cases) {
     const check::DerivativeReference r = check::derivativeReference(c.text, c.x);
-    const std::string what = std::string(c.text) + " at " + std::to_string(c.x);
+    const std::string what = std::string(c.text) + " at " + std::to_string(c.x) + ": " + r.why;
     if (std::isnan(c.want)) {
       EXPECT_FALSE(r.value) << what;
       EXPECT_FALSE(r.why.empty()) << what;
@@ -134,6 +150,22 @@ TEST(DerivativeReference, ClosedFormsAndPointsWithoutADerivative) {
       expectClose(*r.value, c.want, what);
     }
   }
+}
+
+// Where there is no derivative, the reason named: a corner, an edge, an unbounded slope.
+TEST(DerivativeReference, NamesWhyThereIsNone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"sr(^2(", "a corner: the slope from the left is -1 and from the right 1"},
+      {"mod(", "a corner"},
+      {"sr(", "the edge of the domain: the function is undefined just to the left"},
+      {"^2(sr(", "the edge of the domain"},
+      {"sr(mod(", "the slope grows without bound"},
+      {"^_1(", "the point is a pole"},
+      {"log(", "the point is a pole"},
+  };
+  for (const auto& [text, why] : cases)
+    EXPECT_EQ(check::derivativeReference(text, 0).why.rfind(why, 0), 0u)
+        << text << ": " << check::derivativeReference(text, 0).why;
 }
 
 // Closed forms of the integral and the area for every word, singular ends, a singular point
@@ -199,7 +231,41 @@ TEST(IntegralReference, ClosedFormsDivergentAndSingular) {
     } else {
       ASSERT_TRUE(r.value) << what << ": " << r.why;
       expectClose(*r.value, c.want, what);
+      EXPECT_TRUE(r.trusted()) << what << ": error " << r.error;
     }
+  }
+}
+
+// Where the work limit ends the check before the reference is accurate, it says so, and the
+// error it gives still covers the true value: never a too-small estimate.
+TEST(IntegralReference, WorkLimitReachedHonestly) {
+  struct Case {
+    const char* text;
+    double ll, ul;
+    bool area;
+    double truth;
+  };
+  const double top = 1073741823;  // the largest limit the integrator takes
+  // The integral of |sin| over [0, b]: 2 per half turn, and what is left of the last one.
+  auto absSin = [](double b) {
+    const double k = std::floor(b / M_PI);
+    return 2 * k + 1 - std::cos(b - k * M_PI);
+  };
+  const Case cases[] = {
+      {"sin(", 0, top, false, 1 - std::cos(top)},
+      {"sin(", 0, top, true, absSin(top)},
+      {"mod(sin(", 0, 1e6, false, absSin(1e6)},
+  };
+  for (const Case& c : cases) {
+    const check::IntegralReference r = check::integralReference(c.text, c.ll, c.ul, c.area);
+    const std::string what =
+        std::string(c.text) + " over [" + std::to_string(c.ll) + ", " + std::to_string(c.ul) + "]";
+    ASSERT_TRUE(r.value) << what;
+    EXPECT_FALSE(r.trusted()) << what;
+    EXPECT_TRUE(r.exhausted || r.searchIncomplete) << what;
+    EXPECT_LE(std::fabs(*r.value - c.truth), r.error) << what;
+    const check::Lines lines = check::checkIntegral(c.text, c.area, c.ll, c.ul, "is 0\n");
+    EXPECT_TRUE(hasLine(lines, "the work limit")) << what;
   }
 }
 
@@ -230,6 +296,8 @@ TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
       {{1, 0, -3, 2}, {-2, 1, 1}},  // a double root
       {{-1, 0, 7, -6}, {-3, 1, 2}},
       {{1, 0, 0, -8}, {2, C(-1, r3), C(-1, -r3)}},
+      {{1e-300, 1, 1, 1}, {-1e300, C(-0.5, r3 / 2), C(-0.5, -r3 / 2)}},  // sizes far apart
+      {{1, 1e300, 1e-300, 1e300}, {-1e300, C(5e-301, 1), C(5e-301, -1)}},
       {{1, 0, 1, 1},
        {-0.68232780382801932737, C(0.34116390191400966368, 1.1615413999972519943),
         C(0.34116390191400966368, -1.1615413999972519943)}},
@@ -243,12 +311,6 @@ TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
   }
   EXPECT_EQ(check::rootLine({0.5, -2}), "check: root 0.5-2i");
   EXPECT_EQ(check::rootLine({-1, 0}), "check: root -1");
-}
-
-bool hasLine(const check::Lines& lines, const std::string& part) {
-  for (const std::string& l : lines)
-    if (l.find(part) != std::string::npos) return true;
-  return false;
 }
 
 // The five answers that cannot be told from the truth by looking at them, each with its cause.
@@ -317,7 +379,7 @@ TEST(Session, ToolOutputUnchanged) {
       {"differentiator", "sin( x", "check: nothing to check"},
       {"differentiator", "", "check: nothing to check"},
       {"integrator", "0 ^1( 0 1", "check: reference 0.5"},
-      {"integrator", "1 ^1( -1 1", "check: reference 0.99999999999999989"},
+      {"integrator", "1 ^1( -1 1", "check: reference 1\n"},
       {"integrator", "0 sin( 0 0.1", "check: reference 0.0049958347219742349"},
       {"integrator", "0 log( 2 2", "check: reference 0"},
       {"integrator", "1 sr( -1 1", "check: reference none"},
@@ -334,6 +396,7 @@ TEST(Session, ToolOutputUnchanged) {
       {"cubic", "1 0 1 1", "check: root -0.682327803828019"},
       {"cubic", "0 1 2 3", "check: nothing to check"},
       {"cubic", "1 2", "check: nothing to check"},
+      {"cubic", "1" + std::string(70000, '0'), "check: nothing to check: the answers ran past"},
   };
   for (const Case& c : cases) {
     const Tool* tool = findTool(c.tool);
