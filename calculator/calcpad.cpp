@@ -37,7 +37,8 @@ constexpr cli::Program kCalcpad{
     "                                    cancellation in the formula)\n"
     "  cubic           1 0 -1e-10 0      check: root -1.0000000000000001e-05 ...\n"
     "                                    (the iteration stops once |p(x)| <= 1e-08)\n"
-    "A value that does not exist is written \"none\": tan( over 0..3 diverges.\n",
+    "A value that does not exist is written \"none\": tan( over 0..3 diverges.\n"
+    "The check's work is limited; where the limit cuts it short, it says so.\n",
 };
 
 std::string toolNames() {

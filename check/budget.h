@@ -30,6 +30,6 @@ class Budget {
 
 // The whole limit of one integral check: about 25 ms on the machines we build on (see
 // bench_check), whatever the text, the range and the choice.
-inline constexpr long kIntegralUnits = 1'500'000;
+inline constexpr long kIntegralUnits = 1'200'000;
 
 }  // namespace check

@@ -76,15 +76,21 @@ class Reading {
     return terms::fold<T>(text_, term, join, T(0.0));
   }
 
-  // Words applied and terms joined in one evaluation: what it costs, in the units of the
-  // checks' work limit.
+  // What one evaluation costs, in the units of the checks' work limit (check/budget.h): a
+  // unit for each word applied and each term joined, three for the split and the fold, and
+  // three for a trigonometric word, whose reduction of a large argument costs about as much.
   long cost() const {
-    long n = 1;
-    for (const Term& t : terms_) n += 1 + long(t.chain.size());
+    long n = 3;
+    for (const Term& t : terms_) {
+      n += 1;
+      for (const Step& s : t.chain) n += s.row <= words::kCotangent ? 3 : 1;
+    }
     return n;
   }
 
  private:
+  static_assert(words::kSine < words::kCotangent && words::kCotangent == 5,
+                "the six trigonometric words come first");
   struct Step {
     std::size_t row;
     int digit;
