@@ -191,6 +191,7 @@ struct Exhausted {};
 // greatest values met, which bound the error when the rule cannot be trusted.
 struct Interval {
   double a, b, q, err, low, high;
+  double l1;  // the integral of |f|, by the same rule
   bool operator<(const Interval& o) const { return err < o.err; }
 };
 
@@ -203,11 +204,14 @@ Interval ruleOn(const Integrand& f, double a, double b) {
     low = std::min(low, v), high = std::max(high, v);
     return v;
   };
-  double err = 0;
-  const double q = Rule::integrate(g, a, b, 0, 0, &err);
+  double err = 0, l1 = 0;
+  const double q = Rule::integrate(g, a, b, 0, 0, &err, &l1);
+  // With no refinement, the rule's estimate is that of the interval mapped onto [-1, 1]: it
+  // scales with the interval's half width, as its answer does.
+  err *= (b - a) / 2;
   // A sample on a point where the function is not finite: the interval must be split.
   if (!finite) err = std::numeric_limits<double>::infinity();
-  return {a, b, q, err, low, high};
+  return {a, b, q, err, low, high, l1};
 }
 
 // Sums with the rounding of each addition carried along.
@@ -254,8 +258,11 @@ Quadrature integrateAll(const Integrand& f, const std::vector<double>& breaks,
         try {
           double err = 0, l1 = 0;
           const double v = tanhSinh().integrate(g, a, b, 1e-15, &err, &l1);
-          if (std::isfinite(v) && std::isfinite(err) && err <= 1e-13 * std::max(l1, 1.0)) {
-            done.push_back({a, b, v, err, 0, 0});
+          // Its estimate is the change between its last two levels, of which the last is
+          // better still (the error falls about as the square at each level): taken as it is,
+          // once the levels agree to 1e-10.
+          if (std::isfinite(v) && std::isfinite(err) && err <= 1e-10 * std::max(l1, 1.0)) {
+            done.push_back({a, b, v, err, 0, 0, l1});
             ++out.tanhSinhPieces;
             continue;
           }
@@ -289,7 +296,13 @@ Quadrature integrateAll(const Integrand& f, const std::vector<double>& breaks,
     const Interval worst = open.back();
     open.pop_back();
     const double mid = worst.a + (worst.b - worst.a) / 2;
-    if (!(mid > worst.a && mid < worst.b)) {  // neighbouring doubles: the rule's answer stands
+    // Neighbouring doubles, or an estimate at what rounding allows (the sample points, a few
+    // units in the last place of x apart from the true ones, move the values by about
+    // eps * |x| / width of their spread): the rule's answer stands.
+    const double width = worst.b - worst.a;
+    const double rounding =
+        8 * kEps * worst.l1 * std::max(1.0, std::max(std::fabs(worst.a), std::fabs(worst.b)) / width);
+    if (!(mid > worst.a && mid < worst.b) || worst.err <= rounding) {
       openError -= worst.err;
       doneError += worst.err;
       done.push_back(worst);
@@ -305,11 +318,11 @@ Quadrature integrateAll(const Integrand& f, const std::vector<double>& breaks,
     estimate -= worst.q;
     // The rounding of the sum: no rule can give less, so refining further only spends work.
     if (++splits % 64 == 0) {
-      double sumAbs = 0, err = 0;
-      for (const Interval& i : open) sumAbs += std::fabs(i.q), err += i.err;
-      for (const Interval& i : done) sumAbs += std::fabs(i.q);
+      double l1 = 0, err = 0;
+      for (const Interval& i : open) l1 += i.l1, err += i.err;
+      for (const Interval& i : done) l1 += i.l1;
       openError = err;  // refreshed: the running one drifts by rounding
-      if (doneError + openError <= 8 * kEps * sumAbs) break;
+      if (doneError + openError <= 2 * kEps * l1) break;
     }
   }
   out.value = total();
@@ -414,9 +427,13 @@ Breaks findBreaks(const Integrand& f, double lo, double hi) {
   found.push_back({lo, true});
   found.push_back({hi, true});
   std::sort(found.begin(), found.end());
+  // One break point where two sites meet the same point (a square root of a modulus, say),
+  // though their root finders stop a few units in the last place apart; the range's ends stay.
+  const double near = 1e-12 * (hi - lo);
   for (const auto& [x, kink] : found) {
-    if (!out.at.empty() && out.at.back() == x) {
+    if (!out.at.empty() && x - out.at.back() <= near) {
       out.kinkOnly.back() = out.kinkOnly.back() && kink;
+      if (x == hi) out.at.back() = hi;
     } else {
       out.at.push_back(x);
       out.kinkOnly.push_back(kink);
@@ -522,10 +539,9 @@ Lines trustLines(const IntegralReference& ref) {
         "spread of the values met: " +
         six(ref.error) + " in all");
   else if (!ref.trusted())
-    out.push_back(
-        "check: the reference is not trusted to 1e-12: the values summed cancel, and the rounding "
-        "of the sum alone leaves an error of about " +
-        six(ref.error));
+    out.push_back("check: the reference is not trusted to 1e-12: its error estimate, " + six(ref.error) +
+                  ", is larger (the rounding of the sample points and of the sums limits what the rules can "
+                  "tell)");
   if (ref.searchIncomplete)
     out.push_back(
         std::string("check: the function turns or breaks at more points than the check could locate "
@@ -620,7 +636,8 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
   if (snapped)
     out.push_back("check: cause: the integer snap: the sum, about " + six(sum) + ", lies within 0.01 of " +
                   six(p) + " and was printed as that integer");
-  if (!snapped && (std::fabs(stepError) > printRounding(v) || std::fabs(p - v) > hidden))
+  if (!snapped && std::isfinite(stepError) &&
+      (std::fabs(stepError) > printRounding(v) || std::fabs(p - v) > hidden))
     out.push_back(
         "check: cause: the fixed step h = 1e-07: a left Riemann sum is off by about h/2*(f(a) - f(b)) = " +
         six(stepError) + ", a = " + six(a) + " and b = " + six(b));
