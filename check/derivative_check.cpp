@@ -155,7 +155,10 @@ Lines checkDerivative(const char* text, double x) {
     return out;
   }
   const double d = *ref.value;
-  out.push_back("check: the printed answer " + six(printed) + " is " + offBy(printed, d));
+  if (printed == d)
+    out.push_back("check: the printed answer " + six(printed) + " is the reference");
+  else
+    out.push_back("check: the printed answer " + six(printed) + " is " + offBy(printed, d));
   if (printed != average)
     out.push_back("check: cause: the integer snap: the average of the quotients, " + six(average) +
                   ", lies within 0.01 of " + six(printed) + " and was printed as that integer");
