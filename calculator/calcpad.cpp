@@ -3,6 +3,7 @@
 
 #include "calculator/menu.h"
 #include "canvas/canvas.h"
+#include "check/session.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "expression/language.h"
@@ -14,6 +15,10 @@ constexpr cli::Option kOptions[] = {
     {"tool", "NAME",
      "run one tool on the console, without the window: differentiator,\n"
      "integrator, quadratic or cubic"},
+    {"check", nullptr,
+     "after the tool's answer, add lines beginning \"check: \": an accurate\n"
+     "reference (\"check: reference V\", or \"check: root V\" for each root,\n"
+     "complex ones too), how far the answer is from it, and why"},
 };
 constexpr cli::Program kCalcpad{
     "calcpad",
@@ -22,7 +27,20 @@ constexpr cli::Program kCalcpad{
     kOptions,
     "With no option, the window opens on the main menu; once a tool is chosen, the\n"
     "window closes and the tool's questions follow on the console. With --tool, the\n"
-    "same questions and answers come at once, and no display is needed.\n",
+    "same questions and answers come at once, and no display is needed.\n"
+    "\n"
+    "With --check, the tool's own output stays as it is; the check lines follow it:\n"
+    "  differentiator  e^( at 5          check: reference 148.4131591025766\n"
+    "                                    (the tool says not differentiable: its\n"
+    "                                    test |rhd - lhd| < 0.001 is absolute)\n"
+    "  integrator      sin( over 0..0.1  check: reference 0.0049958347219742349\n"
+    "                                    (printed 0: the integer snap)\n"
+    "  quadratic       1 -1e8 1          check: root 1e-08  (printed 7.45058e-09:\n"
+    "                                    cancellation in the formula)\n"
+    "  cubic           1 0 -1e-10 0      check: root -1.0000000000000001e-05 ...\n"
+    "                                    (the iteration stops once |p(x)| <= 1e-08)\n"
+    "A value that does not exist is written \"none\": tan( over 0..3 diverges.\n"
+    "The check's work is limited; where the limit cuts it short, it says so.\n",
     language::help,  // the function language, last
 };
 
@@ -39,12 +57,17 @@ int main(int argc, char** argv) {
   ProgressLine::setDelayVariable("CALCPAD_PROGRESS_DELAY");
   cli::Given given;
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
+  const bool check = given.count("check") > 0;
+  if (check) runToolsWith(runChecked);
   if (auto name = given.find("tool"); name != given.end()) {
     const Tool* tool = findTool(name->second);
     if (!tool)
       return cli::usageError(kCalcpad, "unknown tool '" + name->second + "': the tools are " + toolNames(),
                              std::cerr);
-    tool->run();
+    if (check)
+      runChecked(*tool);
+    else
+      tool->run();
     return 0;
   }
   setWindowlessUse("calcpad --tool NAME");

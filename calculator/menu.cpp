@@ -171,16 +171,23 @@ constexpr Tool kTools[] = {
 };
 enum ToolIndex { kDifferentiatorTool, kIntegratorTool, kQuadraticTool, kCubicTool };
 
+void (*toolRunner)(const Tool&) = nullptr;
+
 // A tool entry was chosen: the window closes for good and the tool runs.
 int runFromMenu(ToolIndex tool) {
   closeCanvas();
-  kTools[tool].run();
+  if (toolRunner)
+    toolRunner(kTools[tool]);
+  else
+    kTools[tool].run();
   return 0;
 }
 
 }  // namespace
 
 std::span<const Tool> calculatorTools() { return kTools; }
+
+void runToolsWith(void (*runner)(const Tool&)) { toolRunner = runner; }
 
 const Tool* findTool(std::string_view name) {
   for (const Tool& t : kTools)

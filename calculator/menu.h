@@ -21,3 +21,6 @@ struct Tool {
 std::span<const Tool> calculatorTools();
 // The tool of that name, or nullptr.
 const Tool* findTool(std::string_view name);
+// How the main loop runs the tool chosen from a menu: by default the tool's own run; with
+// calcpad --check, through the check.
+void runToolsWith(void (*runner)(const Tool&));

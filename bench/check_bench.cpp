@@ -1,0 +1,94 @@
+// The time calcpad --check adds to a dialogue: the check's own work after the tool has
+// answered (the reference and the explanations), for the dialogues that cost it most. Each
+// figure is the least of many runs, so that it depends as little as it can on the machine's
+// load; `valgrind --tool=callgrind bench_check NAME` counts the instructions of one run of the
+// workloads whose label contains NAME, a figure that does not depend on load at all.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "check/derivative_check.h"
+#include "check/integral_check.h"
+#include "check/roots_check.h"
+
+namespace {
+
+struct Workload {
+  const char* label;
+  check::Lines (*run)();
+};
+
+// The dialogues that cost the check most, found by looking for them: an integral check's
+// work has a limit counted in evaluations (check/budget.h), and these reach it with the
+// costliest evaluations (trigonometric words of arguments near 2^30, whose reduction is slow)
+// or spend it on many break points, singular ends or oscillation. The other tools' checks
+// do a fixed, small amount of work.
+const Workload kWorkloads[] = {
+    {"derivative e^( at 5", [] { return check::checkDerivative("e^(", 5); }},
+    {"derivative sr(^4( at 0 (one-sided slopes)", [] { return check::checkDerivative("sr(^4(", 0); }},
+    {"integral sin( [0,0.1]", [] { return check::checkIntegral("sin(", 0, 0, 0.1, "is 0\n"); }},
+    {"integral tan( [0,3] (divergent)", [] { return check::checkIntegral("tan(", 0, 0, 3, "is 2.83077\n"); }},
+    {"integral log(^2( [-1,2] (singular inside)",
+     [] { return check::checkIntegral("log(^2(", 0, -1, 2, "is -3.22741\n"); }},
+    {"area sin( [0,1000] (318 turns)", [] { return check::checkIntegral("sin(", 1, 0, 1000, "is 636.6\n"); }},
+    {"area sin(+cos(+sin( [0,2^30-1] (work limit)",
+     [] { return check::checkIntegral("sin(+cos(+sin(", 1, 0, 1073741823, "is 1\n"); }},
+    {"area sin( [0,2^30-1] (work limit)",
+     [] { return check::checkIntegral("sin(", 1, 0, 1073741823, "is 1\n"); }},
+    {"integral mod(sin( [0,2^30-1] (work limit)",
+     [] { return check::checkIntegral("mod(sin(", 0, 0, 1073741823, "is 1\n"); }},
+    {"integral log(mod(sin( [0,1000] (318 log singularities)",
+     [] { return check::checkIntegral("log(mod(sin(", 0, 0, 1000, "is -693\n"); }},
+    {"integral sin(^_1( [0.001,1] (oscillating)",
+     [] { return check::checkIntegral("sin(^_1(", 0, 0.001, 1, "is 0.5\n"); }},
+    {"area e^(sin(*mod(cos(^2( [-30,30] (573 kinks)",
+     [] { return check::checkIntegral("e^(sin(*mod(cos(^2(", 1, -30, 30, "is 1\n"); }},
+    {"integral sr(^2( x15 sin( [0,1000] (99 characters)",
+     [] {
+       return check::checkIntegral(
+           "sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sin(", 0, 0,
+           1000, "is 1\n");
+     }},
+    {"area mod( x23 sin( [0,2^30-1] (99 characters)",
+     [] {
+       return check::checkIntegral(
+           "mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(sin(",
+           1, 0, 1073741823, "is 1\n");
+     }},
+    {"quadratic 1 -1e8 1", [] { return check::checkQuadratic(1, -1e8, 1); }},
+    {"quadratic 1e308 1e308 1e308 (overflow)", [] { return check::checkQuadratic(1e308, 1e308, 1e308); }},
+    {"cubic 1 0 1 1 (complex pair)",
+     [] { return check::checkCubic(1, 0, 1, 1, "ONLY ONE REAL ROOT: -0.682328"); }},
+    {"cubic 1e-300 1 1 1 (roots far apart)",
+     [] { return check::checkCubic(1e-300, 1, 1, 1, "ONLY ONE REAL ROOT: -1"); }},
+};
+
+constexpr int kRuns = 15;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {  // one run of the named workloads, for an instruction count
+    for (const Workload& w : kWorkloads)
+      if (std::string(w.label).find(argv[1]) != std::string::npos) w.run();
+    return 0;
+  }
+  double worst = 0;
+  std::string worstLabel;
+  for (const Workload& w : kWorkloads) {
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const check::Lines lines = w.run();
+      const auto t1 = std::chrono::steady_clock::now();
+      if (lines.empty()) std::fprintf(stderr, "no lines\n");
+      best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::printf("REPORT|check: %s|%.3f ms||||50 ms|%s\n", w.label, best, best <= 50 ? "yes" : "no");
+    if (best > worst) worst = best, worstLabel = w.label;
+  }
+  std::printf("REPORT|check: worst case (%s)|%.3f ms||||50 ms|%s\n", worstLabel.c_str(), worst,
+              worst <= 50 ? "yes" : "no");
+  return 0;
+}

@@ -1,0 +1,35 @@
+// The work one check may do, counted so that its bound does not depend on the machine's
+// speed or load. A unit is one word applied, or one term joined, in one evaluation of the
+// function text over doubles (Reading::cost); an evaluation over the automatic-
+// differentiation type costs kDualFactor times as much, and the other steps of a check are
+// charged in the same units. The bench (bench_check) measures what the whole limit costs in
+// time on this machine.
+#pragma once
+
+namespace check {
+
+class Budget {
+ public:
+  // What an evaluation of the function text costs over the differentiation type, against
+  // one over doubles: measured by bench_check on the costliest words.
+  static constexpr long kDualFactor = 4;
+
+  explicit Budget(long units) : left_(units) {}
+  // Takes the units; false when fewer were left (they are taken all the same).
+  bool spend(long units) {
+    left_ -= units;
+    return left_ >= 0;
+  }
+  bool canSpend(long units) const { return left_ >= units; }
+  bool exhausted() const { return left_ <= 0; }
+  long left() const { return left_ > 0 ? left_ : 0; }
+
+ private:
+  long left_;
+};
+
+// The whole limit of one integral check: about 25 ms on the machines we build on (see
+// bench_check), whatever the text, the range and the choice.
+inline constexpr long kIntegralUnits = 1'200'000;
+
+}  // namespace check

@@ -1,0 +1,156 @@
+// A function text read exactly as the expression module reads it (the split into terms,
+// the right-to-left walk of each term, a digit ending the walk, the precedence fold), but
+// over any number type: over double it gives composite2's value bit for bit, and over the
+// automatic-differentiation type it gives the derivatives of that same function.
+//
+// An observer sees the places where the function may lose smoothness, in a fixed order that
+// does not depend on x: every word whose value reaches the term's value, with its digit (0
+// where it has none) and its argument,
+// and every divisor of a "/", with its value. Words whose value is lost (to the right of a
+// digit, or in a term that takes no part after a "{") are not shown.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "check/word_forms.h"
+#include "expression/compiled_ops.h"
+#include "expression/terms.h"
+#include "expression/words.h"
+
+namespace check {
+
+inline double valueOf(double a) { return a; }
+template <class T>
+double valueOf(const T& a) {
+  return static_cast<double>(a);
+}
+
+// An operator between two values: over double the module's own operation; over the
+// automatic-differentiation type the derivatives by the rules of calculus, with the value
+// part the module's own double.
+inline double joinTerms(char op, double a, double b) { return exprops::apply(op, a, b); }
+template <class T>
+T joinTerms(char op, const T& a, const T& b) {
+  T r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+  r.set_root(exprops::apply(op, valueOf(a), valueOf(b)));
+  return r;
+}
+
+// Sees nothing.
+struct NoObserver {
+  template <class T>
+  void word(std::size_t, int, const T&) {}
+  template <class T>
+  void divisor(const T&) {}
+};
+
+// A text read once: for each term, in text order, the chain of its words (innermost first)
+// or the constant it stands for, so that evaluating it at many points reads no characters.
+class Reading {
+ public:
+  explicit Reading(const char* fn) : text_(fn) {
+    terms::forEachTerm(fn, [&](std::string_view t, char separator) {
+      operators_ += words::isOperator(separator);
+      terms_.push_back(readTerm(t));
+      return true;
+    });
+  }
+  const char* text() const { return text_; }
+
+  // The value of the text at x, with every place of lost smoothness shown to `seen`.
+  template <class T, class Observer = NoObserver>
+  T operator()(const T& x, Observer&& seen = Observer{}) const {
+    std::size_t index = 0;
+    auto term = [&](std::string_view) {
+      const std::size_t i = index++;
+      return termValue(terms_[i], x, seen, i <= operators_);  // later terms come after a "{"
+    };
+    auto join = [&](char op, const T& a, const T& b) -> T {
+      if (op == '/') seen.divisor(b);
+      return joinTerms(op, a, b);
+    };
+    return terms::fold<T>(text_, term, join, T(0.0));
+  }
+
+  // What one evaluation costs, in the units of the checks' work limit (check/budget.h): a
+  // unit for each word applied and each term joined, three for the split and the fold, and
+  // three for a trigonometric word, whose reduction of a large argument costs about as much.
+  long cost() const {
+    long n = 3;
+    for (const Term& t : terms_) {
+      n += 1;
+      for (const Step& s : t.chain) n += s.row <= words::kCotangent ? 3 : 1;
+    }
+    return n;
+  }
+
+ private:
+  static_assert(words::kSine < words::kCotangent && words::kCotangent == 5,
+                "the six trigonometric words come first");
+  struct Step {
+    std::size_t row;
+    int digit;
+  };
+  // A term is a chain of words that reaches the term's start, or a constant: a digit's value
+  // where a digit ends the walk (whatever stands to its right), NaN where the walk meets no
+  // word, 0 for an empty term.
+  struct Term {
+    std::vector<Step> chain;  // innermost first; empty for a constant
+    double constant = 0;
+  };
+
+  static Term readTerm(std::string_view term) {
+    Term t;
+    int end = int(term.size()) - 1;
+    int k = words::find(term.data(), end);
+    if (k < 0) {
+      t.constant = term.empty() ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+      return t;
+    }
+    for (;;) {
+      const words::Word& w = words::kWords[std::size_t(k)];
+      if (!w.argument) {  // a digit: its value, whatever stands to its right
+        t.chain.clear();
+        t.constant = w.digit(term.data(), end);
+        return t;
+      }
+      t.chain.push_back({std::size_t(k), w.digit(term.data(), end)});
+      if (end == w.length() - 1) return t;
+      end -= w.length();
+      k = words::find(term.data(), end);
+      if (k < 0) {
+        t.chain.clear();
+        t.constant = std::numeric_limits<double>::quiet_NaN();
+        return t;
+      }
+    }
+  }
+
+  // The value of one term, as composite records it; the words of a chain are shown to `seen`
+  // when the term takes part in the value.
+  template <class T, class Observer>
+  static T termValue(const Term& t, T x, Observer& seen, bool counts) {
+    if (t.chain.empty()) return T(t.constant);
+    for (const Step& s : t.chain) {
+      if (counts) seen.word(s.row, s.digit, x);
+      x = apply(s.row, x, s.digit);
+    }
+    return x;
+  }
+
+  const char* text_;
+  std::vector<Term> terms_;
+  std::size_t operators_ = 0;
+};
+
+// The value of the text fn at x, read afresh.
+template <class T, class Observer = NoObserver>
+T evaluate(const char* fn, const T& x, Observer&& seen = Observer{}) {
+  return Reading(fn)(x, seen);
+}
+
+}  // namespace check

@@ -1,0 +1,421 @@
+// calcpad --check: the references against closed forms, the causes named on the examples
+// that motivated the check, and the tools' own output unchanged by it.
+#include <gtest/gtest.h>
+
+#include <boost/math/differentiation/autodiff.hpp>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calculator/menu.h"
+#include "calculator/tools.h"
+#include "check/derivative_check.h"
+#include "check/integral_check.h"
+#include "check/reading.h"
+#include "check/roots_check.h"
+#include "check/session.h"
+#include "expression/expression.h"
+
+namespace {
+
+using boost::math::differentiation::make_fvar;
+
+// Within a relative 1e-12 of the true value, or an absolute 1e-12 near 0.
+void expectClose(double got, double want, const std::string& what) {
+  EXPECT_LE(std::fabs(got - want), 1e-12 * std::max(1.0, std::fabs(want)))
+      << what << ": got " << got << ", want " << want;
+}
+
+bool hasLine(const check::Lines& lines, const std::string& part) {
+  for (const std::string& l : lines)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
+
+// Every word's generic form: its value part is the word's own operation, and its derivative
+// the one of calculus. One row per word, in the table's order, so a new word without a
+// derivative here fails.
+TEST(WordForms, ValueAndDerivativeOfEveryWord) {
+  struct Row {
+    const char* text;
+    int digit;
+    double (*derivative)(double a);
+  };
+  const Row rows[] = {
+      {"sin(", 0, [](double a) { return std::cos(a); }},
+      {"cos(", 0, [](double a) { return -std::sin(a); }},
+      {"tan(", 0, [](double a) { return 1 / (std::cos(a) * std::cos(a)); }},
+      {"csc(", 0, [](double a) { return -std::cos(a) / (std::sin(a) * std::sin(a)); }},
+      {"sec(", 0, [](double a) { return std::sin(a) / (std::cos(a) * std::cos(a)); }},
+      {"cot(", 0, [](double a) { return -1 / (std::sin(a) * std::sin(a)); }},
+      {"e^(", 0, [](double a) { return std::exp(a); }},
+      {"^#(", 3, [](double a) { return 3 * a * a; }},
+      {"^_#(", 2, [](double a) { return -2 / (a * a * a); }},
+      {"log(", 0, [](double a) { return 1 / a; }},
+      {"mod(", 0, [](double a) { return a < 0 ? -1.0 : 1.0; }},
+      {"sr(", 0, [](double a) { return 0.5 / std::sqrt(a); }},
+      {"#", 7, [](double) { return 0.0; }},
+  };
+  static_assert(std::size(rows) == words::kCount);
+  for (std::size_t k = 0; k < words::kCount; ++k) {
+    ASSERT_EQ(rows[k].text, words::kWords[k].text);
+    for (double a : {0.3, 0.7, 1.1, 2.5, -0.4, -1.3}) {
+      if (k == words::kLogarithm || k == words::kSquareRoot) a = std::fabs(a);
+      const auto g = check::generic(k, make_fvar<double, 1>(a), rows[k].digit);
+      const double op = words::kWords[k].op(a, rows[k].digit);
+      EXPECT_EQ(g.derivative(0), op) << rows[k].text << " at " << a;
+      expectClose(g.derivative(1), rows[k].derivative(a), std::string(rows[k].text) + "'");
+    }
+  }
+}
+
+// The reading over doubles and over the automatic-differentiation type gives composite2's
+// value to the bit: it is the same function.
+TEST(Reading, SameValueAsTheModule) {
+  const char* texts[] = {
+      "sin(",         "^2(-4*^1(+4",    "log(sin(", "tan(",   "8/^1(",    "sr(", "^_2(",  "cos(^3(",
+      "e^(sin(*mod(", "csc(-cot(/sec(", "1+2*3{4",  "-log(*", "sin(x",    "12",  "2sin(", "^_1(log(+sr(^1(",
+      "^1(*^_1(",     "sin({cos(",      "6/^1(/2",  "^9(",    "^_9(sin(", "",    "+",     "x",
+      "e^(e^(e^("};
+  const double xs[] = {0, -0.0, 1, -1, 0.5, 2, 3.14159, 1.57, 1e-300, -7.5, 1e10, NAN, INFINITY, -INFINITY};
+  for (const char* t : texts)
+    for (double x : xs) {
+      const double want = composite2(t, x);
+      EXPECT_TRUE(sameBits(check::evaluate(t, x), want)) << t << " at " << x;
+      EXPECT_TRUE(sameBits(check::evaluate(t, make_fvar<double, 3>(x)).derivative(0), want))
+          << t << " at " << x;
+    }
+}
+
+// Closed forms of the derivative for every word and a few chains; none where there is none.
+TEST(DerivativeReference, ClosedFormsAndPointsWithoutADerivative) {
+  struct Case {
+    const char* text;
+    double x;
+    double want;  // NaN: no derivative
+  };
+  const double none = NAN;
+  const Case cases[] = {
+      {"sin(", 1, std::cos(1.0)},
+      {"cos(", 1, -std::sin(1.0)},
+      {"tan(", 1.57, 1 / (std::cos(1.57) * std::cos(1.57))},
+      {"csc(", 1, -std::cos(1.0) / (std::sin(1.0) * std::sin(1.0))},
+      {"sec(", 1, std::sin(1.0) / (std::cos(1.0) * std::cos(1.0))},
+      {"cot(", 1, -1 / (std::sin(1.0) * std::sin(1.0))},
+      {"e^(", 5, std::exp(5.0)},
+      {"^2(", 2, 4},
+      {"^_1(", 2, -0.25},
+      {"log(", 2, 0.5},
+      {"mod(", -3, -1},
+      {"sr(", 4, 0.25},
+      {"7", 1, 0},
+      {"^2(-4*^1(+4", 2, 0},
+      {"log(sin(", 1, std::cos(1.0) / std::sin(1.0)},
+      {"e^(^2(", 1, 2 * std::exp(1.0)},
+      {"2sin(", 1, 0},         // the digit ends the walk: a constant
+      {"mod(^2(", 0, 0},       // no corner: the argument does not change sign
+      {"mod(", 0, none},       // a corner
+      {"mod(sin(", 0, none},   // a corner inside a chain
+      {"sr(", 0, none},        // the edge of the domain
+      {"log(", 0, none},       // a pole
+      {"^_1(", 0, none},       // a pole
+      {"log(", -1, none},      // outside the domain
+      {"csc(+sin(", 0, none},  // a pole in one term
+      {"sin(x", 1, none},      // the walk meets no word: nan everywhere
+      // A modulus or a square root of 0 on the way: the one-sided slopes decide.
+      {"sr(^4(", 0, 0},         // x^2: 0/0 in the rules, a derivative all the same
+      {"sr(^4(+^1(", 0, 1},     // x^2 + x
+      {"mod(^3(", 0, 0},        // |x|^3
+      {"^2(sr(^2(", 0, 0},      // |x|^2
+      {"sr(^2(", 0, none},      // |x|: a corner
+      {"sr(^2(sin(", 0, none},  // |sin x|: a corner
+      {"sr(mod(", 0, none},     // sqrt|x|: the slope grows without bound
+      {"^2(sr(", 0, none},      // x, but only for x >= 0: the edge of the domain
+      {"sr(^3(", 0, none},      // the edge of the domain
+  };
+  for (const Case& c : cases) {
+    const check::DerivativeReference r = check::derivativeReference(c.text, c.x);
+    const std::string what = std::string(c.text) + " at " + std::to_string(c.x) + ": " + r.why;
+    if (std::isnan(c.want)) {
+      EXPECT_FALSE(r.value) << what;
+      EXPECT_FALSE(r.why.empty()) << what;
+    } else {
+      ASSERT_TRUE(r.value) << what << ": " << r.why;
+      expectClose(*r.value, c.want, what);
+    }
+  }
+}
+
+// Where there is no derivative, the reason named: a corner, an edge, an unbounded slope.
+TEST(DerivativeReference, NamesWhyThereIsNone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"sr(^2(", "a corner: the slope from the left is -1 and from the right 1"},
+      {"mod(", "a corner"},
+      {"sr(", "the edge of the domain: the function is undefined just to the left"},
+      {"^2(sr(", "the edge of the domain"},
+      {"sr(mod(", "the slope grows without bound"},
+      {"^_1(", "the point is a pole"},
+      {"log(", "the point is a pole"},
+  };
+  for (const auto& [text, why] : cases)
+    EXPECT_EQ(check::derivativeReference(text, 0).why.rfind(why, 0), 0u)
+        << text << ": " << check::derivativeReference(text, 0).why;
+}
+
+// Closed forms of the integral and the area for every word, singular ends, a singular point
+// inside, reversed ranges, and integrals that do not exist.
+TEST(IntegralReference, ClosedFormsDivergentAndSingular) {
+  struct Case {
+    const char* text;
+    double ll, ul;
+    bool area;
+    double want;  // NaN: no value
+  };
+  const double none = NAN;
+  const double ln2 = std::log(2.0);
+  const Case cases[] = {
+      {"sin(", 0, 1, false, 1 - std::cos(1.0)},
+      {"sin(", -1, 2, true, 2 - std::cos(1.0) - std::cos(2.0)},
+      {"cos(", 0, 1, false, std::sin(1.0)},
+      {"cos(", 0, 3, true, 2 - std::sin(3.0)},
+      {"tan(", 0, 1, false, -std::log(std::cos(1.0))},
+      {"tan(", -1, 1, true, -2 * std::log(std::cos(1.0))},
+      {"csc(", 0.5, 1, false, std::log(std::tan(0.5)) - std::log(std::tan(0.25))},
+      {"csc(", -1, -0.5, true, std::log(std::tan(0.5)) - std::log(std::tan(0.25))},
+      {"sec(", 0, 1, false, std::log(1 / std::cos(1.0) + std::tan(1.0))},
+      {"sec(", -1, 1, true, 2 * std::log(1 / std::cos(1.0) + std::tan(1.0))},
+      {"cot(", 0.5, 1, false, std::log(std::sin(1.0)) - std::log(std::sin(0.5))},
+      {"cot(", 0.5, 2, true, -std::log(std::sin(0.5)) - std::log(std::sin(2.0))},
+      {"e^(", 0, 1, false, std::exp(1.0) - 1},
+      {"e^(", -1, 1, true, std::exp(1.0) - std::exp(-1.0)},
+      {"^3(", 0, 2, false, 4},
+      {"^3(", -1, 2, true, 4.25},
+      {"^_2(", 1, 2, false, 0.5},
+      {"^_3(", -2, -1, true, 0.375},
+      {"log(", 0, 1, false, -1},  // an integrable singular end
+      {"log(", 0.5, 2, true, 1.5 * ln2 - 0.5},
+      {"mod(", -1, 2, false, 2.5},
+      {"mod(", -1, 2, true, 2.5},
+      {"sr(", 0, 1, false, 2.0 / 3},
+      {"sr(", 0, 4, true, 16.0 / 3},
+      {"7", 0, 2, false, 14},
+      {"0-7", 0, 2, true, 14},
+      {"^1(", 1, 0, false, -0.5},  // reversed: negated
+      {"^1(", 1, -1, true, 1},     // reversed area: not negated
+      {"^1(", 2, 2, false, 0},
+      {"sin(", 0, 0.1, false, 1 - std::cos(0.1)},
+      {"^_1(sr(", 0, 1, false, 2},             // 1/sqrt(x): singular end
+      {"log(^2(", -1, 2, false, 4 * ln2 - 6},  // a logarithmic singularity inside
+      {"tan(", 0, 3, false, none},             // a pole inside
+      {"^_1(", -1, 1, false, none},            // a pole inside, odd
+      {"^_2(", -1, 1, true, none},             // a pole inside, even
+      {"^_1(", 0, 1, false, none},             // a pole at an end
+      {"^_1(^2(", -1, 2, false, none},         // a pole that the argument touches
+      {"cot(", 0, 1, false, none},
+      {"log(", -1, 1, false, none},  // undefined on part of the range
+      {"sr(", -1, 1, true, none},
+  };
+  for (const Case& c : cases) {
+    const check::IntegralReference r = check::integralReference(c.text, c.ll, c.ul, c.area);
+    const std::string what = std::string(c.text) + (c.area ? " area " : " integral ") + std::to_string(c.ll) +
+                             ".." + std::to_string(c.ul);
+    if (std::isnan(c.want)) {
+      EXPECT_FALSE(r.value) << what;
+      EXPECT_FALSE(r.why.empty()) << what;
+    } else {
+      ASSERT_TRUE(r.value) << what << ": " << r.why;
+      expectClose(*r.value, c.want, what);
+      EXPECT_TRUE(r.trusted()) << what << ": error " << r.error;
+    }
+  }
+}
+
+// Where the work limit ends the check before the reference is accurate, it says so, and the
+// error it gives still covers the true value: never a too-small estimate.
+TEST(IntegralReference, WorkLimitReachedHonestly) {
+  struct Case {
+    const char* text;
+    double ll, ul;
+    bool area;
+    double truth;
+  };
+  const double top = 1073741823;  // the largest limit the integrator takes
+  // The integral of |sin| over [0, b]: 2 per half turn, and what is left of the last one.
+  auto absSin = [](double b) {
+    const double k = std::floor(b / M_PI);
+    return 2 * k + 1 - std::cos(b - k * M_PI);
+  };
+  const Case cases[] = {
+      {"sin(", 0, top, false, 1 - std::cos(top)},
+      {"sin(", 0, top, true, absSin(top)},
+      {"mod(sin(", 0, 1e6, false, absSin(1e6)},
+  };
+  for (const Case& c : cases) {
+    const check::IntegralReference r = check::integralReference(c.text, c.ll, c.ul, c.area);
+    const std::string what =
+        std::string(c.text) + " over [" + std::to_string(c.ll) + ", " + std::to_string(c.ul) + "]";
+    ASSERT_TRUE(r.value) << what;
+    EXPECT_FALSE(r.trusted()) << what;
+    EXPECT_TRUE(r.exhausted || r.searchIncomplete) << what;
+    EXPECT_LE(std::fabs(*r.value - c.truth), r.error) << what;
+    const check::Lines lines = check::checkIntegral(c.text, c.area, c.ll, c.ul, "is 0\n");
+    EXPECT_TRUE(hasLine(lines, "the work limit")) << what;
+  }
+}
+
+// Within 4 units in the last place of each part of the exact root.
+void expectRoot(std::complex<double> got, std::complex<double> want, const std::string& what) {
+  const double ulp = std::numeric_limits<double>::epsilon() * std::abs(want);
+  EXPECT_LE(std::fabs(got.real() - want.real()), 4 * ulp) << what << ": " << got << " for " << want;
+  EXPECT_LE(std::fabs(got.imag() - want.imag()), 4 * ulp) << what << ": " << got << " for " << want;
+}
+
+TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
+  using C = std::complex<double>;
+  const double r3 = std::sqrt(3.0);
+  struct Case {
+    std::vector<double> k;
+    std::vector<C> want;
+  };
+  const Case cases[] = {
+      {{1, -3, 2}, {1, 2}},
+      {{1, -1e8, 1}, {1e-08, 99999999.999999985}},  // the small root loses every digit in the formula
+      {{1, 2, 1}, {-1, -1}},
+      {{1, 2, 5}, {C(-1, 2), C(-1, -2)}},
+      {{-1, 2, -5}, {C(1, 2), C(1, -2)}},
+      {{1, 0, 1}, {C(0, 1), C(0, -1)}},
+      {{1, -6, 11, -6}, {1, 2, 3}},
+      {{1, 0, -1e-10, 0}, {-std::sqrt(1e-10), 0, std::sqrt(1e-10)}},
+      {{1, -3, 3, -1}, {1, 1, 1}},  // a triple root
+      {{1, 0, -3, 2}, {-2, 1, 1}},  // a double root
+      {{-1, 0, 7, -6}, {-3, 1, 2}},
+      {{1, 0, 0, -8}, {2, C(-1, r3), C(-1, -r3)}},
+      {{1e-300, 1, 1, 1}, {-1e300, C(-0.5, r3 / 2), C(-0.5, -r3 / 2)}},  // sizes far apart
+      {{1, 1e300, 1e-300, 1e300}, {-1e300, C(5e-301, 1), C(5e-301, -1)}},
+      {{1, 0, 1, 1},
+       {-0.68232780382801932737, C(0.34116390191400966368, 1.1615413999972519943),
+        C(0.34116390191400966368, -1.1615413999972519943)}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<C> got = check::polynomialRoots(c.k);
+    std::ostringstream what;
+    for (double v : c.k) what << v << " ";
+    ASSERT_EQ(got.size(), c.want.size()) << what.str();
+    for (std::size_t i = 0; i < got.size(); ++i) expectRoot(got[i], c.want[i], what.str());
+  }
+  EXPECT_EQ(check::rootLine({0.5, -2}), "check: root 0.5-2i");
+  EXPECT_EQ(check::rootLine({-1, 0}), "check: root -1");
+}
+
+// The five answers that cannot be told from the truth by looking at them, each with its cause.
+TEST(Causes, NamedOnTheExamples) {
+  const check::Lines snap =
+      check::checkIntegral("sin(", 0, 0, 0.1, "Definite integral between the limits 0 and 0.1 is 0\n");
+  EXPECT_EQ(snap[0], "check: reference 0.0049958347219742349");
+  EXPECT_TRUE(hasLine(snap, "cause: the integer snap")) << snap.size();
+
+  const check::Lines tolerance = check::checkDerivative("e^(", 5);
+  EXPECT_EQ(tolerance[0], "check: reference 148.4131591025766");
+  EXPECT_TRUE(hasLine(tolerance, "cause: the test |rhd - lhd| < 0.001 is absolute"));
+
+  const check::Lines divergent =
+      check::checkIntegral("tan(", 0, 0, 3, "Definite integral between the limits 0 and 3 is 2.83077\n");
+  EXPECT_EQ(divergent[0], "check: reference none");
+  EXPECT_TRUE(hasLine(divergent, "diverges at x = 1.5707963267948966"));
+
+  const check::Lines cancellation = check::checkQuadratic(1, -1e8, 1);
+  EXPECT_EQ(cancellation[0], "check: root 1e-08");
+  EXPECT_TRUE(hasLine(cancellation, "cause: cancellation in the quadratic formula: Root 2"));
+
+  const check::Lines early = check::checkCubic(1, 0, -1e-10, 0, "THREE REAL ROOTS: -0.0019589,0,0.0019589");
+  EXPECT_EQ(early[1], "check: root 0");
+  EXPECT_TRUE(hasLine(early, "cause: the iteration stops early"));
+
+  // A point on a pole summed by the tool, and a point that the domain test rejects wrongly.
+  EXPECT_TRUE(
+      hasLine(check::checkIntegral("log(", 0, 0, 1, "Definite integral between the limits 0 and 1 is -inf\n"),
+              "cause: a sample point lies on a pole or outside the domain at x = 0"));
+  EXPECT_TRUE(hasLine(check::checkDerivative("tan(", 1.57), "whole multiples of 1.57"));
+  EXPECT_TRUE(
+      hasLine(check::checkDerivative("mod(", 0), "the tool agrees: there is no derivative here: a corner"));
+}
+
+// Runs a tool on the given input, with or without the check; returns what it wrote.
+std::string run(const Tool& tool, const std::string& input, bool checked) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
+  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+  std::cin.clear();
+  if (checked)
+    runChecked(tool);
+  else
+    tool.run();
+  std::cin.rdbuf(oldIn);
+  std::cout.rdbuf(oldOut);
+  std::cin.clear();
+  return out.str();
+}
+
+// The tool's own output comes first, byte for byte; then, after a line break if it did not
+// end with one, only lines that begin "check: ", the first of the fixed form.
+TEST(Session, ToolOutputUnchanged) {
+  struct Case {
+    const char* tool;
+    std::string input;
+    const char* first;  // how the first check line begins
+  };
+  const Case cases[] = {
+      {"differentiator", "^2( 2", "check: reference 4"},
+      {"differentiator", "mod( 0", "check: reference none"},
+      {"differentiator", "log( 0", "check: reference none"},
+      {"differentiator", "e^( 5", "check: reference 148.4131591025766"},
+      {"differentiator", "sin( x", "check: nothing to check"},
+      {"differentiator", "", "check: nothing to check"},
+      {"integrator", "0 ^1( 0 1", "check: reference 0.5"},
+      {"integrator", "1 ^1( -1 1", "check: reference 1\n"},
+      {"integrator", "0 sin( 0 0.1", "check: reference 0.0049958347219742349"},
+      {"integrator", "0 log( 2 2", "check: reference 0"},
+      {"integrator", "1 sr( -1 1", "check: reference none"},
+      {"integrator", "0 8/^1( 0 5e-08", "check: reference none"},
+      {"integrator", "0 sin( 0 1073741824", "check: reference"},
+      {"integrator", "2 sin( 0 1", "check: nothing to check"},
+      {"integrator", "0 sin( a 1", "check: nothing to check"},
+      {"quadratic", "1 -3 2", "check: root 1"},
+      {"quadratic", "1 2 5", "check: root -1+2i"},
+      {"quadratic", "0 y 1 2 1", "check: root -1"},
+      {"quadratic", "0 n", "check: nothing to check"},
+      {"quadratic", "1 x", "check: nothing to check"},
+      {"cubic", "1 0 -7 6", "check: root -3"},
+      {"cubic", "1 0 1 1", "check: root -0.682327803828019"},
+      {"cubic", "0 1 2 3", "check: nothing to check"},
+      {"cubic", "1 2", "check: nothing to check"},
+      {"cubic", "1" + std::string(70000, '0'), "check: nothing to check: the answers ran past"},
+  };
+  for (const Case& c : cases) {
+    const Tool* tool = findTool(c.tool);
+    ASSERT_NE(tool, nullptr);
+    const std::string plain = run(*tool, c.input, false);
+    const std::string checked = run(*tool, c.input, true);
+    const std::string what = std::string(c.tool) + " on '" + c.input + "'";
+    ASSERT_EQ(checked.substr(0, plain.size()), plain) << what;
+    std::string rest = checked.substr(plain.size());
+    if (!plain.empty() && plain.back() != '\n') {
+      ASSERT_EQ(rest.substr(0, 1), "\n") << what;
+      rest.erase(0, 1);
+    }
+    EXPECT_EQ(rest.rfind(c.first, 0), 0u) << what << "\n" << rest;
+    std::istringstream lines(rest);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(line.rfind("check: ", 0), 0u) << what << ": " << line;
+    EXPECT_EQ(rest.back(), '\n') << what;
+  }
+}
+
+}  // namespace
