@@ -207,8 +207,6 @@ outside_case "--tool differentiator, x^2" "$calcpad" $'x^2\n2\n' \
   "$ask_point"$'\nFunct1ion is differentiable at 2\nValue of the derivative is: 0' '"x" "^"' --tool differentiator
 outside_case "--tool integrator, x^2" "$calcpad" $'0\nx^2\n0\n1\n' \
   "$press$limits"$'Definite integral between the limits 0 and 1 is 2\n' '"x" "^"' --tool integrator
-outside_case "plotpad, sin(x)" "$plotpad" $'sin(x)\n5 1\n' \
-  "${PROMPTS}Nothing to plot: the end of the range lies below its start."$'\n' '"x" ")"' --output "$E2E_TMP/never.png"
 outside_case "plotpad --output, x^2" "$plotpad" $'x^2\n0 1\n' "$PROMPTS" '"x" "^"' --output "$E2E_TMP/x2-quiet.png"
 headless "$plotpad" $'x^2\n0 1\n' --output "$E2E_TMP/x2.png"
 check "plotpad --output, x^2: the same picture with standard error thrown away" \

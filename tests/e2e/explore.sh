@@ -104,14 +104,14 @@ expect_eq "drag: no rescan before the release" "$(range_lines)" "$before"
 step drag mousemove --window "$WID" 200 250 mouseup 1
 check "drag: still running after the release" kill -0 "$APP_PID"
 
-step key-plus key --window "$WID" plus
-step key-right key --window "$WID" Right
-step key-minus key --window "$WID" minus
-step key-left key --window "$WID" Left
-step key-r key --window "$WID" r
+step key-plus windowfocus --sync "$WID" key plus
+step key-right windowfocus --sync "$WID" key Right
+step key-minus windowfocus --sync "$WID" key minus
+step key-left windowfocus --sync "$WID" key Left
+step key-r windowfocus --sync "$WID" key r
 expect_eq "r: back to the range as typed" "$(last_range)" "0 2"
-step key-plus-again key --window "$WID" plus
-step key-home key --window "$WID" Home
+step key-plus-again windowfocus --sync "$WID" key plus
+step key-home windowfocus --sync "$WID" key Home
 expect_eq "Home: back to the range as typed" "$(last_range)" "0 2"
 
 # A click (a press and release without a drag) ends the program.
@@ -130,7 +130,7 @@ long_scan() {  # long_scan NAME: the program started and its last scan running; 
   check "$1: waiting for the first click" in_wait "$WID"
   click "$WID" 250 250
   check "$1: the finished picture waits" in_wait "$WID"
-  xdotool mousemove --window "$WID" 10 490 key --window "$WID" $(printf 'minus %.0s' $(seq 28))
+  xdotool mousemove --window "$WID" 10 490 windowfocus --sync "$WID" key $(printf 'minus %.0s' $(seq 28))
   check "$1: the keys were taken" in_wait "$WID"
   local n shown=
   for n in $(seq 600); do
@@ -145,7 +145,7 @@ cp "$E2E_TMP/scan.png" "$shots/explore-scanning.png"
 "$wm_close" "$WID"
 expect_eq "close button during a scan: status" "$(wait_exit "$APP_PID" 120)" 0
 long_scan escape
-xdotool key --window "$WID" Escape
+press "$WID" Escape
 expect_eq "Escape during a scan: status" "$(wait_exit "$APP_PID" 120)" 0
 long_scan click
 click "$WID" 250 250

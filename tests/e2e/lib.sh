@@ -223,6 +223,12 @@ in_wait() {
   return 1
 }
 
+# press WID KEY...: the window given the keyboard focus, then the keys pressed and released
+# as a person's are (through XTEST). Keys sent to a window with "xdotool key --window" are
+# made-up events, and measured here a program's first made-up Escape or q after an S was
+# never delivered in about a third of the runs; pressed this way, 30 runs of 30 took it.
+press() { xdotool windowfocus --sync "$1" key "${@:2}"; }
+
 # click WID X Y: one left click at window coordinates, sent now.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 

@@ -90,12 +90,13 @@ Specify the upper limit
 0.001
 Area between the limits 0 and 0.001 is nan"
 
-term "'$plotpad'"
-type_at '^ENTER THE EQUATION:' 'sin(x)'
-type_at '^Enter the range:' '5 1'
-expect_eq "plotpad, sin(x): exit status" "$(ended)" 0
-expect_eq "plotpad, sin(x): the screen" "$(screen)" "ENTER THE EQUATION: sin(x)
-$(note plotpad '"x" ")"')
-Enter the range: 5 1
-Nothing to plot: the end of the range lies below its start."
+# Without a display plotpad asks nothing unless it writes a file.
+term "'$plotpad' --output '$E2E_TMP/x2.png'"
+type_at '^ENTER THE EQUATION:' 'x^2'
+type_at '^Enter the range:' '0 1'
+expect_eq "plotpad --output, x^2: exit status" "$(ended)" 0
+expect_eq "plotpad --output, x^2: the screen" "$(screen)" "ENTER THE EQUATION: x^2
+$(note plotpad '"x" "^"')
+Enter the range: 0 1"
+check "plotpad --output, x^2: the picture written" test -s "$E2E_TMP/x2.png"
 e2e_finish

@@ -50,7 +50,7 @@ for key in Escape q; do
   wid=$(find_window "$APP_PID" CALCULATOR) || e2e_die "no calcpad window"
   check "calcpad, $key: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
   check "calcpad, $key: waiting for a click" in_wait "$wid"
-  xdotool key --window "$wid" "$key" 2>/dev/null  # its key release may find the window gone
+  press "$wid" "$key"
   expect_eq "calcpad closed by $key: exit status" "$(wait_exit "$APP_PID")" 0
   expect_eq "calcpad closed by $key: output" "$(cat "$E2E_TMP/out")" ""
   for clicks in 0 1; do
@@ -62,7 +62,7 @@ for key in Escape q; do
       check "plotpad, $key: drawn after the first click" wait_shows "$wid" "50,250=FF0000"
       check "plotpad, $key: waiting for the second click" in_wait "$wid"
     fi
-    xdotool key --window "$wid" "$key" 2>/dev/null  # its key release may find the window gone
+    press "$wid" "$key"
     expect_eq "plotpad closed by $key after $clicks clicks: exit status" "$(wait_exit "$APP_PID")" 0
     expect_eq "plotpad closed by $key after $clicks clicks: output" "$(cat "$E2E_TMP/out")" \
       "ENTER THE EQUATION: Enter the range: "
