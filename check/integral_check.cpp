@@ -57,11 +57,27 @@ struct Sites {
     if (only == std::size_t(-1) || seen++ == only)
       all.push_back({static_cast<double>(a), a.derivative(1), base, period, kink});
   }
+  // A word's breaks follow from its domain rule (the points the domain checks reject, where
+  // the true function has its poles or ends), and the modulus has its kink.
   void word(std::size_t row, int digit, const Dual& a) {
-    if (row == words::kTangent || row == words::kSecant) add(a, kPi / 2, kPi, false);
-    if (row == words::kCosecant || row == words::kCotangent) add(a, 0, kPi, false);
-    if (row == words::kNegativePower && digit > 0) add(a, 0, 0, false);
-    if (row == words::kLogarithm || row == words::kSquareRoot) add(a, 0, 0, false);
+    using words::Rule;
+    switch (words::kWords[row].rule) {
+      case Rule::Odd:  // tan(, sec(: poles at odd multiples of pi/2
+        add(a, kPi / 2, kPi, false);
+        break;
+      case Rule::Even:  // csc(, cot(: poles at multiples of pi
+        add(a, 0, kPi, false);
+        break;
+      case Rule::Zero:  // ^_d( for d > 0: a pole at 0 (1/x^0 is 1 everywhere)
+        if (digit > 0 || row != words::kNegativePower) add(a, 0, 0, false);
+        break;
+      case Rule::NonPositive:  // log(, sr(: the domain ends at 0
+      case Rule::Negative:
+        add(a, 0, 0, false);
+        break;
+      case Rule::None:
+        break;
+    }
     if (row == words::kModulus) add(a, 0, 0, true);
   }
   void divisor(const Dual& b) { add(b, 0, 0, false); }

@@ -10,8 +10,10 @@ namespace exprops {
 
 // a to the whole power d (0 to 9) by right-to-left binary exponentiation; never std::pow,
 // whose rounding differs for exponents of 3 and more.
-inline double power(double x, int d) {
-  double y = (d & 1) ? x : 1.0;
+// Written for any number type with * (the checks use it on automatic-differentiation numbers).
+template <class T>
+T power(T x, int d) {
+  T y = (d & 1) ? x : T(1.0);
   while (d >>= 1) {
     x = x * x;
     if (d & 1) y = y * x;

@@ -9,10 +9,12 @@
 // end of this file.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "expression/compiled_ops.h"
@@ -89,24 +91,46 @@ struct Word {
   }
 };
 
+// A row as written below: the operation `op` is one generic lambda, written once for any
+// number type that has the standard functions (found by argument lookup, after the using
+// declarations): the programs call it on doubles, through Word::op, and the checks on
+// automatic-differentiation numbers, through apply.
+template <class Op>
+struct Row {
+  std::string_view text;
+  std::string_view meaning;
+  Rule rule;
+  Op op;
+  bool argument = true;
+};
+
 // In the order the walk tries them. No word's text may end another's (checked below), so at
 // most one word ends at any position.
-inline constexpr Word kWords[] = {
-    {"sin(", "sine", Rule::None, [](double a, int) { return std::sin(a); }},
-    {"cos(", "cosine", Rule::None, [](double a, int) { return std::cos(a); }},
-    {"tan(", "tangent", Rule::Odd, [](double a, int) { return std::tan(a); }},
-    {"csc(", "cosecant, 1 / sine", Rule::Even, [](double a, int) { return 1.0 / std::sin(a); }},
-    {"sec(", "secant, 1 / cosine", Rule::Odd, [](double a, int) { return 1.0 / std::cos(a); }},
-    {"cot(", "cotangent, 1 / tangent", Rule::Even, [](double a, int) { return 1.0 / std::tan(a); }},
-    {"e^(", "e to the power", Rule::None, [](double a, int) { return std::exp(a); }},
-    {"^#(", "the power d: ^2( squares", Rule::None, [](double a, int d) { return exprops::power(a, d); }},
-    {"^_#(", "1 / the power d", Rule::Zero, [](double a, int d) { return 1.0 / exprops::power(a, d); }},
-    {"log(", "natural logarithm", Rule::NonPositive, [](double a, int) { return std::log(a); }},
-    {"mod(", "absolute value", Rule::None, [](double a, int) { return std::fabs(a); }},
-    {"sr(", "square root", Rule::Negative, [](double a, int) { return std::sqrt(a); }},
-    {"#", "the number d", Rule::None, [](double, int d) { return double(d); }, false},
+inline constexpr auto kRows = std::tuple{
+    Row{"sin(", "sine", Rule::None, [](auto a, int) { using std::sin; return sin(a); }},
+    Row{"cos(", "cosine", Rule::None, [](auto a, int) { using std::cos; return cos(a); }},
+    Row{"tan(", "tangent", Rule::Odd, [](auto a, int) { using std::tan; return tan(a); }},
+    Row{"csc(", "cosecant, 1 / sine", Rule::Even, [](auto a, int) { using std::sin; return 1.0 / sin(a); }},
+    Row{"sec(", "secant, 1 / cosine", Rule::Odd, [](auto a, int) { using std::cos; return 1.0 / cos(a); }},
+    Row{"cot(", "cotangent, 1 / tangent", Rule::Even, [](auto a, int) { using std::tan; return 1.0 / tan(a); }},
+    Row{"e^(", "e to the power", Rule::None, [](auto a, int) { using std::exp; return exp(a); }},
+    Row{"^#(", "the power d: ^2( squares", Rule::None, [](auto a, int d) { return exprops::power(a, d); }},
+    Row{"^_#(", "1 / the power d", Rule::Zero, [](auto a, int d) { return 1.0 / exprops::power(a, d); }},
+    Row{"log(", "natural logarithm", Rule::NonPositive, [](auto a, int) { using std::log; return log(a); }},
+    Row{"mod(", "absolute value", Rule::None, [](auto a, int) { using std::fabs; return fabs(a); }},
+    Row{"sr(", "square root", Rule::Negative, [](auto a, int) { using std::sqrt; return sqrt(a); }},
+    Row{"#", "the number d", Rule::None, [](auto a, int d) { return decltype(a)(double(d)); }, false},
 };
-inline constexpr std::size_t kCount = std::size(kWords);
+
+// The rows with their operations on doubles, as the programs use them.
+template <std::size_t... K>
+consteval auto onDoubles(std::index_sequence<K...>) {
+  return std::array<Word, sizeof...(K)>{
+      Word{std::get<K>(kRows).text, std::get<K>(kRows).meaning, std::get<K>(kRows).rule,
+           static_cast<double (*)(double, int)>(std::get<K>(kRows).op), std::get<K>(kRows).argument}...};
+}
+inline constexpr auto kWords = onDoubles(std::make_index_sequence<std::tuple_size_v<decltype(kRows)>>());
+inline constexpr std::size_t kCount = kWords.size();
 
 // The row of a word by its text; a text that is no row does not compile.
 consteval std::size_t row(std::string_view text) {
@@ -127,6 +151,19 @@ inline int find(const char* fn, int i) {
   for (std::size_t k = 0; k < kCount; ++k)
     if (kWords[k].endsAt(fn, i)) return int(k);
   return -1;
+}
+
+// Word `row`'s operation on a of any number type that has the standard functions; d is the
+// word's digit (0 where it has none). On doubles it is kWords[row].op.
+template <class T, std::size_t... K>
+T applyAny(std::size_t row, const T& a, int d, std::index_sequence<K...>) {
+  T r{};
+  static_cast<void>(((row == K && (r = T(std::get<K>(kRows).op(a, d)), true)) || ...));
+  return r;
+}
+template <class T>
+T apply(std::size_t row, const T& a, int d) {
+  return applyAny(row, a, d, std::make_index_sequence<kCount>());
 }
 
 // ---- What the table must keep, checked as it compiles ----

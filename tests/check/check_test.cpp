@@ -38,39 +38,24 @@ bool hasLine(const check::Lines& lines, const std::string& part) {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
-// Every word's generic form: its value part is the word's own operation, and its derivative
-// the one of calculus. One row per word, in the table's order, so a new word without a
-// derivative here fails.
+// Every word's one operation over the automatic-differentiation type: its value part is the
+// word's own double, and its derivative agrees with a central difference of that double
+// operation, extrapolated (Richardson), wherever the word is defined. Every row is taken
+// from the table, so a new word is checked here without a case of its own.
 TEST(WordForms, ValueAndDerivativeOfEveryWord) {
-  struct Row {
-    const char* text;
-    int digit;
-    double (*derivative)(double a);
-  };
-  const Row rows[] = {
-      {"sin(", 0, [](double a) { return std::cos(a); }},
-      {"cos(", 0, [](double a) { return -std::sin(a); }},
-      {"tan(", 0, [](double a) { return 1 / (std::cos(a) * std::cos(a)); }},
-      {"csc(", 0, [](double a) { return -std::cos(a) / (std::sin(a) * std::sin(a)); }},
-      {"sec(", 0, [](double a) { return std::sin(a) / (std::cos(a) * std::cos(a)); }},
-      {"cot(", 0, [](double a) { return -1 / (std::sin(a) * std::sin(a)); }},
-      {"e^(", 0, [](double a) { return std::exp(a); }},
-      {"^#(", 3, [](double a) { return 3 * a * a; }},
-      {"^_#(", 2, [](double a) { return -2 / (a * a * a); }},
-      {"log(", 0, [](double a) { return 1 / a; }},
-      {"mod(", 0, [](double a) { return a < 0 ? -1.0 : 1.0; }},
-      {"sr(", 0, [](double a) { return 0.5 / std::sqrt(a); }},
-      {"#", 7, [](double) { return 0.0; }},
-  };
-  static_assert(std::size(rows) == words::kCount);
   for (std::size_t k = 0; k < words::kCount; ++k) {
-    ASSERT_EQ(rows[k].text, words::kWords[k].text);
+    const words::Word& w = words::kWords[k];
+    const int d = w.digitPosition() >= 0 ? 3 : 0;
+    const auto f = [&](double a) { return w.op(a, d); };
     for (double a : {0.3, 0.7, 1.1, 2.5, -0.4, -1.3}) {
-      if (k == words::kLogarithm || k == words::kSquareRoot) a = std::fabs(a);
-      const auto g = check::generic(k, make_fvar<double, 1>(a), rows[k].digit);
-      const double op = words::kWords[k].op(a, rows[k].digit);
-      EXPECT_EQ(g.derivative(0), op) << rows[k].text << " at " << a;
-      expectClose(g.derivative(1), rows[k].derivative(a), std::string(rows[k].text) + "'");
+      if (std::isnan(f(a))) continue;  // outside the word's domain
+      const auto g = check::apply(k, make_fvar<double, 1>(a), d);
+      EXPECT_EQ(g.derivative(0), f(a)) << w.text << " at " << a;
+      const auto central = [&](double h) { return (f(a + h) - f(a - h)) / (2 * h); };
+      const double h = 1e-3 * std::max(1.0, std::fabs(a));
+      const double want = (4 * central(h / 2) - central(h)) / 3;
+      EXPECT_LE(std::fabs(g.derivative(1) - want), 1e-7 * std::max(1.0, std::fabs(want)))
+          << w.text << "' at " << a << ": " << g.derivative(1) << ", the difference gives " << want;
     }
   }
 }
