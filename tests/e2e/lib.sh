@@ -223,6 +223,45 @@ in_wait() {
   return 1
 }
 
+# ---- A real terminal (tmux), read back as a person sees it ----
+# start_terminal COLUMNS: a tmux server of the script's own with one session, e2e, COLUMNS
+# wide and 24 rows high; a window keeps its text after its command ends. It stops with the
+# script.
+start_terminal() {
+  command -v tmux >/dev/null || e2e_die "needs tmux (scripts/install-deps test)"
+  tmx -f /dev/null new-session -d -x "$1" -y 24 -s e2e sleep 100000 || e2e_die "tmux did not start"
+  tmx set-option -g remain-on-exit on
+  e2e_at_exit 'tmx kill-server 2>/dev/null'
+}
+tmx() { tmux -S "$E2E_TMP/tmux.sock" "$@"; }
+# term COMMAND [OPTION...]: runs a shell command in a fresh terminal window, e2e:run, made
+# with tmux new-window's OPTIONs (such as -e NAME=VALUE); its exit status goes to
+# $E2E_TMP/status (tmux's own record of it is not always there).
+term() {
+  local command=$1
+  shift
+  tmx kill-window -t e2e:run 2>/dev/null
+  rm -f "$E2E_TMP/status"
+  tmx new-window -d -t e2e -n run "$@" \
+    "$command; echo \$? >'$E2E_TMP/status.tmp' && mv '$E2E_TMP/status.tmp' '$E2E_TMP/status'"
+}
+# screen: the text of the terminal window e2e:run (the screen, and any line scrolled off it:
+# tmux's own note on an ended command, left out here, can push the first line up), without
+# trailing blank lines.
+screen() {
+  tmx capture-pane -p -S - -t e2e:run | grep -v '^Pane is dead' |
+    awk '{ lines[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print lines[i] }'
+}
+# on_screen ERE: whether a line of the screen matches; wait_screen ERE waits until one does.
+on_screen() { screen | grep -qE "$1"; }
+wait_screen() { wait_for on_screen "$1"; }
+# term_status: waits until the window's command has written its exit status to
+# $E2E_TMP/status; prints it (or "timeout").
+term_status() {
+  wait_for test -s "$E2E_TMP/status" || { echo timeout; return 1; }
+  cat "$E2E_TMP/status"
+}
+
 # press WID KEY...: the window given the keyboard focus, then the keys pressed and released
 # as a person's are (through XTEST). Keys sent to a window with "xdotool key --window" are
 # made-up events, and measured here a program's first made-up Escape or q after an S was

@@ -7,50 +7,12 @@
 source "$(dirname "$0")/lib.sh"
 calcpad=$(realpath "$1")
 plotpad=$(realpath "$2")
-command -v tmux >/dev/null || e2e_die "needs tmux (scripts/install-deps test)"
 
 # A terminal wide enough for the note on one line.
-SOCK=$E2E_TMP/tmux.sock
-tmx() { tmux -S "$SOCK" "$@"; }
-tmx -f /dev/null new-session -d -x 300 -y 24 -s e2e sleep 100000 || e2e_die "tmux did not start"
-tmx set-option -g remain-on-exit on
-note_cleanup() {
-  [ "$BASHPID" = "$E2E_MAIN_PID" ] && tmux -S "$SOCK" kill-server 2>/dev/null
-  e2e_cleanup
-}
-trap note_cleanup EXIT
+start_terminal 300
 
-# term COMMAND: runs a shell command, with no display, in a fresh terminal window; its exit
-# status goes to a file.
-term() {
-  tmx kill-window -t e2e:run 2>/dev/null
-  rm -f "$E2E_TMP/status"
-  tmx new-window -d -t e2e -n run \
-    "unset DISPLAY WAYLAND_DISPLAY; $1; echo \$? >'$E2E_TMP/status.tmp' && mv '$E2E_TMP/status.tmp' '$E2E_TMP/status'"
-}
-# screen: the terminal's text, without tmux's note on an ended command or trailing blank lines.
-screen() {
-  tmx capture-pane -p -S - -t e2e:run | grep -v '^Pane is dead' |
-    awk '{ lines[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print lines[i] }'
-}
-# wait_screen ERE: waits until a line of the screen matches (the limit only keeps a broken
-# program from hanging the test).
-wait_screen() {
-  local deadline=$((SECONDS + 300))
-  until screen | grep -qE "$1"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-# ended: waits until the command has ended; prints its exit status.
-ended() {
-  local deadline=$((SECONDS + 300))
-  until [ -s "$E2E_TMP/status" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || { echo timeout; return 1; }
-    sleep 0.1
-  done
-  cat "$E2E_TMP/status"
-}
+# noterm COMMAND: the command in a fresh terminal window, with no display.
+noterm() { term "unset DISPLAY WAYLAND_DISPLAY; $1"; }
 # type_at ERE TEXT: waits for a prompt, then types TEXT and Enter.
 type_at() {
   check "prompt /$1/" wait_screen "$1"
@@ -62,10 +24,10 @@ note() {
     "$1" "$2" "$1"
 }
 
-term "'$calcpad' --tool differentiator"
+noterm "'$calcpad' --tool differentiator"
 type_at '^ENTER THE FUNCTION:' 'x^2'
 type_at '^Enter the point' 2
-expect_eq "differentiator, x^2: exit status" "$(ended)" 0
+expect_eq "differentiator, x^2: exit status" "$(term_status)" 0
 expect_eq "differentiator, x^2: the screen" "$(screen)" "ENTER THE FUNCTION: x^2
 $(note calcpad '"x" "^"')
 Enter the point at which derivative is to be computed: 2
@@ -73,12 +35,12 @@ Enter the point at which derivative is to be computed: 2
 Funct1ion is differentiable at 2
 Value of the derivative is: 0"
 
-term "'$calcpad' --tool integrator"
+noterm "'$calcpad' --tool integrator"
 type_at '^Press 1 ' 1
 type_at '^ENTER THE FUNCTION:' 'mod(X'
 type_at '^Specify the lower limit' 0
 type_at '^Specify the upper limit' 0.001
-expect_eq "integrator, mod(X: exit status" "$(ended)" 0
+expect_eq "integrator, mod(X: exit status" "$(term_status)" 0
 expect_eq "integrator, mod(X: the screen" "$(screen)" "Press 0 to find the integral of a function in a given range:
 Press 1 to find the area of a function in a given range:
 1
@@ -91,10 +53,10 @@ Specify the upper limit
 Area between the limits 0 and 0.001 is nan"
 
 # Without a display plotpad asks nothing unless it writes a file.
-term "'$plotpad' --output '$E2E_TMP/x2.png'"
+noterm "'$plotpad' --output '$E2E_TMP/x2.png'"
 type_at '^ENTER THE EQUATION:' 'x^2'
 type_at '^Enter the range:' '0 1'
-expect_eq "plotpad --output, x^2: exit status" "$(ended)" 0
+expect_eq "plotpad --output, x^2: exit status" "$(term_status)" 0
 expect_eq "plotpad --output, x^2: the screen" "$(screen)" "ENTER THE EQUATION: x^2
 $(note plotpad '"x" "^"')
 Enter the range: 0 1"

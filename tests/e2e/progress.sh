@@ -9,7 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 plotpad=$(realpath "$1")
 calcpad=$(realpath "$2")
-command -v tmux >/dev/null || e2e_die "needs tmux (scripts/install-deps test)"
 start_xvfb  # plotpad opens its window after the scan
 
 # About 8e8 points each, 5 s or so here on two cores.
@@ -17,36 +16,13 @@ PLOT_ANSWERS=$'sin(\n0 800\n'
 INTEGRAL_ANSWERS=$'0\nsin(\n0\n100\n'
 PROMPTS="ENTER THE EQUATION: Enter the range: "
 
-SOCK=$E2E_TMP/tmux.sock
-tmx() { tmux -S "$SOCK" "$@"; }
-tmx -f /dev/null new-session -d -x 100 -y 24 -s e2e sleep 100000 || e2e_die "tmux did not start"
-tmx set-option -g remain-on-exit on
-e2e_at_exit 'tmx kill-server 2>/dev/null'  # the terminal server stops with the script
+start_terminal 100
 
-# term COMMAND: runs a shell command in a fresh terminal window (stderr and, unless the
-# command redirects them, stdin and stdout on the terminal) and makes it the current one.
-# The command's exit status goes to a file (tmux's own record of it is not always there).
-term() {
-  tmx kill-window -t e2e:run 2>/dev/null
-  rm -f "$E2E_TMP/status"
-  tmx new-window -d -t e2e -n run -e "DISPLAY=$DISPLAY" -e SDL_VIDEODRIVER=x11 \
-    -e PLOTPAD_PROGRESS_DELAY=0 -e CALCPAD_PROGRESS_DELAY=0 \
-    "$1; echo \$? >'$E2E_TMP/status.tmp' && mv '$E2E_TMP/status.tmp' '$E2E_TMP/status'"
-}
-# screen: the text of the terminal (the screen, and any line scrolled off it: tmux's own
-# note on an ended command, left out here, can push the first line up), without trailing
-# blank lines. The screen is far taller than any dialogue here.
-screen() {
-  tmx capture-pane -p -S - -t e2e:run | grep -v '^Pane is dead' |
-    awk '{ lines[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print lines[i] }'
-}
-# on_screen ERE: whether a line of the screen matches.
-on_screen() { screen | grep -qE "$1"; }
-wait_screen() { wait_for on_screen "$1"; }
-# term_status: waits until the command has ended; prints its exit status.
-term_status() {
-  wait_for test -s "$E2E_TMP/status" || { echo timeout; return 1; }
-  cat "$E2E_TMP/status"
+# show COMMAND: the command in a fresh terminal window (stderr and, unless the command
+# redirects them, stdin and stdout on the terminal), with the display and the progress
+# line at once.
+show() {
+  term "$1" -e "DISPLAY=$DISPLAY" -e SDL_VIDEODRIVER=x11 -e PLOTPAD_PROGRESS_DELAY=0 -e CALCPAD_PROGRESS_DELAY=0
 }
 # wait_window: waits for plotpad's window (the scan is over) and prints its id.
 wait_window() { find_window "" "Simplecpp Canvas"; }
@@ -67,7 +43,7 @@ during() {
 
 # --- plotpad -------------------------------------------------------------------------
 # Answers piped: the cursor stands after the second prompt when the scan starts.
-term "printf '%s' '$PLOT_ANSWERS' | '$plotpad'"
+show "printf '%s' '$PLOT_ANSWERS' | '$plotpad'"
 during "plotpad, piped" "${PROMPTS% }"
 wid=$(wait_window) || e2e_die "plotpad opened no window; screen: $(screen)"
 expect_eq "plotpad, piped: screen after the scan" "$(screen)" "${PROMPTS% }"
@@ -76,7 +52,7 @@ expect_eq "plotpad, piped: exit status" "$(term_status)" 0
 expect_eq "plotpad, piped: screen at the end" "$(screen)" "${PROMPTS% }"
 
 # Answers typed, each after its prompt.
-term "'$plotpad'"
+show "'$plotpad'"
 check "plotpad, typed: first prompt" wait_screen '^ENTER THE EQUATION:'
 tmx send-keys -t e2e:run 'sin(' Enter
 check "plotpad, typed: second prompt" wait_screen '^Enter the range:'
@@ -97,20 +73,20 @@ check "integrator without a terminal: a result" grep -q '^Definite integral betw
 
 # Answers piped, the output on the terminal: the screen is the output, nothing else.
 printf '%s' "$INTEGRAL_ANSWERS" >"$E2E_TMP/answers"
-term "'$calcpad' --tool integrator <'$E2E_TMP/answers'"
+show "'$calcpad' --tool integrator <'$E2E_TMP/answers'"
 during "integrator, piped" "$(sed -n 1,4p "$E2E_TMP/plain.out")"
 expect_eq "integrator, piped: exit status" "$(term_status)" 0
 expect_eq "integrator, piped: screen at the end" "$(screen)" "$(cat "$E2E_TMP/plain.out")"
 
 # Standard output to a file, the line on the terminal: the same bytes as with no terminal.
-term "'$calcpad' --tool integrator <'$E2E_TMP/answers' >'$E2E_TMP/tty.out'"
+show "'$calcpad' --tool integrator <'$E2E_TMP/answers' >'$E2E_TMP/tty.out'"
 check "integrator, output to a file: the line shows" wait_screen "$PROGRESS"
 expect_eq "integrator, output to a file: exit status" "$(term_status)" 0
 check "integrator, output to a file: standard output unchanged" cmp -s "$E2E_TMP/plain.out" "$E2E_TMP/tty.out"
 expect_eq "integrator, output to a file: the line is erased" "$(screen)" ""
 
 # Answers typed, each after its prompt.
-term "'$calcpad' --tool integrator"
+show "'$calcpad' --tool integrator"
 check "integrator, typed: choice prompt" wait_screen '^Press 1 '
 tmx send-keys -t e2e:run 0 Enter
 check "integrator, typed: function prompt" wait_screen '^ENTER THE FUNCTION:'

@@ -8,21 +8,12 @@
 # Usage: progress_terminal.sh PLOTPAD
 source "$(dirname "$0")/lib.sh"
 plotpad=$(realpath "$1")
-command -v tmux >/dev/null || e2e_die "needs tmux (scripts/install-deps test)"
 cd "$E2E_TMP" || e2e_die "no temporary folder"
 
 PROMPTS="ENTER THE EQUATION: Enter the range: "
 printf 'sin(\n0 20000\n' >"$E2E_TMP/answers"  # 2e10 points
 
-SOCK=$E2E_TMP/tmux.sock
-tmx() { tmux -S "$SOCK" "$@"; }
-tmx -f /dev/null new-session -d -x 30 -y 24 -s e2e sleep 100000 || e2e_die "tmux did not start"
-tmx set-option -g remain-on-exit on
-progress_cleanup() {
-  [ "$BASHPID" = "$E2E_MAIN_PID" ] && tmux -S "$SOCK" kill-server 2>/dev/null
-  e2e_cleanup
-}
-trap progress_cleanup EXIT
+start_terminal 30
 
 # run: plotpad --output with the answers piped, in a fresh terminal window 30 columns wide.
 # Its process id goes to $E2E_TMP/pid, its exit status to $E2E_TMP/status: the shell around
@@ -35,27 +26,8 @@ run() {
     "trap : INT; sh -c 'echo \$\$ >\"$E2E_TMP/pid.tmp\" && mv \"$E2E_TMP/pid.tmp\" \"$E2E_TMP/pid\" && exec \"\$0\" --output \"$E2E_TMP/plot.png\" <\"$E2E_TMP/answers\"' '$plotpad'; echo \$? >'$E2E_TMP/status.tmp' && mv '$E2E_TMP/status.tmp' '$E2E_TMP/status'"
   tmx resize-window -t e2e:run -x 30 -y 24
 }
-# screen: the rows of the terminal (and any scrolled off it) as they show, without the
-# trailing blank rows.
-screen() {
-  tmx capture-pane -p -S - -t e2e:run | grep -v '^Pane is dead' |
-    awk '{ lines[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print lines[i] }'
-}
 # rows WIDTH TEXT: the rows TEXT takes in a terminal WIDTH columns wide, trailing blanks cut.
 rows() { printf '%s' "$2" | fold -w "$1" | sed 's/ *$//'; }
-# until_true SECONDS COMMAND...: waits until the command succeeds. The limits only keep a
-# broken program from hanging the test: they are far beyond any machine's need.
-until_true() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-ended() {
-  if until_true 120 test -s "$E2E_TMP/status"; then cat "$E2E_TMP/status"; else echo timeout; fi
-}
 SHORT='^ *[0-9]+\.[0-9]% done, [0-9][0-9 hmins]* left$'
 FULL='^ *[0-9]+\.[0-9]% done, [0-9.]+ million points/s, [0-9][0-9 hmins]* left$'
 # shows WIDTH FORM: the screen is the prompts, as wide as the terminal makes them, and one
@@ -73,7 +45,7 @@ shows_line() {
 
 # --- 30 columns, then wider, then narrower than the line; ended by SIGTERM ----------------
 run
-until_true 120 test -s "$E2E_TMP/pid" || e2e_die "plotpad did not start"
+wait_for test -s "$E2E_TMP/pid" || e2e_die "plotpad did not start"
 pid=$(cat "$E2E_TMP/pid")
 # Several drawings, each the whole line on one row of the prompts' screen: a line that
 # wrapped, or one left behind by an earlier drawing, shows as another row.
@@ -85,27 +57,27 @@ new_drawing() {
   seen+=("${percent// /}")
 }
 for n in 1 2 3; do
-  if ! until_true 300 new_drawing; then
+  if ! wait_for new_drawing; then
     expect_eq "30 columns: drawing $n, the prompts and one line" "$(screen)" "(the prompts, and one line in the short form)"
     break
   fi
 done
 expect_eq "30 columns: three drawings seen" "${#seen[@]}" 3
 tmx resize-window -t e2e:run -x 100
-check "100 columns: the whole line" until_true 300 shows_line 100 "$FULL"
+check "100 columns: the whole line" wait_for shows_line 100 "$FULL"
 tmx resize-window -t e2e:run -x 40  # narrower than the line drawn: the terminal rewraps it
-check "40 columns: the short line, and nothing left of the long one" until_true 300 shows_line 40 "$SHORT"
+check "40 columns: the short line, and nothing left of the long one" wait_for shows_line 40 "$SHORT"
 kill -TERM "$pid"
-expect_eq "SIGTERM: the status of a program ended by it" "$(ended)" 143
+expect_eq "SIGTERM: the status of a program ended by it" "$(term_status)" 143
 # The shell around the program says "Terminated" where the program left the cursor.
 expect_eq "SIGTERM: the line erased" "$(screen | sed 's/ *Terminated$//' | grep -v '^$')" "$(rows 40 "$PROMPTS")"
 check "SIGTERM: no picture" test ! -e "$E2E_TMP/plot.png"
 
 # --- Ctrl-C -------------------------------------------------------------------------------
 run
-check "Ctrl-C: the line shows" until_true 300 shows_line 30 "$SHORT"
+check "Ctrl-C: the line shows" wait_for shows_line 30 "$SHORT"
 tmx send-keys -t e2e:run C-c
-expect_eq "Ctrl-C: the status of a program ended by SIGINT" "$(ended)" 130
+expect_eq "Ctrl-C: the status of a program ended by SIGINT" "$(term_status)" 130
 # The terminal echoes ^C where the program left the cursor, after the prompts, as for any
 # program; nothing of the line is left.
 expect_eq "Ctrl-C: the line erased" "$(screen)" "$(rows 30 "$PROMPTS^C")"
