@@ -62,25 +62,14 @@ int reach(const std::string& path, std::string& target, struct stat& st, bool& e
   return exists || errno == ENOENT ? 0 : errno;
 }
 
+// Writes all of bytes at offset, or where the file stands for an offset of -1 (something
+// that is not a regular file has no offsets); false with the error in why.
 bool writeAll(int fd, const std::string& bytes, off_t offset, int& why) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      why = n < 0 ? errno : EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Like writeAll, for something that is not a regular file (no offsets).
-bool streamAll(int fd, const std::string& bytes, int& why) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    const char* from = bytes.data() + done;
+    const std::size_t left = bytes.size() - done;
+    const ssize_t n = offset < 0 ? write(fd, from, left) : pwrite(fd, from, left, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       why = n < 0 ? errno : EIO;
@@ -177,7 +166,7 @@ bool writeInPlace(const std::string& target, const std::string& bytes, const str
       ok = false;
     }
   } else {
-    ok = streamAll(fd, bytes, why);
+    ok = writeAll(fd, bytes, -1, why);
   }
   if (close(fd) != 0 && ok) {
     why = errno;

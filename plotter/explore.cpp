@@ -93,26 +93,6 @@ std::string readoutText(const CompiledFunction& f, const PlotView& view, int px)
   return text;
 }
 
-const char* refusalNote(RangeProblem problem) {
-  switch (problem) {
-    case RangeProblem::none:
-      break;
-    case RangeProblem::outOfBounds:
-      return "Not drawn: a limit would reach 2^30 in size";
-    case RangeProblem::reversed:
-      return "Not drawn: the end would lie below the start";
-    case RangeProblem::definedNowhere:
-      return "Not drawn: the function is defined nowhere there";
-    case RangeProblem::definedOnlyAtEnd:
-      return "Not drawn: the function is defined only at its end";
-    case RangeProblem::tooNarrow:
-      return "Not drawn: the range would be too narrow";
-    case RangeProblem::unscalable:
-      return "Not drawn: the values cannot be scaled";
-  }
-  return "";
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

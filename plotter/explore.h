@@ -65,8 +65,6 @@ class PressTracker {
 // column from the next (17 at most).
 std::string readoutText(const CompiledFunction& f, const PlotView& view, int px);
 
-// The short note shown in the window for a range that gives no plot.
-const char* refusalNote(RangeProblem problem);
 
 // Moments in the making of a new view, for timing it. scanStarted and scanned are told on
 // the scanning thread, the others on the thread that handles the window.

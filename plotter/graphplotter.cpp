@@ -82,25 +82,40 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
   return true;
 }
 
-const char* problemMessage(RangeProblem problem) {
-  switch (problem) {
-    case RangeProblem::none:
-      break;
-    case RangeProblem::outOfBounds:
-      return "Bad input.The limits of the range must be smaller than 2^30 in size.\n";
-    case RangeProblem::reversed:
-      return "Nothing to plot: the end of the range lies below its start.\n";
-    case RangeProblem::definedNowhere:
-      return "Nothing to plot: the function is defined nowhere in the range.\n";
-    case RangeProblem::definedOnlyAtEnd:
-      return "Nothing to plot: the function is defined only at the end of the range.\n";
-    case RangeProblem::tooNarrow:
-      return "Nothing to plot: the range is too narrow to draw.\n";
-    case RangeProblem::unscalable:
-      return "Nothing to plot: the values cannot be scaled to the frame.\n";
-  }
-  return "";
+namespace {
+
+// What a problem of a range says: the dialogue's line, and the explored picture's note.
+struct ProblemTexts {
+  RangeProblem problem;
+  const char* message;
+  const char* note;
+};
+constexpr ProblemTexts kProblemTexts[] = {
+    {RangeProblem::none, "", ""},
+    {RangeProblem::outOfBounds, "Bad input.The limits of the range must be smaller than 2^30 in size.\n",
+     "Not drawn: a limit would reach 2^30 in size"},
+    {RangeProblem::reversed, "Nothing to plot: the end of the range lies below its start.\n",
+     "Not drawn: the end would lie below the start"},
+    {RangeProblem::definedNowhere, "Nothing to plot: the function is defined nowhere in the range.\n",
+     "Not drawn: the function is defined nowhere there"},
+    {RangeProblem::definedOnlyAtEnd, "Nothing to plot: the function is defined only at the end of the range.\n",
+     "Not drawn: the function is defined only at its end"},
+    {RangeProblem::tooNarrow, "Nothing to plot: the range is too narrow to draw.\n",
+     "Not drawn: the range would be too narrow"},
+    {RangeProblem::unscalable, "Nothing to plot: the values cannot be scaled to the frame.\n",
+     "Not drawn: the values cannot be scaled"},
+};
+
+const ProblemTexts& textsOf(RangeProblem problem) {
+  for (const ProblemTexts& t : kProblemTexts)
+    if (t.problem == problem) return t;
+  return kProblemTexts[0];
 }
+
+}  // namespace
+
+const char* problemMessage(RangeProblem problem) { return textsOf(problem).message; }
+const char* refusalNote(RangeProblem problem) { return textsOf(problem).note; }
 
 RangeProblem checkLimits(double a, double b) {
   if (!limitsInBounds(a, b)) return RangeProblem::outOfBounds;

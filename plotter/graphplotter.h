@@ -58,6 +58,8 @@ enum class RangeProblem {
 
 // The line the dialogue writes for a problem, with its line break.
 const char* problemMessage(RangeProblem problem);
+// The short note shown in the explored picture for a range that gives no plot.
+const char* refusalNote(RangeProblem problem);
 
 // The checks of the limits alone, made before the scans.
 RangeProblem checkLimits(double a, double b);

@@ -30,6 +30,19 @@ void expectClose(double got, double want, const std::string& what) {
       << what << ": got " << got << ", want " << want;
 }
 
+// A reference against its case's closed form, or none (with the reason given) where the
+// case's value is NaN.
+template <class Reference>
+void expectReference(const Reference& r, double want, const std::string& what) {
+  if (std::isnan(want)) {
+    EXPECT_FALSE(r.value) << what;
+    EXPECT_FALSE(r.why.empty()) << what;
+    return;
+  }
+  ASSERT_TRUE(r.value) << what << ": " << r.why;
+  expectClose(*r.value, want, what);
+}
+
 bool hasLine(const check::Lines& lines, const std::string& part) {
   for (const std::string& l : lines)
     if (l.find(part) != std::string::npos) return true;
@@ -127,13 +140,7 @@ TEST(DerivativeReference, ClosedFormsAndPointsWithoutADerivative) {
   for (const Case& c : cases) {
     const check::DerivativeReference r = check::derivativeReference(c.text, c.x);
     const std::string what = std::string(c.text) + " at " + std::to_string(c.x) + ": " + r.why;
-    if (std::isnan(c.want)) {
-      EXPECT_FALSE(r.value) << what;
-      EXPECT_FALSE(r.why.empty()) << what;
-    } else {
-      ASSERT_TRUE(r.value) << what << ": " << r.why;
-      expectClose(*r.value, c.want, what);
-    }
+    expectReference(r, c.want, what);
   }
 }
 
@@ -210,12 +217,8 @@ TEST(IntegralReference, ClosedFormsDivergentAndSingular) {
     const check::IntegralReference r = check::integralReference(c.text, c.ll, c.ul, c.area);
     const std::string what = std::string(c.text) + (c.area ? " area " : " integral ") + std::to_string(c.ll) +
                              ".." + std::to_string(c.ul);
-    if (std::isnan(c.want)) {
-      EXPECT_FALSE(r.value) << what;
-      EXPECT_FALSE(r.why.empty()) << what;
-    } else {
-      ASSERT_TRUE(r.value) << what << ": " << r.why;
-      expectClose(*r.value, c.want, what);
+    expectReference(r, c.want, what);
+    if (!std::isnan(c.want)) {
       EXPECT_TRUE(r.trusted()) << what << ": error " << r.error;
     }
   }
