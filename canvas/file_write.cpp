@@ -69,7 +69,8 @@ bool writeAll(int fd, const std::string& bytes, off_t offset, int& why) {
   while (done < bytes.size()) {
     const char* from = bytes.data() + done;
     const std::size_t left = bytes.size() - done;
-    const ssize_t n = offset < 0 ? write(fd, from, left) : pwrite(fd, from, left, offset + static_cast<off_t>(done));
+    const ssize_t n =
+        offset < 0 ? write(fd, from, left) : pwrite(fd, from, left, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       why = n < 0 ? errno : EIO;

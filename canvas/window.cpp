@@ -13,6 +13,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "canvas/canvas_internal.h"
 
@@ -250,51 +251,6 @@ void windowMaybePresent() {
   if (nowNs() - state().lastPresentNs >= kFrameGapNs) windowPresent();
 }
 
-int windowWaitClick() {
-  State& s = state();
-  Uint32 ours = SDL_GetWindowID(s.window);
-  // What happened before the wait: a close still counts, clicks and keys do not.
-  SDL_PumpEvents();
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT || windowDestroyed(e)) closedByUser();
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) closedByUser();
-  }
-  windowPresent();
-  for (;;) {
-    // Polled rather than waited for: SDL's wait wakes itself with events sent to the window
-    // over a second connection, and one still in flight when the window closes comes back
-    // as an error that ends the program.
-    if (!SDL_PollEvent(&e)) {
-      SDL_Delay(5);
-      continue;
-    }
-    if (windowDestroyed(e)) closedByUser();
-    switch (e.type) {
-      case SDL_QUIT:
-        closedByUser();
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closedByUser();
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          windowPresent();
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.windowID == ours && e.button.x >= 0 &&
-            e.button.y >= 0 && e.button.x < s.width && e.button.y < s.height)
-          return e.button.x * 65536 + e.button.y;
-        break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_s && !e.key.repeat) saveSnapshot();
-        // Escape and q close the window as its close button does.
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q) closedByUser();
-        break;
-      default:
-        break;
-    }
-  }
-}
-
 void windowDiscardInput() {
   State& s = state();
   SDL_PumpEvents();
@@ -310,29 +266,15 @@ namespace {
 
 // The keys waitInput reports, by SDL's key code; "=" is "+" without the shift key.
 std::optional<Key> keyOf(SDL_Keycode code) {
-  switch (code) {
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
-    case SDLK_KP_PLUS:
-      return Key::plus;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS:
-      return Key::minus;
-    case SDLK_r:
-      return Key::r;
-    case SDLK_HOME:
-      return Key::home;
-    case SDLK_LEFT:
-      return Key::left;
-    case SDLK_RIGHT:
-      return Key::right;
-    case SDLK_UP:
-      return Key::up;
-    case SDLK_DOWN:
-      return Key::down;
-    default:
-      return std::nullopt;
-  }
+  static constexpr std::pair<SDL_Keycode, Key> kKeys[] = {
+      {SDLK_PLUS, Key::plus},   {SDLK_EQUALS, Key::plus},    {SDLK_KP_PLUS, Key::plus},
+      {SDLK_MINUS, Key::minus}, {SDLK_KP_MINUS, Key::minus}, {SDLK_r, Key::r},
+      {SDLK_HOME, Key::home},   {SDLK_LEFT, Key::left},      {SDLK_RIGHT, Key::right},
+      {SDLK_UP, Key::up},       {SDLK_DOWN, Key::down},
+  };
+  for (const auto& [sdl, key] : kKeys)
+    if (sdl == code) return key;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -402,6 +344,19 @@ Input windowWaitInput(double timeoutSeconds) {
       default:
         break;
     }
+  }
+}
+
+// A click of the left button inside the window, as x * 65536 + y. What happened before the
+// wait is dropped, but a close still counts; the close button, Escape and q end the program
+// as the user closing the window.
+int windowWaitClick() {
+  windowDiscardInput();
+  windowPresent();
+  for (;;) {
+    const Input in = windowWaitInput(-1);
+    if (in.kind == Input::Kind::closed) closedByUser();
+    if (in.kind == Input::Kind::press) return in.x * 65536 + in.y;
   }
 }
 

@@ -105,7 +105,8 @@ struct Row {
 };
 
 // In the order the walk tries them. No word's text may end another's (checked below), so at
-// most one word ends at any position.
+// most one word ends at any position. One row a line, as a table.
+// clang-format off
 inline constexpr auto kRows = std::tuple{
     Row{"sin(", "sine", Rule::None, [](auto a, int) { using std::sin; return sin(a); }},
     Row{"cos(", "cosine", Rule::None, [](auto a, int) { using std::cos; return cos(a); }},
@@ -121,6 +122,7 @@ inline constexpr auto kRows = std::tuple{
     Row{"sr(", "square root", Rule::Negative, [](auto a, int) { using std::sqrt; return sqrt(a); }},
     Row{"#", "the number d", Rule::None, [](auto a, int d) { return decltype(a)(double(d)); }, false},
 };
+// clang-format on
 
 // The rows with their operations on doubles, as the programs use them.
 template <std::size_t... K>
