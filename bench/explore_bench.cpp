@@ -1,14 +1,12 @@
 // Exploring plotpad's finished picture: from an input to the new view presented, for «sin(»
-// in a real window on a private Xvfb server. The plot of a range 1 wide (then 10 wide) waits
-// in the window; the right arrow key, sent with xdotool, pans it by a tenth of its width
+// in a real window on the X server of DISPLAY (scripts/bench-report starts a private one
+// with the end-to-end tests' library). The plot of a range 1 wide (then 10 wide) waits
+// in the window; the right arrow key, pressed with xdotool in the focused window, pans it by a tenth of its width
 // again and again, so every view is a new range of the same width, scanned afresh (10^6
 // points per unit). Each view's time runs from the moment xdotool returned (the key is in the
 // server) to the moment the new picture was handed to the window, split into the wait for
 // the key to be taken, the scan, the hand-over from the scanning thread, the drawing and the
 // presenting. The median over the views is reported, the best beside it.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,34 +34,6 @@ constexpr int kViews = 21;  // per width: the first is left out of the figures (
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// A private X server; its display is put in DISPLAY. Returns its process, or -1.
-pid_t startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t server = fork();
-  if (server == 0) {
-    dup2(fds[1], 5);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "5", "-noreset", "-screen", "0", "640x560x24", "-nolisten", "tcp",
-           (char*)nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  char number[32] = {};
-  const ssize_t got = read(fds[0], number, sizeof number - 1);
-  close(fds[0]);
-  if (got <= 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    return -1;
-  }
-  const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
-  setenv("DISPLAY", display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  return server;
 }
 
 std::string run(const std::string& command) {
@@ -131,8 +101,13 @@ Figures measure(double width) {
     }
     std::string wid;
     while (wid.empty()) {
-      wid = run("xdotool search --name '^Simplecpp Canvas$' 2>/dev/null | head -n1");
+      wid = run("xdotool search --all --onlyvisible --pid " + std::to_string(getpid()) +
+                " --name '^Simplecpp Canvas$' 2>/dev/null | head -n1");
       wid.erase(wid.find_last_not_of("\n") + 1);
+    }
+    // Keys pressed as a person's are (XTEST) reach the window with the keyboard focus; keys
+    // sent to a window (key --window) are made-up events, which a program may never get.
+    if (std::system(("xdotool windowfocus --sync " + wid + " 2>/dev/null").c_str()) != 0) {
     }
     for (int v = 0; v < kViews; ++v) {
       {
@@ -140,7 +115,7 @@ Figures measure(double width) {
         presented = false;
         current = Moments{};
       }
-      if (std::system(("xdotool key --window " + wid + " Right 2>/dev/null").c_str()) != 0) break;
+      if (std::system("xdotool key Right 2>/dev/null") != 0) break;
       const double sent = now();
       std::unique_lock lock(mutex);
       changed.wait(lock, [&] { return presented; });
@@ -179,15 +154,12 @@ void report(const char* what, double width, const std::vector<double>& v, const 
 }  // namespace
 
 int main() {
-  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) {
-    std::printf("no Xvfb or xdotool: exploring was not timed\n");
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display || std::system("command -v xdotool >/dev/null") != 0) {
+    std::printf("no display or no xdotool: exploring was not timed\n");
     return 0;
   }
-  const pid_t server = startXvfb();
-  if (server < 0) {
-    std::printf("Xvfb did not start: exploring was not timed\n");
-    return 0;
-  }
+  setenv("SDL_VIDEODRIVER", "x11", 1);
   for (const auto& [width, limit] : {std::pair{1.0, 50.0}, std::pair{10.0, 250.0}}) {
     const Figures f = measure(width);
     const std::string target = "<= " + std::to_string(static_cast<int>(limit));
@@ -198,7 +170,5 @@ int main() {
     report("  drawing", width, f.draw, "", 0);
     report("  presenting", width, f.present, "", 0);
   }
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
   return 0;
 }

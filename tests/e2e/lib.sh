@@ -91,8 +91,9 @@ launch() {
     (cd "$E2E_WORK" && exec "$prog" "$@") <"$input" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
     local pid=$!
     echo "$pid" >"$E2E_TMP/pid.tmp" && mv "$E2E_TMP/pid.tmp" "$E2E_TMP/pid"
-    wait "$pid"
-    echo $? >"$E2E_TMP/rc.tmp.$pid" && mv "$E2E_TMP/rc.tmp.$pid" "$E2E_TMP/rc.$pid"
+    local status=0
+    wait "$pid" || status=$?  # (a caller may run with set -e)
+    echo "$status" >"$E2E_TMP/rc.tmp.$pid" && mv "$E2E_TMP/rc.tmp.$pid" "$E2E_TMP/rc.$pid"
   ) &
   wait_for test -s "$E2E_TMP/pid" || e2e_die "cannot start $prog"
   APP_PID=$(cat "$E2E_TMP/pid")
@@ -109,7 +110,7 @@ wait_exit() {
   if wait_for test -s "$E2E_TMP/rc.$pid"; then
     cat "$E2E_TMP/rc.$pid"
   else
-    kill "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
     echo timeout
   fi
 }
