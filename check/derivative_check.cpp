@@ -7,12 +7,15 @@
 #include <string>
 
 #include "calculator/snap.h"
-#include "check/reading.h"
+#include "check/word_forms.h"
+#include "expression/reading.h"
 #include "expression/expression.h"
 
 namespace check {
 
 namespace {
+
+using reading::Reading;
 
 using Dual = boost::math::differentiation::autodiff_fvar<double, 3>;
 

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "check/budget.h"
-#include "check/reading.h"
+#include "check/word_forms.h"
+#include "expression/reading.h"
 
 namespace check {
 
 namespace {
+
+using reading::Reading;
 
 using Dual = boost::math::differentiation::autodiff_fvar<double, 1>;
 constexpr double kPi = boost::math::constants::pi<double>();

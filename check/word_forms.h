@@ -1,11 +1,14 @@
-// A function word's operation over the automatic-differentiation type of the checks: the
-// row's own operation (words.h writes each once, for any number type).
+// The function language over the automatic-differentiation type of the checks: each word's
+// one operation (its row in words::kRows) and each operator give the derivatives by the
+// rules of calculus, and the value part is the module's own double (the rules keep the
+// value but for the sign of a zero result, which the module's operation decides).
 #pragma once
 
-#include <cmath>
+#include <boost/math/differentiation/autodiff.hpp>
 #include <cstddef>
-#include <string_view>
 
+#include "expression/compiled_ops.h"
+#include "expression/reading.h"
 #include "expression/words.h"
 
 namespace check {
@@ -14,10 +17,7 @@ namespace check {
 // word's digit (0 where it has none).
 inline double apply(std::size_t row, double a, int d) { return words::kWords[row].op(a, d); }
 
-// The same over the automatic-differentiation type: the word's one operation (its row in
-// words::kRows) gives the derivatives by the rules of calculus; the value part is the word's
-// own double (the rules keep the value but for the sign of a zero result, which the word's
-// operation decides).
+// The same over the automatic-differentiation type.
 template <class T>
 T apply(std::size_t row, const T& a, int d) {
   T r = words::apply(row, a, d);
@@ -26,3 +26,18 @@ T apply(std::size_t row, const T& a, int d) {
 }
 
 }  // namespace check
+
+namespace reading {
+
+template <class R, std::size_t N>
+struct Arithmetic<boost::math::differentiation::detail::fvar<R, N>> {
+  using T = boost::math::differentiation::detail::fvar<R, N>;
+  static T word(std::size_t row, const T& a, int d) { return check::apply(row, a, d); }
+  static T join(char op, const T& a, const T& b) {
+    T r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+    r.set_root(exprops::apply(op, static_cast<double>(a), static_cast<double>(b)));
+    return r;
+  }
+};
+
+}  // namespace reading

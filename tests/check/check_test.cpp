@@ -15,7 +15,8 @@
 #include "calculator/tools.h"
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
-#include "check/reading.h"
+#include "check/word_forms.h"
+#include "expression/reading.h"
 #include "check/roots_check.h"
 #include "check/session.h"
 #include "expression/expression.h"
@@ -85,8 +86,8 @@ TEST(Reading, SameValueAsTheModule) {
   for (const char* t : texts)
     for (double x : xs) {
       const double want = composite2(t, x);
-      EXPECT_TRUE(sameBits(check::evaluate(t, x), want)) << t << " at " << x;
-      EXPECT_TRUE(sameBits(check::evaluate(t, make_fvar<double, 3>(x)).derivative(0), want))
+      EXPECT_TRUE(sameBits(reading::evaluate(t, x), want)) << t << " at " << x;
+      EXPECT_TRUE(sameBits(reading::evaluate(t, make_fvar<double, 3>(x)).derivative(0), want))
           << t << " at " << x;
     }
 }

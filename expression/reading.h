@@ -1,7 +1,8 @@
 // A function text read exactly as the expression module reads it (the split into terms,
 // the right-to-left walk of each term, a digit ending the walk, the precedence fold), but
-// over any number type: over double it gives composite2's value bit for bit, and over the
-// automatic-differentiation type it gives the derivatives of that same function.
+// over any number type: over double it gives composite2's value bit for bit; over another
+// type (automatic differentiation, intervals, balls) the same function in that type's
+// arithmetic, as reading::Arithmetic<T> says how a word and an operator apply to it.
 //
 // An observer sees the places where the function may lose smoothness, in a fixed order that
 // does not depend on x: every word whose value reaches the term's value, with its digit (0
@@ -16,29 +17,29 @@
 #include <string_view>
 #include <vector>
 
-#include "check/word_forms.h"
 #include "expression/compiled_ops.h"
 #include "expression/terms.h"
 #include "expression/words.h"
 
-namespace check {
+namespace reading {
 
-inline double valueOf(double a) { return a; }
+// How a word and an operator apply to numbers of type T: by default the word's one generic
+// operation (its row in words::kRows) and the type's own operators. A type whose results
+// must agree with the module's doubles in some part (automatic differentiation) specializes
+// it.
 template <class T>
-double valueOf(const T& a) {
-  return static_cast<double>(a);
-}
-
-// An operator between two values: over double the module's own operation; over the
-// automatic-differentiation type the derivatives by the rules of calculus, with the value
-// part the module's own double.
-inline double joinTerms(char op, double a, double b) { return exprops::apply(op, a, b); }
-template <class T>
-T joinTerms(char op, const T& a, const T& b) {
-  T r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
-  r.set_root(exprops::apply(op, valueOf(a), valueOf(b)));
-  return r;
-}
+struct Arithmetic {
+  static T word(std::size_t row, const T& a, int d) { return words::apply(row, a, d); }
+  static T join(char op, const T& a, const T& b) {
+    return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+  }
+};
+// Over double: the module's own operations, bit for bit.
+template <>
+struct Arithmetic<double> {
+  static double word(std::size_t row, double a, int d) { return words::kWords[row].op(a, d); }
+  static double join(char op, double a, double b) { return exprops::apply(op, a, b); }
+};
 
 // Sees nothing.
 struct NoObserver {
@@ -71,12 +72,12 @@ class Reading {
     };
     auto join = [&](char op, const T& a, const T& b) -> T {
       if (op == '/') seen.divisor(b);
-      return joinTerms(op, a, b);
+      return Arithmetic<T>::join(op, a, b);
     };
     return terms::fold<T>(text_, term, join, T(0.0));
   }
 
-  // What one evaluation costs, in the units of the checks' work limit (check/budget.h): a
+  // What one evaluation costs, in the units of the checks' work limit: a
   // unit for each word applied and each term joined, three for the split and the fold, and
   // three for a trigonometric word, whose reduction of a large argument costs about as much.
   long cost() const {
@@ -137,7 +138,7 @@ class Reading {
     if (t.chain.empty()) return T(t.constant);
     for (const Step& s : t.chain) {
       if (counts) seen.word(s.row, s.digit, x);
-      x = apply(s.row, x, s.digit);
+      x = Arithmetic<T>::word(s.row, x, s.digit);
     }
     return x;
   }
@@ -153,4 +154,4 @@ T evaluate(const char* fn, const T& x, Observer&& seen = Observer{}) {
   return Reading(fn)(x, seen);
 }
 
-}  // namespace check
+}  // namespace reading
