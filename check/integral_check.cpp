@@ -6,6 +6,7 @@
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/quadrature/tanh_sinh.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -266,6 +267,7 @@ Quadrature integrateAll(const Integrand& f, const std::vector<double>& breaks,
     if (singular[j]) {
       // Each tanh-sinh piece may spend a fair part of what is left beyond one rule per piece.
       const long reserve = long(breaks.size()) * ruleCost;
+      assert(singularLeft > 0);  // this piece is one of those counted
       const long allowance = (budget.left() - reserve) / long(singularLeft--);
       if (allowance > 0) {
         Budget own(allowance);
@@ -651,7 +653,8 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
   double stepError = ll == ul || b - a <= kStep ? 0 : kStep / 2 * (f(a) - f(b));
   if (ul < ll) stepError = area ? -stepError : stepError;
   const double sum = v + stepError;  // about what the tool summed, before its snap
-  const bool snapped = p == std::round(p) && p != v && std::fabs(sum - p) < 0.01 && std::fabs(v - p) > hidden;
+  const bool sumNearP = std::fabs(sum - p) < 0.01;
+  const bool snapped = p == std::round(p) && p != v && sumNearP && std::fabs(v - p) > hidden;
   if (snapped)
     out.push_back("check: cause: the integer snap: the sum, about " + six(sum) + ", lies within 0.01 of " +
                   six(p) + " and was printed as that integer");

@@ -103,6 +103,10 @@ struct Row {
   Op op;
   bool argument = true;
 };
+// What the rows below are written as; C++20 deduces an aggregate's arguments by itself, but
+// not every compiler does yet (clang 14 does not).
+template <class Op>
+Row(std::string_view, std::string_view, Rule, Op, bool = true) -> Row<Op>;
 
 // In the order the walk tries them. No word's text may end another's (checked below), so at
 // most one word ends at any position. One row a line, as a table.
