@@ -3,9 +3,9 @@
 #include <cmath>
 #include <iostream>
 
-#include "calculator/snap.h"
 #include "calculator/tools.h"
 #include "console/answers.h"
+#include "console/snap.h"
 #include "expression/expression.h"
 
 void derivative() {

@@ -12,9 +12,9 @@
 #include <iostream>
 #include <span>
 
-#include "calculator/snap.h"
 #include "calculator/tools.h"
 #include "console/answers.h"
+#include "console/snap.h"
 #include "expression/compiled.h"
 #include "expression/expression.h"
 #include "sampling/limits.h"

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "calculator/tool.h"
+
 int mainscreen();
 int integrator1();
 int differentiator();
@@ -12,12 +14,8 @@ int eqnsolver();
 // The main loop: opens the window, follows the menus, runs at most one tool. Returns 0.
 int calculatorMain();
 
-// The console tools the sub-menus lead to, by the names the command line knows them by.
-struct Tool {
-  const char* name;
-  void (*run)();  // the whole dialogue on standard input and output
-};
-// In the order of the menus: differentiator, integrator, quadratic, cubic.
+// The console tools the sub-menus lead to, in the order of the menus: differentiator,
+// integrator, quadratic, cubic.
 std::span<const Tool> calculatorTools();
 // The tool of that name, or nullptr.
 const Tool* findTool(std::string_view name);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "calculator/snap.h"
 #include "check/word_forms.h"
+#include "console/snap.h"
 #include "expression/reading.h"
 #include "expression/expression.h"
 

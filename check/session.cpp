@@ -131,19 +131,18 @@ check::Lines cubicCheck(std::istream& in, const std::string& output) {
 
 }  // namespace
 
-void runChecked(const Tool& tool) {
+void runChecked(std::string_view name, void (*dialogue)()) {
   RecordingInput input(std::cin.rdbuf());
   RecordingOutput output(std::cout.rdbuf());
   std::streambuf* const oldIn = std::cin.rdbuf(&input);
   std::streambuf* const oldOut = std::cout.rdbuf(&output);
-  tool.run();
+  dialogue();
   std::cout.flush();
   std::cin.rdbuf(oldIn);
   std::cout.rdbuf(oldOut);
 
   const std::string& written = output.written();
   std::istringstream answers(input.taken());
-  const std::string_view name = tool.name;
   check::Lines lines;
   if (input.overflowed())
     lines = {"check: nothing to check: the answers ran past " + std::to_string(RecordingInput::kMaxTaken) +

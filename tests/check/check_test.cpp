@@ -343,7 +343,7 @@ std::string run(const Tool& tool, const std::string& input, bool checked) {
   std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
   std::cin.clear();
   if (checked)
-    runChecked(tool);
+    runChecked(tool.name, tool.run);
   else
     tool.run();
   std::cin.rdbuf(oldIn);

@@ -58,14 +58,14 @@ int main(int argc, char** argv) {
   cli::Given given;
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
   const bool check = given.count("check") > 0;
-  if (check) runToolsWith(runChecked);
+  if (check) runToolsWith([](const Tool& tool) { runChecked(tool.name, tool.run); });
   if (auto name = given.find("tool"); name != given.end()) {
     const Tool* tool = findTool(name->second);
     if (!tool)
       return cli::usageError(kCalcpad, "unknown tool '" + name->second + "': the tools are " + toolNames(),
                              std::cerr);
     if (check)
-      runChecked(*tool);
+      runChecked(tool->name, tool->run);
     else
       tool->run();
     return 0;
