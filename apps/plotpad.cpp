@@ -5,6 +5,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
+#include "canvas/picture_formats.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "expression/language.h"
@@ -13,10 +14,14 @@
 
 namespace {
 
-constexpr cli::Option kOptions[] = {
-    {"output", "FILE",
-     "draw the picture into FILE instead of a window: PNG, SVG or PDF,\n"
-     "by the name's ending (.png, .svg, .pdf); no display is needed"},
+using picture::Format;
+
+// The formats' names and endings come from their table.
+const std::string kOutputHelp =
+    "draw the picture into FILE instead of a window: " + picture::list(&Format::name, " or ") +
+    ",\nby the name's ending (" + picture::list(&Format::extension, ", ") + "); no display is needed";
+const cli::Option kOptions[] = {
+    {"output", "FILE", kOutputHelp.c_str()},
 };
 constexpr cli::Program kPlotpad{
     "plotpad",
@@ -80,7 +85,7 @@ int main(int argc, char** argv) {
     if (!pictureFormatKnown(output->second))
       return cli::usageError(kPlotpad,
                              "cannot tell the picture format of '" + output->second +
-                                 "': the name must end in .png, .svg or .pdf",
+                                 "': the name must end in " + picture::list(&Format::extension, " or "),
                              std::cerr);
     // A file that cannot be written is told before the questions, not after the scan.
     if (std::string why; !pictureWritable(output->second, why)) {

@@ -328,7 +328,7 @@ std::uint32_t pixel(int x, int y) { return picturePixelAt(x, y); }
 
 bool savePng(const std::string& path) {
   std::string error;
-  return writePicture(path, PictureFormat::Png, error);
+  return writePicture(path, picture::kPng, error);
 }
 
 long updateCount() { return state().updates; }

@@ -31,7 +31,7 @@ int getClick();
 // Style of all text drawn later; (5, 0, 2) is a script typeface in a 12 x 21 cell.
 void settextstyle(int font, int direction, int charsize);
 
-// Known extensions: .png, .svg, .pdf (case-insensitive).
+// Whether the name's ending picks a picture format (canvas/picture_formats.h), in any case.
 bool pictureFormatKnown(const std::string& path);
 // Whether a picture could be saved at path now (the file reached through symbolic links is
 // writable, or it does not exist and its folder is writable); otherwise false, with error

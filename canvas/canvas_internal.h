@@ -11,6 +11,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
+#include "canvas/picture_formats.h"
 
 struct SDL_Window;
 
@@ -78,9 +79,8 @@ void paintPicture(cairo_t* cr);
 int textWidth(const std::string& message, const TextStyle& style);
 
 // export.cpp
-enum class PictureFormat { Png, Svg, Pdf };
 // Writes the picture in the given format (temporary file, then rename).
-bool writePicture(const std::string& path, PictureFormat format, std::string& error);
+bool writePicture(const std::string& path, const picture::Format& format, std::string& error);
 
 // window.cpp
 void windowCreate(const std::string& title, int width, int height);

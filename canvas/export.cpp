@@ -5,29 +5,17 @@
 #include <cairo-svg.h>
 #include <strings.h>
 
-#include <cstring>
-#include <optional>
 #include <string>
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_internal.h"
 #include "canvas/file_write.h"
-
-namespace canvas_detail {
+#include "canvas/picture_formats.h"
 
 namespace {
 
-std::optional<PictureFormat> formatOf(const std::string& path) {
-  static const struct {
-    const char* extension;
-    PictureFormat format;
-  } known[] = {{".png", PictureFormat::Png}, {".svg", PictureFormat::Svg}, {".pdf", PictureFormat::Pdf}};
-  for (const auto& k : known) {
-    size_t n = std::strlen(k.extension);
-    if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, k.extension) == 0) return k.format;
-  }
-  return std::nullopt;
-}
+using canvas_detail::State;
+using canvas_detail::state;
 
 // Where cairo's bytes go: the file's contents, made in memory.
 cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
@@ -35,57 +23,89 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
   return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_status_t writeVector(PictureFormat format, std::string& bytes) {
-  const State& s = state();
-  cairo_surface_t* surface = format == PictureFormat::Svg
-                                 ? cairo_svg_surface_create_for_stream(appendTo, &bytes, s.width, s.height)
-                                 : cairo_pdf_surface_create_for_stream(appendTo, &bytes, s.width, s.height);
-  if (format == PictureFormat::Svg) cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+bool succeeded(cairo_status_t status, std::string& error) {
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  error = cairo_status_to_string(status);
+  return false;
+}
+
+// Paints the picture into a vector surface of its size, finishes the surface and lets it go.
+bool paintVector(cairo_surface_t* surface, std::string& error) {
   cairo_t* cr = cairo_create(surface);
-  paintPicture(cr);
+  canvas_detail::paintPicture(cr);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  return status;
+  return succeeded(status, error);
 }
 
 }  // namespace
 
-bool writePicture(const std::string& path, PictureFormat format, std::string& error) {
-  State& s = state();
-  if (!s.composite) {
+namespace picture {
+
+bool writePng(std::string& bytes, std::string& error) {
+  canvas_detail::renderComposite();
+  return succeeded(cairo_surface_write_to_png_stream(state().composite, appendTo, &bytes), error);
+}
+
+bool writeSvg(std::string& bytes, std::string& error) {
+  const State& s = state();
+  cairo_surface_t* surface = cairo_svg_surface_create_for_stream(appendTo, &bytes, s.width, s.height);
+  cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+  return paintVector(surface, error);
+}
+
+bool writePdf(std::string& bytes, std::string& error) {
+  const State& s = state();
+  return paintVector(cairo_pdf_surface_create_for_stream(appendTo, &bytes, s.width, s.height), error);
+}
+
+const Format* formatOf(std::string_view path) {
+  for (const Format& f : kFormats) {
+    const std::size_t n = f.extension.size();
+    if (path.size() >= n && strncasecmp(path.data() + path.size() - n, f.extension.data(), n) == 0) return &f;
+  }
+  return nullptr;
+}
+
+std::string list(std::string_view Format::*field, std::string_view last) {
+  std::string out;
+  const std::size_t n = std::size(kFormats);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n ? last : std::string_view(", ");
+    out += kFormats[i].*field;
+  }
+  return out;
+}
+
+}  // namespace picture
+
+namespace canvas_detail {
+
+bool writePicture(const std::string& path, const picture::Format& format, std::string& error) {
+  if (!state().composite) {
     error = "there is no picture yet (the canvas was never opened)";
     return false;
   }
   std::string bytes;
-  cairo_status_t status;
-  if (format == PictureFormat::Png) {
-    renderComposite();
-    status = cairo_surface_write_to_png_stream(s.composite, appendTo, &bytes);
-  } else {
-    status = writeVector(format, bytes);
-  }
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(status);
-    return false;
-  }
-  return writeFile(path, bytes, error);
+  return format.write(bytes, error) && writeFile(path, bytes, error);
 }
 
 }  // namespace canvas_detail
 
-bool pictureFormatKnown(const std::string& path) { return canvas_detail::formatOf(path).has_value(); }
+bool pictureFormatKnown(const std::string& path) { return picture::formatOf(path) != nullptr; }
 
 bool pictureWritable(const std::string& path, std::string& error) {
   return canvas_detail::mayWriteFile(path, error);
 }
 
 bool savePicture(const std::string& path, std::string& error) {
-  auto format = canvas_detail::formatOf(path);
+  const picture::Format* format = picture::formatOf(path);
   if (!format) {
-    error = "unknown picture format (the name must end in .png, .svg or .pdf)";
+    error = "unknown picture format (the name must end in " +
+            picture::list(&picture::Format::extension, " or ") + ")";
     return false;
   }
   return canvas_detail::writePicture(path, *format, error);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "canvas/canvas_internal.h"
+#include "canvas/picture_formats.h"
 
 namespace canvas_detail {
 
@@ -137,9 +138,10 @@ void saveSnapshot() {
   localtime_r(&t, &local);
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
-  std::string name = std::string(stamp) + ".png";
+  const std::string png(picture::kPng.extension);
+  std::string name = stamp + png;
   for (int n = 2; access(name.c_str(), F_OK) == 0; ++n)
-    name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+    name = std::string(stamp) + "-" + std::to_string(n) + png;
   std::string error;
   if (savePicture(name, error))
     std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());

@@ -8,17 +8,21 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
+#include "canvas/picture_formats.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -79,14 +83,46 @@ class PictureFile : public ::testing::Test {
   std::unique_ptr<Rectangle> square;
 };
 
+// How each format's files begin. A format of the table without its signature here fails
+// the tests below.
+const std::map<std::string_view, std::string_view> kSignatures = {
+    {".png", "\x89PNG\r\n\x1a\n"},
+    {".svg", "<?xml "},
+    {".pdf", "%PDF-"},
+};
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
 TEST(PictureFormat, KnownByExtensionInAnyCase) {
-  struct Case {
-    const char* path;
-    bool known;
-  } cases[] = {{"plot.png", true}, {"PLOT.PNG", true}, {"a/b.Svg", true},    {"x.pdf", true},
-               {"x.gif", false},   {"png", false},     {"x.png.txt", false}, {"", false},
-               {"x.pdf/", false},  {"x.jpeg", false}};
-  for (const Case& c : cases) EXPECT_EQ(pictureFormatKnown(c.path), c.known) << c.path;
+  for (const picture::Format& f : picture::kFormats) {
+    const std::string ext(f.extension), upperExt = upper(f.extension);
+    for (const std::string& known : {ext, "plot" + ext, "a/B" + upperExt})
+      EXPECT_EQ(picture::formatOf(known), &f) << known;
+    for (const std::string& other : {ext.substr(1), ext + ".txt", ext + "/", ext.substr(0, 2)})
+      EXPECT_FALSE(pictureFormatKnown(other)) << other;
+  }
+  for (const char* other : {"x.gif", "", "x.jpeg", "x."}) EXPECT_FALSE(pictureFormatKnown(other)) << other;
+}
+
+// Each format of the table writes a file of its own kind, picked by the name's ending in
+// any case, and nothing else beside it.
+TEST_F(PictureFile, EachFormatWritesItsOwnKind) {
+  drawPlot();
+  for (const picture::Format& f : picture::kFormats) {
+    const auto signature = kSignatures.find(f.extension);
+    ASSERT_NE(signature, kSignatures.end()) << f.extension << ": its signature belongs in this test";
+    for (const std::string& name : {"each" + std::string(f.extension), "EACH" + upper(f.extension)}) {
+      std::string error;
+      ASSERT_TRUE(savePicture(dir + name, error)) << name << ": " << error;
+      EXPECT_EQ(readFile(dir + name).substr(0, signature->second.size()), signature->second) << name;
+      EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", name})) << name;
+      ASSERT_EQ(unlink((dir + name).c_str()), 0);
+    }
+  }
 }
 
 TEST_F(PictureFile, PngIsTheOffscreenPicturePixelForPixel) {
@@ -215,7 +251,7 @@ TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
       {dir + "missing/plot.png", "No such file or directory"},
       {dir + "plain/plot.svg", "Not a directory"},
       {dir + "taken.png", "Is a directory"},
-      {dir + "plot.gif", ""},
+      {dir + "plot.gif", ""},  // names the formats: below
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   if (geteuid() != 0) all.push_back({dir + "locked/plot.pdf", "Permission denied"});
@@ -231,6 +267,10 @@ TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
     EXPECT_EQ(listDir(dir), before) << c.path;
     EXPECT_EQ(listDir(dir + "locked"), (std::set<std::string>{".", ".."}));
   }
+  std::string error;
+  ASSERT_FALSE(savePicture(dir + "plot.gif", error));
+  for (const picture::Format& f : picture::kFormats)
+    EXPECT_NE(error.find(f.extension), std::string::npos) << f.extension << " in " << error;
 }
 
 TEST_F(PictureFile, ASaveReplacesAnOlderFile) {
