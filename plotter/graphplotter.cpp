@@ -18,6 +18,40 @@ namespace {
 // The sweep's position must stay below this size for each step of 0.5 to move it.
 constexpr double kSweepSize = 4503599627370496.0;  // 2^52
 
+// Calls visit(x, t, ct2) for each sample of the sweep over [j, b], in order: x its pixel
+// column, t its point, ct2 its count (a tick falls where it is a multiple of
+// kSamplesPerTick). The loop's own test decides, as the drawing's does.
+template <typename Visit>
+void sweep(double j, double b, Visit visit) {
+  int ct2 = kSamplesPerTick;
+  for (double i = kFrameSize * j / (b - j); i <= kFrameSize * b / (b - j); i += 0.5, ++ct2) {
+    const double x = i - kFrameSize * j / (b - j) + kFrameStart;
+    const double t = (b - j) * i / kFrameSize;
+    visit(x, t, ct2);
+  }
+}
+
+// The scans see the range only at their fixed step: a range a few steps wide, or a curve
+// that turns between them, can have sweep samples that the scans' extremes would put
+// outside the frame. Where any sample would lie more than half a pixel outside, the
+// extremes take in the sweep's values as well; otherwise they stay as the scans found them.
+void takeInSweep(const CompiledFunction& f, double j, double b, double& min, double& max) {
+  const double scale = kFrameSize / (max - min);
+  bool outside = false, any = false;
+  double lo = 0, hi = 0, val = 0;
+  sweep(j, b, [&](double, double t, int) {
+    if (!plotDefined(f, t, val)) return;
+    const double y = kFrameEnd - scale * (val - min);
+    if (y < kFrameStart - 0.5 || y > kFrameEnd + 0.5) outside = true;
+    if (!any || val > hi) hi = val;
+    if (!any || val < lo) lo = val;
+    any = true;
+  });
+  if (!outside) return;
+  if (hi > max) max = hi;
+  if (lo < min) min = lo;
+}
+
 }  // namespace
 
 bool plotDefined(const CompiledFunction& f, double t, double& val) {
@@ -131,6 +165,7 @@ RangeProblem makeView(const CompiledFunction& f, double a, double b, PlotView& v
   if (j == b) return RangeProblem::definedOnlyAtEnd;
   if (!(std::fabs(kFrameSize * j / (b - j)) < kSweepSize && std::fabs(kFrameSize * b / (b - j)) < kSweepSize))
     return RangeProblem::tooNarrow;
+  takeInSweep(f, j, b, min, max);
   if (min == max) {  // a flat function: a level line across the middle
     min = min - 1;
     max = max + 1;
@@ -156,13 +191,11 @@ void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
   l4_->setColor(COLOR("red"));
 
   // The sweep: two samples per column, from column kFrameStart at j to kFrameEnd at b.
-  int ct2 = kSamplesPerTick;
   double x = kFrameStart, y = 0, x1 = 0, y1 = 0, val = 0;
   bool drawn = false;  // a defined sample was reached
-  for (double i = kFrameSize * j / (b - j); i <= kFrameSize * b / (b - j); i += 0.5, ++ct2) {
-    x = i - kFrameSize * j / (b - j) + kFrameStart;
-    const double t = (b - j) * i / kFrameSize;
-    if (!plotDefined(f, t, val)) continue;
+  sweep(j, b, [&](double column, double t, int ct2) {
+    x = column;
+    if (!plotDefined(f, t, val)) return;
     y = kFrameEnd - scale * (val - min);
     if (drawn) {
       Line segment(x1, y1, x, y);
@@ -184,7 +217,7 @@ void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
     x1 = x;
     y1 = y;
     drawn = true;
-  }
+  });
 
   t1_.emplace(x, kLabelRow, b);
   t1_->imprint();

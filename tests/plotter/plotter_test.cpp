@@ -295,6 +295,42 @@ TEST_F(PlotterPicture, SmoothFunctionCallsAndPixels) {
   EXPECT_GT(inked(0, row - 8, 48, row + 8), 10);
 }
 
+// A range a few scan steps wide, or narrower than one: the scans see too few of its points,
+// and the extremes take in the sweep's values. The curve then runs from the bottom edge to
+// the top and never leaves the frame.
+TEST_F(PlotterPicture, NarrowRangesFillTheFrame) {
+  struct Case {
+    const char* text;
+    const char* range;
+    bool diagonal;  // sin x = x: the curve is the frame's diagonal
+  };
+  const Case cases[] = {
+      {"sin(", "-1e-20 1e-20", true},
+      {"sin(", "3.1415 3.14155", false},     // 50 steps of the scan, the value changes sign
+      {"sin(", "1.5707 1.57071", false},     // a maximum inside, 10 steps
+      {"^2(", "0.3 0.3000004", false},       // less than a step: one point scanned
+      {"cos(", "-0.0001 0.0001", false},     // a maximum where the scan steps over it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.range);
+    EXPECT_EQ(run(std::string(c.text) + " " + c.range + "\n"), "ENTER THE EQUATION: Enter the range: ");
+    double top = 1e9, bottom = -1e9;
+    for (const Event& e : offscreen::events()) {
+      if (e.op != Op::Create || e.kind != Kind::Line || e.a == e.c) continue;  // frame and guides
+      if (e.b == e.d && (e.c == 50 || e.a == 50)) continue;                       // guides across
+      top = std::min({top, e.b, e.d});
+      bottom = std::max({bottom, e.b, e.d});
+      if (c.diagonal) {
+        EXPECT_NEAR(e.b, 500 - e.a, 1e-6);
+        EXPECT_NEAR(e.d, 500 - e.c, 1e-6);
+      }
+    }
+    EXPECT_NEAR(top, 50, 0.5);
+    EXPECT_NEAR(bottom, 450, 0.5);
+    closeCanvas();
+  }
+}
+
 TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
   struct Case {
     const char* text;
