@@ -27,18 +27,19 @@ double pointAt(double j, double b, double px) {
   return j + (b - j) * (px - kFrameStart) / kFrameSize;
 }
 
-PlotRange zoomIn(double j, double b, double px) {
-  const double t0 = pointAt(j, b, px);
-  return {t0 - (t0 - j) / 2, t0 + (b - t0) / 2};
+PlotRange zoomIn(const PlotView& view, double px) {
+  const double t0 = pointAt(view.j, view.b, px);
+  return {t0 - (t0 - view.a) / 2, t0 + (view.b - t0) / 2};
 }
 
-PlotRange zoomOut(double j, double b, double px) {
-  const double t0 = pointAt(j, b, px);
-  return {t0 - 2 * (t0 - j), t0 + 2 * (b - t0)};
+PlotRange zoomOut(const PlotView& view, double px) {
+  const double t0 = pointAt(view.j, view.b, px);
+  return {t0 - 2 * (t0 - view.a), t0 + 2 * (view.b - t0)};
 }
 
-PlotRange panBy(double j, double b, double dx) {
-  return {j - dx * (b - j) / kFrameSize, b - dx * (b - j) / kFrameSize};
+PlotRange panBy(const PlotView& view, double dx) {
+  const double move = dx * (view.b - view.j) / kFrameSize;
+  return {view.a - move, view.b - move};
 }
 
 void PressTracker::press(int x, int y) {
@@ -264,17 +265,19 @@ class Explorer {
         if (outcome == PressTracker::Outcome::click) return false;
         if (outcome == PressTracker::Outcome::drag) {
           setPictureShift(0);
-          if (dx != 0) ask(panBy(plotted().a, plotted().b, dx));
+          if (dx != 0) ask(panBy(plotted(), dx));
         }
         updateReadout();
         break;
       }
       case Kind::wheel: {
         pointer(in.x, in.y);
-        PlotRange r = plotted();
-        for (int n = 0; n < std::abs(in.notches); ++n)
-          r = in.notches > 0 ? zoomIn(r.a, r.b, in.x) : zoomOut(r.a, r.b, in.x);
-        ask(r);
+        PlotView v = plotted();
+        for (int n = 0; n < std::abs(in.notches); ++n) {
+          const PlotRange r = in.notches > 0 ? zoomIn(v, in.x) : zoomOut(v, in.x);
+          v = startingAtItsStart(r);
+        }
+        ask({v.a, v.b});
         updateReadout();
         break;
       }
@@ -290,20 +293,20 @@ class Explorer {
   }
 
   void key(Key key) {
-    const PlotRange r = plotted();
+    const PlotView r = plotted();
     constexpr double middle = (kFrameStart + kFrameEnd) / 2;
     switch (key) {
       case Key::plus:
-        ask(zoomIn(r.a, r.b, middle));
+        ask(zoomIn(r, middle));
         break;
       case Key::minus:
-        ask(zoomOut(r.a, r.b, middle));
+        ask(zoomOut(r, middle));
         break;
       case Key::left:
-        ask(panBy(r.a, r.b, kArrowPixels));
+        ask(panBy(r, kArrowPixels));
         break;
       case Key::right:
-        ask(panBy(r.a, r.b, -kArrowPixels));
+        ask(panBy(r, -kArrowPixels));
         break;
       case Key::r:
       case Key::home:
@@ -321,9 +324,12 @@ class Explorer {
     pointerY_ = y;
   }
 
-  // The range the next zoom or pan starts from: the plotted range [j, b] of the picture
-  // shown, or the range of the view on its way, as if it were shown already.
-  PlotRange plotted() const { return pending_ ? *pending_ : PlotRange{shown_.j, shown_.b}; }
+  // A range whose scan has not told its first defined point yet, taken as drawn from its start.
+  static PlotView startingAtItsStart(PlotRange r) { return PlotView{r.a, r.b, r.a, 0, 0}; }
+
+  // The view the next zoom or pan starts from: the picture shown, or the view on its way,
+  // as if it were shown already (from its start).
+  PlotView plotted() const { return pending_ ? startingAtItsStart(*pending_) : shown_; }
 
   // Asks for the view of a range: a range the dialogue refuses before its scans is
   // refused at once; the typed range is drawn again without a scan; any other is scanned.

@@ -27,13 +27,15 @@ struct PlotRange {
 // The point under pixel column px of the plotted range [j, b], px clamped to the frame's
 // columns: j + (b - j) * (px - 50) / 400.
 double pointAt(double j, double b, double px);
-// Zooming in by 2 about the point t0 under column px: [t0 - (t0 - j) / 2, t0 + (b - t0) / 2].
-PlotRange zoomIn(double j, double b, double px);
-// Zooming out by 2 about t0: [t0 - 2 (t0 - j), t0 + 2 (b - t0)].
-PlotRange zoomOut(double j, double b, double px);
-// Panning by dx pixels (the picture moves right for a positive dx):
-// [j - dx (b - j) / 400, b - dx (b - j) / 400].
-PlotRange panBy(double j, double b, double dx);
+// Zooms and pans work on the view's own range [a, b], as typed or reached, at the drawn
+// scale (b - j) / 400 per pixel: a start where the function is undefined stays in the range.
+// Zooming in by 2 about the point t0 under column px: [t0 - (t0 - a) / 2, t0 + (b - t0) / 2].
+PlotRange zoomIn(const PlotView& view, double px);
+// Zooming out by 2 about t0: [t0 - 2 (t0 - a), t0 + 2 (b - t0)].
+PlotRange zoomOut(const PlotView& view, double px);
+// Panning by dx pixels (the picture moves right for a positive dx), keeping the width:
+// [a - dx (b - j) / 400, b - dx (b - j) / 400].
+PlotRange panBy(const PlotView& view, double dx);
 
 // A press of the left button is a click unless the pointer moves this many pixels or more
 // from where it was pressed, in either direction, before the button comes up: then it is a

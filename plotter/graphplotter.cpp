@@ -15,7 +15,10 @@
 
 namespace {
 
-// The sweep's position must stay below this size for each step of 0.5 to move it.
+// The sweep's position must stay below this size for each step of 0.5 to move it. That is
+// also where the columns stop being told apart: at 400 |t| / (b - j) = 2^52 a column is
+// |t| / 2^52 wide, one to two units in the last place of t, and any narrower the points of
+// neighbouring columns near t round to the same double.
 constexpr double kSweepSize = 4503599627370496.0;  // 2^52
 
 // Calls visit(x, t, ct2) for each sample of the sweep over [j, b], in order: x its pixel
@@ -136,7 +139,7 @@ constexpr ProblemTexts kProblemTexts[] = {
      "Nothing to plot: the function is defined only at the end of the range.\n",
      "Not drawn: the function is defined only at its end"},
     {RangeProblem::tooNarrow, "Nothing to plot: the range is too narrow to draw.\n",
-     "Not drawn: the range would be too narrow"},
+     "Not drawn: neighbouring columns would no longer differ in doubles"},
     {RangeProblem::unscalable, "Nothing to plot: the values cannot be scaled to the frame.\n",
      "Not drawn: the values cannot be scaled"},
 };

@@ -52,7 +52,7 @@ enum class RangeProblem {
   reversed,          // the end lies below the start
   definedNowhere,    // no point of the scan is defined
   definedOnlyAtEnd,  // only the end is
-  tooNarrow,         // the sweep's steps of half a pixel would not move its position
+  tooNarrow,         // neighbouring columns can no longer be told apart in doubles
   unscalable,        // the span of values does not give a finite scale
 };
 

@@ -33,39 +33,50 @@ void expectRange(PlotRange got, double a, double b) {
   EXPECT_EQ(bits(got.b), bits(b)) << got.b << " != " << b;
 }
 
-TEST(ExploreArithmetic, NewRangesFromThePlottedRangeAndTheColumn) {
+TEST(ExploreArithmetic, NewRangesFromTheViewsRangeAndTheColumn) {
   // [0, 4] spreads 1 per 100 columns: every figure is exact.
   EXPECT_EQ(pointAt(0, 4, 150), 1);
   EXPECT_EQ(pointAt(0, 4, 50), 0);
   EXPECT_EQ(pointAt(0, 4, 450), 4);
   EXPECT_EQ(pointAt(0, 4, 3), 0);    // columns outside the frame count as its edges
   EXPECT_EQ(pointAt(0, 4, 499), 4);  // (the pointer can be in the margins)
+  const PlotView whole{0, 4, 0, -1, 1};
+  // sr( over [-2, 2]: drawn from j = 0, 1 per 200 columns; the undefined start stays.
+  const PlotView undefinedStart{-2, 2, 0, 0, 1.5};
   struct Case {
     const char* what;
     PlotRange got;
     double a, b;
   };
   const Case cases[] = {
-      {"in about column 150", zoomIn(0, 4, 150), 0.5, 2.5},
-      {"in about the left edge", zoomIn(0, 4, 50), 0, 2},
-      {"in about the right edge", zoomIn(0, 4, 450), 2, 4},
-      {"in, left of the frame", zoomIn(0, 4, 10), 0, 2},
-      {"out about column 150", zoomOut(0.5, 2.5, 150), 0, 4},
-      {"out about the middle", zoomOut(0, 4, 250), -2, 6},
-      {"pan right 100 pixels", panBy(0, 4, 100), -1, 3},
-      {"pan left 100 pixels", panBy(0, 4, -100), 1, 5},
-      {"pan by nothing", panBy(-3, 5, 0), -3, 5},
+      {"in about column 150", zoomIn(whole, 150), 0.5, 2.5},
+      {"in about the left edge", zoomIn(whole, 50), 0, 2},
+      {"in about the right edge", zoomIn(whole, 450), 2, 4},
+      {"in, left of the frame", zoomIn(whole, 10), 0, 2},
+      {"out about column 150", zoomOut({0.5, 2.5, 0.5, -1, 1}, 150), 0, 4},
+      {"out about the middle", zoomOut(whole, 250), -2, 6},
+      {"pan right 100 pixels", panBy(whole, 100), -1, 3},
+      {"pan left 100 pixels", panBy(whole, -100), 1, 5},
+      {"pan by nothing", panBy({-3, 5, -3, 0, 1}, 0), -3, 5},
+      // t0 = 1 under the middle column; the start -2 is 3 from it.
+      {"undefined start: in about the middle", zoomIn(undefinedStart, 250), -0.5, 1.5},
+      {"undefined start: out about the middle", zoomOut(undefinedStart, 250), -5, 3},
+      {"undefined start: in about its left edge", zoomIn(undefinedStart, 50), -1, 1},
+      // 40 pixels at the drawn scale 2 / 400: the width 4 stays.
+      {"undefined start: pan right 40 pixels", panBy(undefinedStart, 40), -2.2, 1.8},
+      {"undefined start: pan left 40 pixels", panBy(undefinedStart, -40), -1.8, 2.2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     expectRange(c.got, c.a, c.b);
   }
   // Where rounding shows, the formulas hold in doubles, in their order.
-  const double j = 0.1, b = 0.7, t0 = j + (b - j) * (123.0 - 50) / 400;
+  const double a = -0.3, j = 0.1, b = 0.7, t0 = j + (b - j) * (123.0 - 50) / 400;
+  const PlotView v{a, b, j, 0, 1};
   EXPECT_EQ(bits(pointAt(j, b, 123)), bits(t0));
-  expectRange(zoomIn(j, b, 123), t0 - (t0 - j) / 2, t0 + (b - t0) / 2);
-  expectRange(zoomOut(j, b, 123), t0 - 2 * (t0 - j), t0 + 2 * (b - t0));
-  expectRange(panBy(j, b, 37), j - 37 * (b - j) / 400, b - 37 * (b - j) / 400);
+  expectRange(zoomIn(v, 123), t0 - (t0 - a) / 2, t0 + (b - t0) / 2);
+  expectRange(zoomOut(v, 123), t0 - 2 * (t0 - a), t0 + 2 * (b - t0));
+  expectRange(panBy(v, 37), a - 37 * (b - j) / 400, b - 37 * (b - j) / 400);
 }
 
 TEST(ExploreClicks, APressIsAClickUnlessThePointerMovesThreePixels) {
