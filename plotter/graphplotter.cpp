@@ -129,10 +129,16 @@ struct ProblemTexts {
 };
 constexpr ProblemTexts kProblemTexts[] = {
     {RangeProblem::none, "", ""},
-    {RangeProblem::outOfBounds, "Bad input.The limits of the range must be smaller than 2^30 in size.\n",
-     "Not drawn: a limit would reach 2^30 in size"},
+    {RangeProblem::startTooLarge,
+     "Bad input.The start of the range is too large: each limit must be smaller than 2^30 in size.\n",
+     "Not drawn: the start would reach 2^30 in size"},
+    {RangeProblem::endTooLarge,
+     "Bad input.The end of the range is too large: each limit must be smaller than 2^30 in size.\n",
+     "Not drawn: the end would reach 2^30 in size"},
     {RangeProblem::reversed, "Nothing to plot: the end of the range lies below its start.\n",
      "Not drawn: the end would lie below the start"},
+    {RangeProblem::empty, "Nothing to plot: the range is empty, its end equals its start.\n",
+     "Not drawn: the range would be empty"},
     {RangeProblem::definedNowhere, "Nothing to plot: the function is defined nowhere in the range.\n",
      "Not drawn: the function is defined nowhere there"},
     {RangeProblem::definedOnlyAtEnd,
@@ -156,8 +162,10 @@ const char* problemMessage(RangeProblem problem) { return textsOf(problem).messa
 const char* refusalNote(RangeProblem problem) { return textsOf(problem).note; }
 
 RangeProblem checkLimits(double a, double b) {
-  if (!limitsInBounds(a, b)) return RangeProblem::outOfBounds;
+  if (!limitsInBounds(a, a)) return RangeProblem::startTooLarge;
+  if (!limitsInBounds(b, b)) return RangeProblem::endTooLarge;
   if (b < a) return RangeProblem::reversed;
+  if (b == a) return RangeProblem::empty;
   return RangeProblem::none;
 }
 

@@ -48,8 +48,10 @@ struct PlotView {
 // Why a range gives no plot, in the order the dialogue checks.
 enum class RangeProblem {
   none,
-  outOfBounds,       // a limit of 2^30 or more in size (or not a number)
+  startTooLarge,     // the start is 2^30 or more in size (or not a number)
+  endTooLarge,       // the end is
   reversed,          // the end lies below the start
+  empty,             // the end equals the start
   definedNowhere,    // no point of the scan is defined
   definedOnlyAtEnd,  // only the end is
   tooNarrow,         // neighbouring columns can no longer be told apart in doubles

@@ -167,11 +167,14 @@ TEST(ExploreScan, RangesTheDialogueRefuses) {
     RangeProblem problem;
   };
   const Case cases[] = {
-      {"sin(", 0, 1073741824, RangeProblem::outOfBounds},
-      {"sin(", -1073741824, 0, RangeProblem::outOfBounds},
+      {"sin(", 0, 1073741824, RangeProblem::endTooLarge},
+      {"sin(", -1073741824, 0, RangeProblem::startTooLarge},
+      {"sin(", 1e15, 1.0000000001e15, RangeProblem::startTooLarge},
       {"sin(", 1, 0, RangeProblem::reversed},
       {"sr(sin(", 3.5, 4, RangeProblem::definedNowhere},
-      {"sin(", 2, 2, RangeProblem::definedOnlyAtEnd},
+      {"sin(", 2, 2, RangeProblem::empty},
+      {"sin(", -0.0, 0.0, RangeProblem::empty},
+      {"sr(", -0.000001, 0, RangeProblem::definedOnlyAtEnd},  // the second point, 0, is the end
       {"sin(", 1, 1.0000000000000002, RangeProblem::tooNarrow},
       {"sin(", 0, 1, RangeProblem::none},
   };
@@ -408,7 +411,7 @@ TEST_F(ExploreLoop, ARefusedRangeKeepsThePictureAndShowsANote) {
   };
   const Case cases[] = {
       // 400 pixels left: [2^30 - 0.5, 2^30].
-      {"sin(", "1073741823 1073741823.5", at(Input::Kind::release, 50, 250), RangeProblem::outOfBounds},
+      {"sin(", "1073741823 1073741823.5", at(Input::Kind::release, 50, 250), RangeProblem::endTooLarge},
       // In about the end: [3.5, 4], where sin is negative.
       {"sr(sin(", "3 4", wheel(450, 250, 1), RangeProblem::definedNowhere},
   };

@@ -382,12 +382,17 @@ TEST_F(PlotterPicture, NothingToPlotOpensNoWindow) {
       {"sin( 1 0", "Nothing to plot: the end of the range lies below its start.\n"},
       {"log( -2 -1", "Nothing to plot: the function is defined nowhere in the range.\n"},
       {"sin(log( -1 -0.5", "Nothing to plot: the function is defined nowhere in the range.\n"},
-      {"sin( 2 2", "Nothing to plot: the function is defined only at the end of the range.\n"},
+      {"sin( 2 2", "Nothing to plot: the range is empty, its end equals its start.\n"},
+      {"sr( -0.000001 0", "Nothing to plot: the function is defined only at the end of the range.\n"},
       {"sin( 1 1.0000000000000002", "Nothing to plot: the range is too narrow to draw.\n"},
       {"sin( x 1", "Bad input.Expected a number for the start of the range.\n"},
       {"sin( 0", "Bad input.Expected a number for the end of the range.\n"},
-      {"sin( 0 1073741824", "Bad input.The limits of the range must be smaller than 2^30 in size.\n"},
-      {"sin( -1e300 0", "Bad input.The limits of the range must be smaller than 2^30 in size.\n"},
+      {"sin( 0 1073741824",
+       "Bad input.The end of the range is too large: each limit must be smaller than 2^30 in size.\n"},
+      {"sin( -1e300 0",
+       "Bad input.The start of the range is too large: each limit must be smaller than 2^30 in size.\n"},
+      {"sin( 1e15 1.0000000001e15",
+       "Bad input.The start of the range is too large: each limit must be smaller than 2^30 in size.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
