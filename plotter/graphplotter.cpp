@@ -1,9 +1,13 @@
 #include "plotter/graphplotter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "console/answers.h"
@@ -54,6 +58,51 @@ void takeInSweep(const CompiledFunction& f, double j, double b, double& min, dou
   if (hi > max) max = hi;
   if (lo < min) min = lo;
 }
+
+// A defined sample of the sweep: its point and its value.
+struct SampleValue {
+  double t, val;
+};
+
+std::vector<SampleValue> definedSamples(const CompiledFunction& f, double j, double b) {
+  std::vector<SampleValue> samples;
+  double val = 0;
+  sweep(j, b, [&](double, double t, int) {
+    if (plotDefined(f, t, val)) samples.push_back({t, val});
+  });
+  return samples;
+}
+
+// The rows of the frame, from the top edge down to the bottom edge.
+bool insideRows(double y) { return y >= kFrameStart && y <= kFrameEnd; }
+
+// The part of the segment from (x1, y1) to (x2, y2) that lies within the frame's rows (its
+// columns always do); false when none does.
+bool clipToRows(double& x1, double& y1, double& x2, double& y2) {
+  if ((y1 < kFrameStart && y2 < kFrameStart) || (y1 > kFrameEnd && y2 > kFrameEnd)) return false;
+  // Moves the end (xa, ya) along the segment to the row.
+  auto cut = [](double& xa, double& ya, double xb, double yb, double row) {
+    xa = xa + (xb - xa) * (row - ya) / (yb - ya);
+    ya = row;
+  };
+  if (y1 < kFrameStart) cut(x1, y1, x2, y2, kFrameStart);
+  if (y1 > kFrameEnd) cut(x1, y1, x2, y2, kFrameEnd);
+  if (y2 < kFrameStart) cut(x2, y2, x1, y1, kFrameStart);
+  if (y2 > kFrameEnd) cut(x2, y2, x1, y1, kFrameEnd);
+  return true;
+}
+
+// The bulk of the values: the 1st and the 99th percentile of the sorted values.
+struct Bulk {
+  double low, high;
+};
+Bulk bulkOf(const std::vector<double>& sorted) {
+  const std::size_t tail = (sorted.size() - 1) / 100;
+  return {sorted[tail], sorted[sorted.size() - 1 - tail]};
+}
+
+// The number of rows below which a picture counts as crowded.
+constexpr double kCrowdedRows = 10;
 
 }  // namespace
 
@@ -148,6 +197,8 @@ constexpr ProblemTexts kProblemTexts[] = {
      "Not drawn: neighbouring columns would no longer differ in doubles"},
     {RangeProblem::unscalable, "Nothing to plot: the values cannot be scaled to the frame.\n",
      "Not drawn: the values cannot be scaled"},
+    {RangeProblem::yUnscalable, "Nothing to plot: the y range cannot be scaled to the frame.\n",
+     "Not drawn: the y range would not scale to the frame"},
 };
 
 const ProblemTexts& textsOf(RangeProblem problem) {
@@ -187,6 +238,62 @@ RangeProblem makeView(const CompiledFunction& f, double a, double b, PlotView& v
   return RangeProblem::none;
 }
 
+RangeProblem checkYRange(YRange y) {
+  if (!(y.low < y.high) || !std::isfinite(y.low) || !std::isfinite(y.high) || !std::isfinite(y.high - y.low) ||
+      !std::isfinite(kFrameSize / (y.high - y.low)))
+    return RangeProblem::yUnscalable;
+  return RangeProblem::none;
+}
+
+PlotView withYRange(PlotView view, YRange y) {
+  view.min = y.low;
+  view.max = y.high;
+  view.chosenY = true;
+  return view;
+}
+
+std::optional<YRange> fitY(const CompiledFunction& f, const PlotView& view) {
+  std::vector<double> values;
+  for (const SampleValue& s : definedSamples(f, view.j, view.b)) values.push_back(s.val);
+  if (values.empty()) return std::nullopt;
+  std::sort(values.begin(), values.end());
+  const Bulk bulk = bulkOf(values);
+  const double margin = (bulk.high - bulk.low) / 10;
+  YRange y{std::max(bulk.low - margin, values.front()), std::min(bulk.high + margin, values.back())};
+  if (y.low == y.high) y = {y.low - 1, y.high + 1};  // level: a line across the middle, as the plot draws one
+  if (checkYRange(y) != RangeProblem::none) return std::nullopt;
+  return y;
+}
+
+std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
+  if (view.chosenY) return "";
+  const std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
+  if (samples.empty()) return "";
+  std::vector<double> values;
+  for (const SampleValue& s : samples) values.push_back(s.val);
+  std::sort(values.begin(), values.end());
+  const Bulk bulk = bulkOf(values);
+  const double rows = (bulk.high - bulk.low) * (kFrameSize / (view.max - view.min));
+  const std::optional<YRange> fit = fitY(f, view);
+  if (!(rows < kCrowdedRows) || !fit || (view.min >= fit->low && view.max <= fit->high)) return "";
+  // Where the values run off: the sample farthest outside the fitted range.
+  double far = 0, where = samples.front().t;
+  for (const SampleValue& s : samples) {
+    const double out = std::max(fit->low - s.val, s.val - fit->high);
+    if (out > far) {
+      far = out;
+      where = s.t;
+    }
+  }
+  const int crowded = static_cast<int>(std::ceil(rows));
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "plotpad: the values run off near x = %g and set the scale: most of the curve lies within %d "
+                "row%s; f in the window or --y-range %.17g %.17g fits y to the rest\n",
+                where, std::max(crowded, 1), crowded > 1 ? "s" : "", fit->low, fit->high);
+  return line;
+}
+
 void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
   const double j = view.j, b = view.b, min = view.min;
   const double scale = kFrameSize / (view.max - view.min);
@@ -209,11 +316,14 @@ void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
     if (!plotDefined(f, t, val)) return;
     y = kFrameEnd - scale * (val - min);
     if (drawn) {
-      Line segment(x1, y1, x, y);
-      segment.setColor(COLOR("blue"));
-      segment.imprint();
+      double xa = x1, ya = y1, xb = x, yb = y;
+      if (!view.chosenY || clipToRows(xa, ya, xb, yb)) {
+        Line segment(xa, ya, xb, yb);
+        segment.setColor(COLOR("blue"));
+        segment.imprint();
+      }
     }
-    if (ct2 % kSamplesPerTick == 0) {
+    if (ct2 % kSamplesPerTick == 0 && (!view.chosenY || insideRows(y))) {
       Text xLabel(x, kLabelRow, t);
       xLabel.imprint();
       Text yLabel(kLabelColumn, y, val);
@@ -232,7 +342,8 @@ void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
 
   t1_.emplace(x, kLabelRow, b);
   t1_->imprint();
-  if (drawn) {  // no row for it when no sample was defined
+  // No row for it when no sample was defined, or, with a y range, the last lies outside the frame.
+  if (drawn && (!view.chosenY || insideRows(y))) {
     t2_.emplace(kLabelColumn, y, f.value(b));
     t2_->imprint();
   }
@@ -263,7 +374,7 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   drawPlot(f, PlotView{j, b, j, min, max}, watch);
 }
 
-void grapher(std::istream& in, std::ostream& out) {
+void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
   char eq[kFunctionTextSize];
   out << "ENTER THE EQUATION: ";
   if (!readFunctionText(in, out, eq)) return;
@@ -281,11 +392,13 @@ void grapher(std::istream& in, std::ostream& out) {
     out << problemMessage(p);
     return;
   }
+  if (y) view = withYRange(view, *y);
   out.flush();
+  std::cerr << crowdedLine(f, view) << std::flush;
   drawPlot(f, view);
 }
 
-void grapher() {
+void grapher(const std::optional<YRange>& y) {
   requireDisplay();
-  grapher(std::cin, std::cout);
+  grapher(std::cin, std::cout, y);
 }
