@@ -101,6 +101,23 @@ Bulk bulkOf(const std::vector<double>& sorted) {
   return {sorted[tail], sorted[sorted.size() - 1 - tail]};
 }
 
+std::vector<double> sortedValues(const std::vector<SampleValue>& samples) {
+  std::vector<double> values;
+  for (const SampleValue& s : samples) values.push_back(s.val);
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+// fitY's range for the sorted values of the samples (at least one).
+std::optional<YRange> fitOf(const std::vector<double>& sorted) {
+  const Bulk bulk = bulkOf(sorted);
+  const double margin = (bulk.high - bulk.low) / 10;
+  YRange y{std::max(bulk.low - margin, sorted.front()), std::min(bulk.high + margin, sorted.back())};
+  if (y.low == y.high) y = {y.low - 1, y.high + 1};  // level: a line across the middle, as the plot draws one
+  if (checkYRange(y) != RangeProblem::none) return std::nullopt;
+  return y;
+}
+
 // The number of rows below which a picture counts as crowded.
 constexpr double kCrowdedRows = 10;
 
@@ -253,28 +270,19 @@ PlotView withYRange(PlotView view, YRange y) {
 }
 
 std::optional<YRange> fitY(const CompiledFunction& f, const PlotView& view) {
-  std::vector<double> values;
-  for (const SampleValue& s : definedSamples(f, view.j, view.b)) values.push_back(s.val);
-  if (values.empty()) return std::nullopt;
-  std::sort(values.begin(), values.end());
-  const Bulk bulk = bulkOf(values);
-  const double margin = (bulk.high - bulk.low) / 10;
-  YRange y{std::max(bulk.low - margin, values.front()), std::min(bulk.high + margin, values.back())};
-  if (y.low == y.high) y = {y.low - 1, y.high + 1};  // level: a line across the middle, as the plot draws one
-  if (checkYRange(y) != RangeProblem::none) return std::nullopt;
-  return y;
+  const std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
+  if (samples.empty()) return std::nullopt;
+  return fitOf(sortedValues(samples));
 }
 
 std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
   if (view.chosenY) return "";
   const std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
   if (samples.empty()) return "";
-  std::vector<double> values;
-  for (const SampleValue& s : samples) values.push_back(s.val);
-  std::sort(values.begin(), values.end());
+  const std::vector<double> values = sortedValues(samples);
   const Bulk bulk = bulkOf(values);
   const double rows = (bulk.high - bulk.low) * (kFrameSize / (view.max - view.min));
-  const std::optional<YRange> fit = fitY(f, view);
+  const std::optional<YRange> fit = fitOf(values);
   if (!(rows < kCrowdedRows) || !fit || (view.min >= fit->low && view.max <= fit->high)) return "";
   // Where the values run off: the sample farthest outside the fitted range.
   double far = 0, where = samples.front().t;

@@ -18,11 +18,13 @@ namespace {
 
 constexpr cli::Option kOptions[] = {
     {"output", "FILE",
-     "draw the picture into FILE instead of a window: PNG, SVG or PDF,\n"
-     "by the name's ending (.png, .svg, .pdf); no display is needed"},
+     "draw the picture into FILE instead of a window: PNG,\n"
+     "SVG or PDF, by the name's ending (.png, .svg, .pdf);\n"
+     "no display is needed"},
     {"y-range", "LOW HIGH",
-     "draw with LOW on the frame's bottom edge and HIGH on its top\n"
-     "(the curve is cut at the frame), in the window or with --output",
+     "draw with LOW on the frame's bottom edge and HIGH on its\n"
+     "top (the curve is cut at the frame), in the window or with\n"
+     "--output",
      0, 2},
 };
 constexpr cli::Program kPlotpad{
@@ -44,10 +46,10 @@ constexpr cli::Program kPlotpad{
     "The y range is the values' own unless chosen:\n"
     "  Shift+wheel      zoom y in or out by 2 about the value at the pointer's row\n"
     "  Shift+drag       pan y\n"
-    "  f                fit y to the bulk of the values (a pole's far values left out)\n"
+    "  f                fit y to the bulk of the values, without a pole's far ones\n"
     "A view with a y range of its own writes it after its range on standard error;\n"
-    "plotpad --y-range with the same numbers draws the same picture. When a few values\n"
-    "near a pole set the scale and crowd the curve, a line on standard error says so.\n"
+    "plotpad --y-range with the same numbers draws the same picture. When a few\n"
+    "values near a pole set the scale and crowd the curve, standard error says so.\n"
     "While the pointer is inside the frame, x and f(x) under it show above the frame.\n"
     "Escape, q or closing the window end the program as the click does.\n"
     "\n"
