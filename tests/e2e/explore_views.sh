@@ -106,8 +106,17 @@ check "Shift+wheel: a new range" wait_for has_ranges 2
 expect_eq "Shift+wheel: the x range stays" "$(last_range | cut -d' ' -f1,2)" "0 3"
 xdotool mousemove --window "$WID" 10 490
 view tan-shift-wheel "tan("
+# While the button is down the old picture follows the pointer down; the new view comes on release.
 xdotool windowfocus --sync "$WID" keydown shift mousemove --window "$WID" 250 200 mousedown 1 \
-  mousemove --window "$WID" 250 230 mousemove --window "$WID" 250 260 mouseup 1 keyup shift
+  mousemove --window "$WID" 250 230 mousemove --window "$WID" 250 260
+check "Shift+drag: S taken while the button is down" in_wait "$WID"
+screenshot "$WID" "$shots/views-tan-shift-dragging.png"
+convert "$shots/views-tan-shift-wheel.png" -crop 500x440+0+0 +repage -background white -gravity south \
+  -extent 500x500 "$E2E_TMP/moved.png"
+expect_eq "Shift+drag: the old picture moved 60 pixels down with the pointer" \
+  "$(compare -metric AE "$shots/views-tan-shift-dragging.png" "$E2E_TMP/moved.png" null: 2>&1)" 0
+expect_eq "Shift+drag: no new view before the release" "$(range_lines)" 2
+xdotool mouseup 1 keyup shift
 check "Shift+drag: a new range" wait_for has_ranges 3
 expect_eq "Shift+drag: the x range stays" "$(last_range | cut -d' ' -f1,2)" "0 3"
 xdotool mousemove --window "$WID" 10 490
