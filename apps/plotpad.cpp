@@ -1,5 +1,7 @@
 #include <iostream>
+#include <locale>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "canvas/picture_formats.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "console/answers.h"
 #include "expression/language.h"
 #include "plotter/graphplotter.h"
 #include "sampling/progress.h"
@@ -17,11 +20,16 @@ namespace {
 using picture::Format;
 
 // The formats' names and endings come from their table.
-const std::string kOutputHelp =
-    "draw the picture into FILE instead of a window: " + picture::list(&Format::name, " or ") +
-    ",\nby the name's ending (" + picture::list(&Format::extension, ", ") + "); no display is needed";
+const std::string kOutputHelp = "draw the picture into FILE instead of a window:\n" +
+                                picture::list(&Format::name, " or ") + ", by the name's ending\n(" +
+                                picture::list(&Format::extension, ", ") + "); no display is needed";
 const cli::Option kOptions[] = {
     {"output", "FILE", kOutputHelp.c_str()},
+    {"y-range", "LOW HIGH",
+     "draw with LOW on the frame's bottom edge and HIGH on its\n"
+     "top (the curve is cut at the frame), in the window or with\n"
+     "--output",
+     0, 2},
 };
 constexpr cli::Program kPlotpad{
     "plotpad",
@@ -38,7 +46,14 @@ constexpr cli::Program kPlotpad{
     "  + (or =) and -   zoom in or out about the middle of the frame\n"
     "  drag             pan: press, move 3 pixels or more, release\n"
     "  Left and Right   pan by a tenth of the range\n"
-    "  r or Home        back to the range as typed\n"
+    "  r or Home        back to the view as typed, x and y\n"
+    "The y range is the values' own unless chosen:\n"
+    "  Shift+wheel      zoom y in or out by 2 about the value at the pointer's row\n"
+    "  Shift+drag       pan y\n"
+    "  f                fit y to the bulk of the values, without a pole's far ones\n"
+    "A view with a y range of its own writes it after its range on standard error;\n"
+    "plotpad --y-range with the same numbers draws the same picture. When a few\n"
+    "values near a pole set the scale and crowd the curve, standard error says so.\n"
     "While the pointer is inside the frame, x and f(x) under it show above the frame.\n"
     "Escape, q or closing the window end the program as the click does.\n"
     "\n"
@@ -50,7 +65,7 @@ constexpr cli::Program kPlotpad{
 
 // The plot without a window: the canvas stays off screen, the first click comes at once,
 // and at the second the finished picture (the one the window shows) is saved.
-int plotToFile(const std::string& path) {
+int plotToFile(const std::string& path, const std::optional<YRange>& y) {
   offscreen::enable(true);
   int waits = 0;
   std::optional<std::string> error;  // set once the picture was due
@@ -61,7 +76,7 @@ int plotToFile(const std::string& path) {
     }
     return std::pair{0, 0};
   });
-  grapher(std::cin, std::cout);
+  grapher(std::cin, std::cout, y);
   offscreen::setClickScript(nullptr);  // it refers to this function's locals
   if (!error) {                        // the dialogue refused the answers (its reason is on standard output)
     std::cerr << kPlotpad.name << ": nothing to draw, so " << path << " was not written\n";
@@ -74,6 +89,18 @@ int plotToFile(const std::string& path) {
   return 0;
 }
 
+// The value of --y-range: two numbers, LOW below HIGH, of a finite scale.
+std::optional<YRange> yRangeOf(const std::string& value) {
+  std::istringstream in(value);
+  in.imbue(std::locale::classic());
+  std::ostringstream quiet;
+  YRange y;
+  if (!readNumber(in, quiet, y.low, "") || !readNumber(in, quiet, y.high, "") || !(in >> std::ws).eof() ||
+      checkYRange(y) != RangeProblem::none)
+    return std::nullopt;
+  return y;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +108,15 @@ int main(int argc, char** argv) {
   ProgressLine::setDelayVariable("PLOTPAD_PROGRESS_DELAY");
   cli::Given given;
   if (auto status = cli::parse(kPlotpad, argc, argv, given, std::cout, std::cerr)) return *status;
+  std::optional<YRange> y;
+  if (auto range = given.find("y-range"); range != given.end()) {
+    y = yRangeOf(range->second);
+    if (!y)
+      return cli::usageError(kPlotpad,
+                             "the y range must be two numbers, LOW below HIGH, and a finite span: '" +
+                                 range->second + "'",
+                             std::cerr);
+  }
   if (auto output = given.find("output"); output != given.end()) {
     if (!pictureFormatKnown(output->second))
       return cli::usageError(kPlotpad,
@@ -92,9 +128,9 @@ int main(int argc, char** argv) {
       std::cerr << kPlotpad.name << ": cannot write " << output->second << ": " << why << '\n';
       return 1;
     }
-    return plotToFile(output->second);
+    return plotToFile(output->second, y);
   }
   setWindowlessUse("plotpad --output FILE");
-  grapher();
+  grapher(y);
   return 0;
 }

@@ -144,6 +144,7 @@ void initCanvas(const char* window_title, int width, int height) {
   s.updates = 0;
   s.style = TextStyle{};  // each canvas starts with the plain small text
   s.shift = 0;
+  s.shiftY = 0;
   s.closePending = false;
   s.queued.clear();
   s.open = true;
@@ -210,10 +211,11 @@ void wakeInput() {
   wakeChanged.notify_all();
 }
 
-void setPictureShift(int dx) {
+void setPictureShift(int dx, int dy) {
   State& s = state();
-  if (s.shift == dx) return;
+  if (s.shift == dx && s.shiftY == dy) return;
   s.shift = dx;
+  s.shiftY = dy;
   s.unshown = true;
   if (s.window && s.batches == 0) windowMaybePresent();
 }
@@ -323,6 +325,7 @@ void setInputScript(InputScript script) { state().inputScript = std::move(script
 bool enabled() { return state().offscreen; }
 
 int pictureShift() { return state().shift; }
+int pictureShiftY() { return state().shiftY; }
 
 std::uint32_t pixel(int x, int y) { return picturePixelAt(x, y); }
 

@@ -49,7 +49,7 @@ bool savePicture(const std::string& path, std::string& error);
 // ---- Beyond the click: the window's other inputs, for a picture that answers to them ----
 
 // The keys an input reports; others are not reported.
-enum class Key { plus, minus, r, home, left, right, up, down };
+enum class Key { plus, minus, r, home, left, right, up, down, f };
 
 // One input from the window, as waitInput reports it.
 struct Input {
@@ -67,6 +67,7 @@ struct Input {
   int x = 0, y = 0;
   int notches = 0;  // wheel: positive away from the user, negative towards
   Key key = Key::plus;
+  bool shift = false;  // press, release, motion, wheel: a Shift key was held down
 };
 
 // Forgets the inputs made so far (clicks, keys, pointer moves), as getClick does before it
@@ -80,10 +81,11 @@ Input waitInput(double timeoutSeconds = -1);
 // Ends the current or next waitInput with Kind::none. Safe to call from any thread.
 void wakeInput();
 
-// Shows the picture in the window moved dx pixels to the right (left for a negative dx),
-// the uncovered strip white: for a picture dragged by the pointer. The picture itself, what
-// is saved and what offscreen::pixel reads, is not moved. 0 shows it in place again.
-void setPictureShift(int dx);
+// Shows the picture in the window moved dx pixels to the right (left for a negative dx) and
+// dy pixels down (up for a negative dy), the uncovered strips white: for a picture dragged
+// by the pointer. The picture itself, what is saved and what offscreen::pixel reads, is not
+// moved. 0 and 0 show it in place again.
+void setPictureShift(int dx, int dy = 0);
 
 // Clears the background to white and forgets its imprints; live shapes stay.
 void clearPicture();

@@ -54,7 +54,7 @@ struct State {
 
   int batches = 0;            // PictureBatch objects alive: changes are not shown meanwhile
   bool unshown = false;       // the window is behind the picture
-  int shift = 0;              // setPictureShift
+  int shift = 0, shiftY = 0;  // setPictureShift
   bool closePending = false;  // a close seen while inputs were discarded
   offscreen::InputScript inputScript;
   std::deque<Input> queued;  // inputs made ready before they were asked for (off screen)

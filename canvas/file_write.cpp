@@ -1,6 +1,7 @@
 #include "canvas/file_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,24 @@ int openTemporary(const std::string& path, mode_t mode, std::string& temporary) 
     if (fd >= 0 || errno != EEXIST || n >= 100) return fd;
   }
 }
+
+// While one lives, a write past the file-size limit (ulimit -f) fails with EFBIG, as one
+// on a full disk does, instead of ending the program with SIGXFSZ.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &old_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &old_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction old_ {};
+};
 
 enum class Outcome { written, failed, notThisWay };
 
@@ -194,6 +213,7 @@ bool mayWriteFile(const std::string& path, std::string& error) {
 }
 
 bool writeFile(const std::string& path, const std::string& bytes, std::string& error) {
+  const FileSizeSignalIgnored limitFailsTheWrite;
   std::string target;
   struct stat st {};
   bool exists = false;

@@ -11,7 +11,9 @@
 //   hard links), the file is written in place: its space is reserved first, so a disk or
 //   size limit refuses the write before anything is changed. Only an error in the middle
 //   of writing (an I/O error) can then leave the file part written;
-// - something that is not a regular file (a device, a pipe) is written as it is.
+// - something that is not a regular file (a device, a pipe) is written as it is;
+// - a file-size limit (ulimit -f) fails the write as a full disk does, with "File too
+//   large": the signal that would end the program there is ignored while the file is written.
 // Errors are one line for a person, the system's reason ("Permission denied").
 #pragma once
 

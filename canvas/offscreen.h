@@ -33,8 +33,9 @@ void setInputScript(InputScript script);
 // Whether the mode is on.
 bool enabled();
 
-// The shift setPictureShift last asked for.
+// The shift setPictureShift last asked for: across, and down.
 int pictureShift();
+int pictureShiftY();
 
 // The current picture: 0xRRGGBB of one pixel; a PNG for a person to look at.
 std::uint32_t pixel(int x, int y);

@@ -222,23 +222,21 @@ void windowPresent() {
   SDL_Surface* surface = xWindowIsGone() ? nullptr : SDL_GetWindowSurface(s.window);
   if (surface) {
     int w = std::min(surface->w, s.width), h = std::min(surface->h, s.height);
-    // A shifted picture: the columns that stay in view move over, the strip they leave is white.
-    const int shift = std::clamp(s.shift, -w, w);
-    if (shift != 0) {
-      SDL_Rect strip{shift > 0 ? 0 : w + shift, 0, std::abs(shift), h};
-      SDL_FillRect(surface, &strip, SDL_MapRGB(surface->format, 255, 255, 255));
-    }
+    // A shifted picture: the part that stays in view moves over, the strips it leaves are white.
+    const int dx = std::clamp(s.shift, -w, w), dy = std::clamp(s.shiftY, -h, h);
+    if (dx != 0 || dy != 0) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
     bool locked = SDL_MUSTLOCK(surface) ? SDL_LockSurface(surface) == 0 : true;
     if (locked) {
-      if (w - std::abs(shift) > 0) {
-        const int from = std::max(0, -shift), to = std::max(0, shift);
-        const auto* source =
-            cairo_image_surface_get_data(s.composite) + static_cast<std::ptrdiff_t>(from) * 4;
+      if (w - std::abs(dx) > 0 && h - std::abs(dy) > 0) {
+        const int stride = cairo_image_surface_get_stride(s.composite);
+        const auto* source = cairo_image_surface_get_data(s.composite) +
+                             static_cast<std::ptrdiff_t>(std::max(0, -dy)) * stride +
+                             static_cast<std::ptrdiff_t>(std::max(0, -dx)) * 4;
         auto* target = static_cast<unsigned char*>(surface->pixels) +
-                       static_cast<std::ptrdiff_t>(to) * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(w - std::abs(shift), h, SDL_PIXELFORMAT_RGB888, source,
-                          cairo_image_surface_get_stride(s.composite), surface->format->format, target,
-                          surface->pitch);
+                       static_cast<std::ptrdiff_t>(std::max(0, dy)) * surface->pitch +
+                       static_cast<std::ptrdiff_t>(std::max(0, dx)) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(w - std::abs(dx), h - std::abs(dy), SDL_PIXELFORMAT_RGB888, source, stride,
+                          surface->format->format, target, surface->pitch);
       }
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
       SDL_UpdateWindowSurface(s.window);
@@ -272,11 +270,107 @@ std::optional<Key> keyOf(SDL_Keycode code) {
       {SDLK_PLUS, Key::plus},   {SDLK_EQUALS, Key::plus},    {SDLK_KP_PLUS, Key::plus},
       {SDLK_MINUS, Key::minus}, {SDLK_KP_MINUS, Key::minus}, {SDLK_r, Key::r},
       {SDLK_HOME, Key::home},   {SDLK_LEFT, Key::left},      {SDLK_RIGHT, Key::right},
-      {SDLK_UP, Key::up},       {SDLK_DOWN, Key::down},
+      {SDLK_UP, Key::up},       {SDLK_DOWN, Key::down},      {SDLK_f, Key::f},
   };
   for (const auto& [sdl, key] : kKeys)
     if (sdl == code) return key;
   return std::nullopt;
+}
+
+// Whether a Shift key is down, as the key events taken so far tell (in their order: SDL's
+// own keyboard state is already that of the last event queued, which may come after the
+// mouse event at hand).
+bool shiftHeld = false;
+
+void followShift(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
+  if (e.key.keysym.sym == SDLK_LSHIFT || e.key.keysym.sym == SDLK_RSHIFT)
+    shiftHeld = e.type == SDL_KEYDOWN;
+  else
+    shiftHeld = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+}
+
+// The next event of any window, or false once the deadline (in nowNs's time; negative: none)
+// has passed or wakeInput was called. The window is kept up to date meanwhile.
+bool nextEvent(SDL_Event& e, long long deadline) {
+  State& s = state();
+  for (;;) {
+    if (takeWake()) return false;
+    if (s.unshown) windowPresent();
+    // Polled rather than waited for, as in windowWaitClick; between polls the wait sleeps
+    // on wakeInput's flag, so a wake ends it at once.
+    if (SDL_PollEvent(&e)) return true;
+    const long long now = nowNs();
+    if (deadline >= 0 && now >= deadline) return false;
+    sleepUntilWoken(deadline < 0 ? 5'000'000LL : std::min(5'000'000LL, deadline - now));
+  }
+}
+
+// A key pressed: the S key saves the picture; Escape and q close; the explorer's keys are reported.
+std::optional<Input> keyInput(const SDL_KeyboardEvent& key) {
+  if (key.keysym.sym == SDLK_s) {
+    if (!key.repeat) saveSnapshot();
+    return std::nullopt;
+  }
+  if (key.keysym.sym == SDLK_ESCAPE || key.keysym.sym == SDLK_q) return Input{.kind = Input::Kind::closed};
+  if (auto k = keyOf(key.keysym.sym)) {
+    Input in{.kind = Input::Kind::key};
+    in.key = *k;
+    return in;
+  }
+  return std::nullopt;
+}
+
+// What the window's own event tells the wait, if anything; a picture uncovered is shown again.
+std::optional<Input> windowInput(const SDL_WindowEvent& w, Uint32 ours) {
+  if (w.event == SDL_WINDOWEVENT_CLOSE) return Input{.kind = Input::Kind::closed};
+  if (w.event == SDL_WINDOWEVENT_LEAVE && w.windowID == ours) return Input{.kind = Input::Kind::leave};
+  if (w.event == SDL_WINDOWEVENT_FOCUS_LOST && w.windowID == ours) shiftHeld = false;
+  if (w.event == SDL_WINDOWEVENT_EXPOSED || w.event == SDL_WINDOWEVENT_SHOWN ||
+      w.event == SDL_WINDOWEVENT_RESTORED || w.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    windowPresent();
+  return std::nullopt;
+}
+
+// The pointer's inputs in our window: presses inside the drawing area, releases, moves and
+// the wheel, each with the Shift key's state.
+std::optional<Input> pointerInput(const SDL_Event& e, Uint32 ours) {
+  const State& s = state();
+  using Kind = Input::Kind;
+  auto at = [](Kind kind, int x, int y) { return Input{.kind = kind, .x = x, .y = y, .shift = shiftHeld}; };
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.windowID == ours && e.button.x >= 0 && e.button.y >= 0 &&
+          e.button.x < s.width && e.button.y < s.height)
+        return at(Kind::press, e.button.x, e.button.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.windowID == ours)
+        return at(Kind::release, e.button.x, e.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.windowID == ours) return at(Kind::motion, e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.windowID == ours && e.wheel.y != 0) {
+        Input in = at(Kind::wheel, e.wheel.mouseX, e.wheel.mouseY);
+        in.notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        return in;
+      }
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// One event as the wait reports it, if it reports it at all.
+std::optional<Input> inputOf(const SDL_Event& e, Uint32 ours) {
+  if (windowDestroyed(e) || e.type == SDL_QUIT) return Input{.kind = Input::Kind::closed};
+  followShift(e);
+  if (e.type == SDL_WINDOWEVENT) return windowInput(e.window, ours);
+  if (e.type == SDL_KEYDOWN) return keyInput(e.key);
+  return pointerInput(e, ours);
 }
 
 }  // namespace
@@ -286,66 +380,11 @@ Input windowWaitInput(double timeoutSeconds) {
   const Uint32 ours = SDL_GetWindowID(s.window);
   const long long deadline =
       timeoutSeconds < 0 ? -1 : nowNs() + static_cast<long long>(std::min(timeoutSeconds, 1e6) * 1e9);
-  using Kind = Input::Kind;
-  auto at = [](Kind kind, int x, int y) { return Input{.kind = kind, .x = x, .y = y}; };
   for (;;) {
-    if (s.closePending) return Input{.kind = Kind::closed};
-    if (takeWake()) return Input{};
-    if (s.unshown) windowPresent();
+    if (s.closePending) return Input{.kind = Input::Kind::closed};
     SDL_Event e;
-    // Polled rather than waited for, as in windowWaitClick; between polls the wait sleeps
-    // on wakeInput's flag, so a wake ends it at once.
-    if (!SDL_PollEvent(&e)) {
-      const long long now = nowNs();
-      if (deadline >= 0 && now >= deadline) return Input{};
-      sleepUntilWoken(deadline < 0 ? 5'000'000LL : std::min(5'000'000LL, deadline - now));
-      continue;
-    }
-    if (windowDestroyed(e)) return Input{.kind = Kind::closed};
-    switch (e.type) {
-      case SDL_QUIT:
-        return Input{.kind = Kind::closed};
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return Input{.kind = Kind::closed};
-        if (e.window.event == SDL_WINDOWEVENT_LEAVE && e.window.windowID == ours)
-          return Input{.kind = Kind::leave};
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          windowPresent();
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.windowID == ours && e.button.x >= 0 &&
-            e.button.y >= 0 && e.button.x < s.width && e.button.y < s.height)
-          return at(Kind::press, e.button.x, e.button.y);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.windowID == ours)
-          return at(Kind::release, e.button.x, e.button.y);
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.windowID == ours) return at(Kind::motion, e.motion.x, e.motion.y);
-        break;
-      case SDL_MOUSEWHEEL:
-        if (e.wheel.windowID == ours && e.wheel.y != 0) {
-          Input in = at(Kind::wheel, e.wheel.mouseX, e.wheel.mouseY);
-          in.notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-          return in;
-        }
-        break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_s) {
-          if (!e.key.repeat) saveSnapshot();
-        } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q) {
-          return Input{.kind = Kind::closed};
-        } else if (auto key = keyOf(e.key.keysym.sym)) {
-          Input in{.kind = Kind::key};
-          in.key = *key;
-          return in;
-        }
-        break;
-      default:
-        break;
-    }
+    if (!nextEvent(e, deadline)) return Input{};
+    if (auto in = inputOf(e, ours)) return *in;
   }
 }
 

@@ -111,7 +111,18 @@ std::optional<int> parse(const Program& program, int argc, char** argv, Given& g
       out << program.name << ' ' << version() << '\n';
       return 0;
     }
-    given[all[static_cast<std::size_t>(c - 1)].name] = optarg ? optarg : "";
+    const Option& o = all[static_cast<std::size_t>(c - 1)];
+    std::string value = optarg ? optarg : "";
+    // The further values of an option are the arguments after its first, whatever they
+    // look like ("-1" is a value here, not an option).
+    for (int more = 1; more < o.values; ++more) {
+      if (optind >= argc)
+        return usageError(program, "option '--" + std::string(o.name) + "' needs " + std::to_string(o.values) +
+                                       " values",
+                          err);
+      value.append(" ").append(argv[optind++]);
+    }
+    given[o.name] = value;
   }
   if (optind < argc)
     return usageError(program, std::string("unexpected argument '") + argv[optind] + "'", err);

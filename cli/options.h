@@ -18,6 +18,7 @@ struct Option {
   const char* valueName;  // the value's name in the usage text; nullptr for a flag
   const char* help;       // one line for --help
   char letter = 0;        // the short form, -LETTER, or 0 for none
+  int values = 1;         // how many arguments the value takes ("--y-range LOW HIGH": 2)
 };
 
 struct Program {
@@ -28,8 +29,8 @@ struct Program {
   std::string (*more)() = nullptr;  // text for the end of --help, made when it is shown
 };
 
-// The options given, by name; a flag maps to an empty string. A repeated option keeps its
-// last value.
+// The options given, by name; a flag maps to an empty string, an option of more than one
+// value to its values joined by single spaces. A repeated option keeps its last value.
 using Given = std::map<std::string, std::string>;
 
 // Reads the arguments. -h is --help. Returns nothing when the program should go on with `given`.

@@ -27,18 +27,39 @@ double pointAt(double j, double b, double px) {
   return j + (b - j) * (px - kFrameStart) / kFrameSize;
 }
 
-PlotRange zoomIn(double j, double b, double px) {
-  const double t0 = pointAt(j, b, px);
-  return {t0 - (t0 - j) / 2, t0 + (b - t0) / 2};
+PlotRange zoomIn(const PlotView& view, double px) {
+  const double t0 = pointAt(view.j, view.b, px);
+  return {t0 - (t0 - view.a) / 2, t0 + (view.b - t0) / 2};
 }
 
-PlotRange zoomOut(double j, double b, double px) {
-  const double t0 = pointAt(j, b, px);
-  return {t0 - 2 * (t0 - j), t0 + 2 * (b - t0)};
+PlotRange zoomOut(const PlotView& view, double px) {
+  const double t0 = pointAt(view.j, view.b, px);
+  return {t0 - 2 * (t0 - view.a), t0 + 2 * (view.b - t0)};
 }
 
-PlotRange panBy(double j, double b, double dx) {
-  return {j - dx * (b - j) / kFrameSize, b - dx * (b - j) / kFrameSize};
+PlotRange panBy(const PlotView& view, double dx) {
+  const double move = dx * (view.b - view.j) / kFrameSize;
+  return {view.a - move, view.b - move};
+}
+
+double valueAt(const PlotView& view, double py) {
+  py = std::clamp(py, kFrameStart, kFrameEnd);
+  return view.min + (view.max - view.min) * (kFrameEnd - py) / kFrameSize;
+}
+
+YRange zoomYIn(const PlotView& view, double py) {
+  const double y0 = valueAt(view, py);
+  return {y0 - (y0 - view.min) / 2, y0 + (view.max - y0) / 2};
+}
+
+YRange zoomYOut(const PlotView& view, double py) {
+  const double y0 = valueAt(view, py);
+  return {y0 - 2 * (y0 - view.min), y0 + 2 * (view.max - y0)};
+}
+
+YRange panYBy(const PlotView& view, double dy) {
+  const double move = dy * (view.max - view.min) / kFrameSize;
+  return {view.min + move, view.max + move};
 }
 
 void PressTracker::press(int x, int y) {
@@ -223,6 +244,7 @@ class Explorer {
         picture_(picture),
         hooks_(hooks),
         lines_(hooks.rangeLines ? *hooks.rangeLines : std::cerr),
+        chosenY_(chosenYOf(typed)),
         scanner_(f, hooks_.stage) {}
 
   void run() {
@@ -251,33 +273,26 @@ class Explorer {
       case Kind::press:
         pointer(in.x, in.y);
         press_.press(in.x, in.y);
+        dragsY_ = in.shift;
         break;
       case Kind::motion:
         pointer(in.x, in.y);
-        if (press_.move(in.x, in.y)) setPictureShift(press_.dx(in.x));
+        if (press_.move(in.x, in.y)) followDrag(in.x, in.y);
         updateReadout();
         break;
-      case Kind::release: {
+      case Kind::release:
         pointer(in.x, in.y);
-        const int dx = press_.dx(in.x);
-        const PressTracker::Outcome outcome = press_.release(in.x, in.y);
-        if (outcome == PressTracker::Outcome::click) return false;
-        if (outcome == PressTracker::Outcome::drag) {
-          setPictureShift(0);
-          if (dx != 0) ask(panBy(plotted().a, plotted().b, dx));
-        }
+        if (!release(in.x, in.y)) return false;
         updateReadout();
         break;
-      }
-      case Kind::wheel: {
+      case Kind::wheel:
         pointer(in.x, in.y);
-        PlotRange r = plotted();
-        for (int n = 0; n < std::abs(in.notches); ++n)
-          r = in.notches > 0 ? zoomIn(r.a, r.b, in.x) : zoomOut(r.a, r.b, in.x);
-        ask(r);
+        if (in.shift)
+          zoomY(in.y, in.notches);
+        else
+          zoomX(in.x, in.notches);
         updateReadout();
         break;
-      }
       case Kind::key:
         key(in.key);
         break;
@@ -289,25 +304,68 @@ class Explorer {
     return true;
   }
 
+  // The picture follows the pointer during a drag: across, or with Shift up and down.
+  void followDrag(int x, int y) {
+    if (dragsY_)
+      setPictureShift(0, press_.dy(y));
+    else
+      setPictureShift(press_.dx(x));
+  }
+
+  // The button came up: false for a click (the wait is over), a pan for a drag.
+  bool release(int x, int y) {
+    const int dx = press_.dx(x), dy = press_.dy(y);
+    const PressTracker::Outcome outcome = press_.release(x, y);
+    if (outcome == PressTracker::Outcome::click) return false;
+    if (outcome == PressTracker::Outcome::drag) {
+      setPictureShift(0);
+      if (dragsY_ && dy != 0) askY(panYBy(shown_, dy));
+      if (!dragsY_ && dx != 0) ask(panBy(plotted(), dx));
+    }
+    return true;
+  }
+
+  void zoomX(int px, int notches) {
+    PlotView v = plotted();
+    for (int n = 0; n < std::abs(notches); ++n) {
+      const PlotRange r = notches > 0 ? zoomIn(v, px) : zoomOut(v, px);
+      v = startingAtItsStart(r);
+    }
+    ask({v.a, v.b});
+  }
+
+  void zoomY(int py, int notches) {
+    PlotView v = shown_;
+    for (int n = 0; n < std::abs(notches); ++n) v = withYRange(v, notches > 0 ? zoomYIn(v, py) : zoomYOut(v, py));
+    askY({v.min, v.max});
+  }
+
   void key(Key key) {
-    const PlotRange r = plotted();
+    const PlotView r = plotted();
     constexpr double middle = (kFrameStart + kFrameEnd) / 2;
     switch (key) {
       case Key::plus:
-        ask(zoomIn(r.a, r.b, middle));
+        ask(zoomIn(r, middle));
         break;
       case Key::minus:
-        ask(zoomOut(r.a, r.b, middle));
+        ask(zoomOut(r, middle));
         break;
       case Key::left:
-        ask(panBy(r.a, r.b, kArrowPixels));
+        ask(panBy(r, kArrowPixels));
         break;
       case Key::right:
-        ask(panBy(r.a, r.b, -kArrowPixels));
+        ask(panBy(r, -kArrowPixels));
         break;
       case Key::r:
       case Key::home:
+        chosenY_ = chosenYOf(typed_);
         ask({typed_.a, typed_.b});
+        break;
+      case Key::f:
+        if (const std::optional<YRange> fit = fitY(f_, shown_))
+          askY(*fit);
+        else
+          note(refusalNote(RangeProblem::yUnscalable));
         break;
       case Key::up:
       case Key::down:
@@ -321,9 +379,40 @@ class Explorer {
     pointerY_ = y;
   }
 
-  // The range the next zoom or pan starts from: the plotted range [j, b] of the picture
-  // shown, or the range of the view on its way, as if it were shown already.
-  PlotRange plotted() const { return pending_ ? *pending_ : PlotRange{shown_.j, shown_.b}; }
+  // A range whose scan has not told its first defined point yet, taken as drawn from its start.
+  static PlotView startingAtItsStart(PlotRange r) { return PlotView{r.a, r.b, r.a, 0, 0}; }
+
+  // The view the next zoom or pan starts from: the picture shown, or the view on its way,
+  // as if it were shown already (from its start).
+  PlotView plotted() const { return pending_ ? startingAtItsStart(*pending_) : shown_; }
+
+  static std::optional<YRange> chosenYOf(const PlotView& view) {
+    if (!view.chosenY) return std::nullopt;
+    return YRange{view.min, view.max};
+  }
+
+  // Whether the view has the y range chosen now (or its own extremes when none is).
+  bool hasChosenY(const PlotView& view) const {
+    if (!chosenY_) return !view.chosenY;
+    return view.chosenY && same(view.min, chosenY_->low) && same(view.max, chosenY_->high);
+  }
+
+  // The view of a scanned range, with the y range chosen now.
+  PlotView withChosenY(const PlotView& view) const { return chosenY_ ? withYRange(view, *chosenY_) : view; }
+
+  // Asks for a y range of the user's choosing: one that cannot be drawn is refused; the
+  // view shown is drawn with it at once (a view on its way takes it when its scan ends).
+  void askY(YRange y) {
+    if (const RangeProblem p = checkYRange(y); p != RangeProblem::none) {
+      note(refusalNote(p));
+      return;
+    }
+    note(nullptr);
+    chosenY_ = y;
+    if (pending_) return;
+    if (hooks_.stage) hooks_.stage(ViewStage::input);
+    show(withChosenY(shown_));
+  }
 
   // Asks for the view of a range: a range the dialogue refuses before its scans is
   // refused at once; the typed range is drawn again without a scan; any other is scanned.
@@ -334,8 +423,8 @@ class Explorer {
     }
     note(nullptr);
     if (hooks_.stage) hooks_.stage(ViewStage::input);
-    const bool isShown = same(r.a, shown_.a) && same(r.b, shown_.b);
-    if (isShown || (same(r.a, typed_.a) && same(r.b, typed_.b))) {
+    const bool isShown = same(r.a, shown_.a) && same(r.b, shown_.b) && hasChosenY(shown_);
+    if (isShown || (same(r.a, typed_.a) && same(r.b, typed_.b) && hasChosenY(typed_))) {
       // A scan that is stopped ends within a piece of its walk: waiting for it keeps its
       // progress line on the terminal (if any) from mixing with the range line.
       scanner_.cancel();
@@ -357,7 +446,7 @@ class Explorer {
     if (found.problem != RangeProblem::none)
       note(refusalNote(found.problem));
     else
-      show(found.view);
+      show(withChosenY(found.view));
   }
 
   // Draws the view's picture in place of the one shown, all at once, and names its range.
@@ -375,9 +464,13 @@ class Explorer {
       if (hooks_.stage) hooks_.stage(ViewStage::drawn);
     }
     if (hooks_.stage) hooks_.stage(ViewStage::presented);
-    char line[96];
-    std::snprintf(line, sizeof line, "plotpad: range %.17g %.17g\n", view.a, view.b);
-    lines_ << line << std::flush;
+    char line[160];
+    if (view.chosenY)
+      std::snprintf(line, sizeof line, "plotpad: range %.17g %.17g y-range %.17g %.17g\n", view.a, view.b, view.min,
+                    view.max);
+    else
+      std::snprintf(line, sizeof line, "plotpad: range %.17g %.17g\n", view.a, view.b);
+    lines_ << line << crowdedLine(f_, view) << std::flush;
   }
 
   // The readout follows the pointer inside the frame, and is gone outside it and during a drag.
@@ -424,6 +517,8 @@ class Explorer {
   Clock::time_point pendingSince_;
   std::uint64_t lastId_ = 0;
   PressTracker press_;
+  bool dragsY_ = false;                // the press was made with Shift: its drag pans y
+  std::optional<YRange> chosenY_;      // the y range of the user's choosing, if any
   bool pointerKnown_ = false;
   int pointerX_ = 0, pointerY_ = 0;
   std::optional<Text> readout_, note_, progress_;

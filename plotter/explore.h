@@ -1,9 +1,12 @@
 // The finished picture can be explored while it waits for its ending click: the wheel zooms
 // about the point under the pointer, + and - about the middle of the frame, a drag or the
-// arrow keys pan, r and Home go back to the range as typed, and a readout above the frame
-// shows x and f(x) under the pointer. Every new view is exactly the picture the plotter
-// draws for its range typed in the dialogue; its range goes to standard error, one line
-// "plotpad: range A B" with both numbers in %.17g, so that they read back exactly.
+// arrow keys pan, r and Home go back to the view as typed, and a readout above the frame
+// shows x and f(x) under the pointer. With Shift, the wheel zooms y about the pointer's row
+// and a drag pans y; f fits y to the bulk of the values. Every new view is exactly the
+// picture the plotter draws for its range typed in the dialogue (with its y range given
+// as --y-range); its range goes to standard error, one line "plotpad: range A B", or
+// "plotpad: range A B y-range C D" with a y range, the numbers in %.17g, so that they
+// read back exactly.
 //
 // The scans run on a thread of their own: the window keeps answering, a newer view stops an
 // unfinished scan, and a scan that takes a while shows its progress at the bottom of the
@@ -27,13 +30,26 @@ struct PlotRange {
 // The point under pixel column px of the plotted range [j, b], px clamped to the frame's
 // columns: j + (b - j) * (px - 50) / 400.
 double pointAt(double j, double b, double px);
-// Zooming in by 2 about the point t0 under column px: [t0 - (t0 - j) / 2, t0 + (b - t0) / 2].
-PlotRange zoomIn(double j, double b, double px);
-// Zooming out by 2 about t0: [t0 - 2 (t0 - j), t0 + 2 (b - t0)].
-PlotRange zoomOut(double j, double b, double px);
-// Panning by dx pixels (the picture moves right for a positive dx):
-// [j - dx (b - j) / 400, b - dx (b - j) / 400].
-PlotRange panBy(double j, double b, double dx);
+// Zooms and pans work on the view's own range [a, b], as typed or reached, at the drawn
+// scale (b - j) / 400 per pixel: a start where the function is undefined stays in the range.
+// Zooming in by 2 about the point t0 under column px: [t0 - (t0 - a) / 2, t0 + (b - t0) / 2].
+PlotRange zoomIn(const PlotView& view, double px);
+// Zooming out by 2 about t0: [t0 - 2 (t0 - a), t0 + 2 (b - t0)].
+PlotRange zoomOut(const PlotView& view, double px);
+// Panning by dx pixels (the picture moves right for a positive dx), keeping the width:
+// [a - dx (b - j) / 400, b - dx (b - j) / 400].
+PlotRange panBy(const PlotView& view, double dx);
+
+// The value on pixel row py of the view's y range [min, max], py clamped to the frame's
+// rows: min + (max - min) * (450 - py) / 400.
+double valueAt(const PlotView& view, double py);
+// Zooming y in by 2 about the value y0 on row py: [y0 - (y0 - min) / 2, y0 + (max - y0) / 2].
+YRange zoomYIn(const PlotView& view, double py);
+// Zooming y out by 2 about y0: [y0 - 2 (y0 - min), y0 + 2 (max - y0)].
+YRange zoomYOut(const PlotView& view, double py);
+// Panning y by dy pixels (the picture moves down for a positive dy):
+// [min + dy (max - min) / 400, max + dy (max - min) / 400].
+YRange panYBy(const PlotView& view, double dy);
 
 // A press of the left button is a click unless the pointer moves this many pixels or more
 // from where it was pressed, in either direction, before the button comes up: then it is a
@@ -51,8 +67,9 @@ class PressTracker {
   Outcome release(int x, int y);
   bool pressed() const { return pressed_; }
   bool dragging() const { return pressed_ && dragging_; }
-  // How far the pointer is right of where it was pressed.
+  // How far the pointer is right of, and below, where it was pressed.
   int dx(int x) const { return x - x0_; }
+  int dy(int y) const { return y - y0_; }
 
  private:
   bool pressed_ = false, dragging_ = false;

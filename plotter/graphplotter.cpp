@@ -1,9 +1,13 @@
 #include "plotter/graphplotter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "console/answers.h"
@@ -15,8 +19,107 @@
 
 namespace {
 
-// The sweep's position must stay below this size for each step of 0.5 to move it.
+// The sweep's position must stay below this size for each step of 0.5 to move it. That is
+// also where the columns stop being told apart: at 400 |t| / (b - j) = 2^52 a column is
+// |t| / 2^52 wide, one to two units in the last place of t, and any narrower the points of
+// neighbouring columns near t round to the same double.
 constexpr double kSweepSize = 4503599627370496.0;  // 2^52
+
+// Calls visit(x, t, ct2) for each sample of the sweep over [j, b], in order: x its pixel
+// column, t its point, ct2 its count (a tick falls where it is a multiple of
+// kSamplesPerTick). The loop's own test decides, as the drawing's does.
+template <typename Visit>
+void sweep(double j, double b, Visit visit) {
+  int ct2 = kSamplesPerTick;
+  for (double i = kFrameSize * j / (b - j); i <= kFrameSize * b / (b - j); i += 0.5, ++ct2) {
+    const double x = i - kFrameSize * j / (b - j) + kFrameStart;
+    const double t = (b - j) * i / kFrameSize;
+    visit(x, t, ct2);
+  }
+}
+
+// The scans see the range only at their fixed step: a range a few steps wide, or a curve
+// that turns between them, can have sweep samples that the scans' extremes would put
+// outside the frame. Where any sample would lie more than half a pixel outside, the
+// extremes take in the sweep's values as well; otherwise they stay as the scans found them.
+void takeInSweep(const CompiledFunction& f, double j, double b, double& min, double& max) {
+  const double scale = kFrameSize / (max - min);
+  bool outside = false, any = false;
+  double lo = 0, hi = 0, val = 0;
+  sweep(j, b, [&](double, double t, int) {
+    if (!plotDefined(f, t, val)) return;
+    const double y = kFrameEnd - scale * (val - min);
+    if (y < kFrameStart - 0.5 || y > kFrameEnd + 0.5) outside = true;
+    if (!any || val > hi) hi = val;
+    if (!any || val < lo) lo = val;
+    any = true;
+  });
+  if (!outside) return;
+  if (hi > max) max = hi;
+  if (lo < min) min = lo;
+}
+
+// A defined sample of the sweep: its point and its value.
+struct SampleValue {
+  double t, val;
+};
+
+std::vector<SampleValue> definedSamples(const CompiledFunction& f, double j, double b) {
+  std::vector<SampleValue> samples;
+  double val = 0;
+  sweep(j, b, [&](double, double t, int) {
+    if (plotDefined(f, t, val)) samples.push_back({t, val});
+  });
+  return samples;
+}
+
+// The rows of the frame, from the top edge down to the bottom edge.
+bool insideRows(double y) { return y >= kFrameStart && y <= kFrameEnd; }
+
+// The part of the segment from (x1, y1) to (x2, y2) that lies within the frame's rows (its
+// columns always do); false when none does.
+bool clipToRows(double& x1, double& y1, double& x2, double& y2) {
+  if ((y1 < kFrameStart && y2 < kFrameStart) || (y1 > kFrameEnd && y2 > kFrameEnd)) return false;
+  // Moves the end (xa, ya) along the segment to the row.
+  auto cut = [](double& xa, double& ya, double xb, double yb, double row) {
+    xa = xa + (xb - xa) * (row - ya) / (yb - ya);
+    ya = row;
+  };
+  if (y1 < kFrameStart) cut(x1, y1, x2, y2, kFrameStart);
+  if (y1 > kFrameEnd) cut(x1, y1, x2, y2, kFrameEnd);
+  if (y2 < kFrameStart) cut(x2, y2, x1, y1, kFrameStart);
+  if (y2 > kFrameEnd) cut(x2, y2, x1, y1, kFrameEnd);
+  return true;
+}
+
+// The bulk of the values: the 1st and the 99th percentile of the sorted values.
+struct Bulk {
+  double low, high;
+};
+Bulk bulkOf(const std::vector<double>& sorted) {
+  const std::size_t tail = (sorted.size() - 1) / 100;
+  return {sorted[tail], sorted[sorted.size() - 1 - tail]};
+}
+
+std::vector<double> sortedValues(const std::vector<SampleValue>& samples) {
+  std::vector<double> values;
+  for (const SampleValue& s : samples) values.push_back(s.val);
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+// fitY's range for the sorted values of the samples (at least one).
+std::optional<YRange> fitOf(const std::vector<double>& sorted) {
+  const Bulk bulk = bulkOf(sorted);
+  const double margin = (bulk.high - bulk.low) / 10;
+  YRange y{std::max(bulk.low - margin, sorted.front()), std::min(bulk.high + margin, sorted.back())};
+  if (y.low == y.high) y = {y.low - 1, y.high + 1};  // level: a line across the middle, as the plot draws one
+  if (checkYRange(y) != RangeProblem::none) return std::nullopt;
+  return y;
+}
+
+// The number of rows below which a picture counts as crowded.
+constexpr double kCrowdedRows = 10;
 
 }  // namespace
 
@@ -92,19 +195,27 @@ struct ProblemTexts {
 };
 constexpr ProblemTexts kProblemTexts[] = {
     {RangeProblem::none, "", ""},
-    {RangeProblem::outOfBounds, "Bad input.The limits of the range must be smaller than 2^30 in size.\n",
-     "Not drawn: a limit would reach 2^30 in size"},
+    {RangeProblem::startTooLarge,
+     "Bad input.The start of the range is too large: each limit must be smaller than 2^30 in size.\n",
+     "Not drawn: the start would reach 2^30 in size"},
+    {RangeProblem::endTooLarge,
+     "Bad input.The end of the range is too large: each limit must be smaller than 2^30 in size.\n",
+     "Not drawn: the end would reach 2^30 in size"},
     {RangeProblem::reversed, "Nothing to plot: the end of the range lies below its start.\n",
      "Not drawn: the end would lie below the start"},
+    {RangeProblem::empty, "Nothing to plot: the range is empty, its end equals its start.\n",
+     "Not drawn: the range would be empty"},
     {RangeProblem::definedNowhere, "Nothing to plot: the function is defined nowhere in the range.\n",
      "Not drawn: the function is defined nowhere there"},
     {RangeProblem::definedOnlyAtEnd,
      "Nothing to plot: the function is defined only at the end of the range.\n",
      "Not drawn: the function is defined only at its end"},
     {RangeProblem::tooNarrow, "Nothing to plot: the range is too narrow to draw.\n",
-     "Not drawn: the range would be too narrow"},
+     "Not drawn: neighbouring columns would no longer differ in doubles"},
     {RangeProblem::unscalable, "Nothing to plot: the values cannot be scaled to the frame.\n",
      "Not drawn: the values cannot be scaled"},
+    {RangeProblem::yUnscalable, "Nothing to plot: the y range cannot be scaled to the frame.\n",
+     "Not drawn: the y range would not scale to the frame"},
 };
 
 const ProblemTexts& textsOf(RangeProblem problem) {
@@ -119,8 +230,10 @@ const char* problemMessage(RangeProblem problem) { return textsOf(problem).messa
 const char* refusalNote(RangeProblem problem) { return textsOf(problem).note; }
 
 RangeProblem checkLimits(double a, double b) {
-  if (!limitsInBounds(a, b)) return RangeProblem::outOfBounds;
+  if (!limitsInBounds(a, a)) return RangeProblem::startTooLarge;
+  if (!limitsInBounds(b, b)) return RangeProblem::endTooLarge;
   if (b < a) return RangeProblem::reversed;
+  if (b == a) return RangeProblem::empty;
   return RangeProblem::none;
 }
 
@@ -131,6 +244,7 @@ RangeProblem makeView(const CompiledFunction& f, double a, double b, PlotView& v
   if (j == b) return RangeProblem::definedOnlyAtEnd;
   if (!(std::fabs(kFrameSize * j / (b - j)) < kSweepSize && std::fabs(kFrameSize * b / (b - j)) < kSweepSize))
     return RangeProblem::tooNarrow;
+  takeInSweep(f, j, b, min, max);
   if (min == max) {  // a flat function: a level line across the middle
     min = min - 1;
     max = max + 1;
@@ -139,6 +253,53 @@ RangeProblem makeView(const CompiledFunction& f, double a, double b, PlotView& v
     return RangeProblem::unscalable;
   view = PlotView{a, b, j, min, max};
   return RangeProblem::none;
+}
+
+RangeProblem checkYRange(YRange y) {
+  if (!(y.low < y.high) || !std::isfinite(y.low) || !std::isfinite(y.high) || !std::isfinite(y.high - y.low) ||
+      !std::isfinite(kFrameSize / (y.high - y.low)))
+    return RangeProblem::yUnscalable;
+  return RangeProblem::none;
+}
+
+PlotView withYRange(PlotView view, YRange y) {
+  view.min = y.low;
+  view.max = y.high;
+  view.chosenY = true;
+  return view;
+}
+
+std::optional<YRange> fitY(const CompiledFunction& f, const PlotView& view) {
+  const std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
+  if (samples.empty()) return std::nullopt;
+  return fitOf(sortedValues(samples));
+}
+
+std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
+  if (view.chosenY) return "";
+  const std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
+  if (samples.empty()) return "";
+  const std::vector<double> values = sortedValues(samples);
+  const Bulk bulk = bulkOf(values);
+  const double rows = (bulk.high - bulk.low) * (kFrameSize / (view.max - view.min));
+  const std::optional<YRange> fit = fitOf(values);
+  if (!(rows < kCrowdedRows) || !fit || (view.min >= fit->low && view.max <= fit->high)) return "";
+  // Where the values run off: the sample farthest outside the fitted range.
+  double far = 0, where = samples.front().t;
+  for (const SampleValue& s : samples) {
+    const double out = std::max(fit->low - s.val, s.val - fit->high);
+    if (out > far) {
+      far = out;
+      where = s.t;
+    }
+  }
+  const int crowded = static_cast<int>(std::ceil(rows));
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "plotpad: the values run off near x = %g and set the scale: most of the curve lies within %d "
+                "row%s; f in the window or --y-range %.17g %.17g fits y to the rest\n",
+                where, std::max(crowded, 1), crowded > 1 ? "s" : "", fit->low, fit->high);
+  return line;
 }
 
 void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
@@ -156,20 +317,21 @@ void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
   l4_->setColor(COLOR("red"));
 
   // The sweep: two samples per column, from column kFrameStart at j to kFrameEnd at b.
-  int ct2 = kSamplesPerTick;
   double x = kFrameStart, y = 0, x1 = 0, y1 = 0, val = 0;
   bool drawn = false;  // a defined sample was reached
-  for (double i = kFrameSize * j / (b - j); i <= kFrameSize * b / (b - j); i += 0.5, ++ct2) {
-    x = i - kFrameSize * j / (b - j) + kFrameStart;
-    const double t = (b - j) * i / kFrameSize;
-    if (!plotDefined(f, t, val)) continue;
+  sweep(j, b, [&](double column, double t, int ct2) {
+    x = column;
+    if (!plotDefined(f, t, val)) return;
     y = kFrameEnd - scale * (val - min);
     if (drawn) {
-      Line segment(x1, y1, x, y);
-      segment.setColor(COLOR("blue"));
-      segment.imprint();
+      double xa = x1, ya = y1, xb = x, yb = y;
+      if (!view.chosenY || clipToRows(xa, ya, xb, yb)) {
+        Line segment(xa, ya, xb, yb);
+        segment.setColor(COLOR("blue"));
+        segment.imprint();
+      }
     }
-    if (ct2 % kSamplesPerTick == 0) {
+    if (ct2 % kSamplesPerTick == 0 && (!view.chosenY || insideRows(y))) {
       Text xLabel(x, kLabelRow, t);
       xLabel.imprint();
       Text yLabel(kLabelColumn, y, val);
@@ -184,11 +346,12 @@ void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
     x1 = x;
     y1 = y;
     drawn = true;
-  }
+  });
 
   t1_.emplace(x, kLabelRow, b);
   t1_->imprint();
-  if (drawn) {  // no row for it when no sample was defined
+  // No row for it when no sample was defined, or, with a y range, the last lies outside the frame.
+  if (drawn && (!view.chosenY || insideRows(y))) {
     t2_.emplace(kLabelColumn, y, f.value(b));
     t2_->imprint();
   }
@@ -219,7 +382,7 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   drawPlot(f, PlotView{j, b, j, min, max}, watch);
 }
 
-void grapher(std::istream& in, std::ostream& out) {
+void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
   char eq[kFunctionTextSize];
   out << "ENTER THE EQUATION: ";
   if (!readFunctionText(in, out, eq)) return;
@@ -237,11 +400,13 @@ void grapher(std::istream& in, std::ostream& out) {
     out << problemMessage(p);
     return;
   }
+  if (y) view = withYRange(view, *y);
   out.flush();
+  std::cerr << crowdedLine(f, view) << std::flush;
   drawPlot(f, view);
 }
 
-void grapher() {
+void grapher(const std::optional<YRange>& y) {
   requireDisplay();
-  grapher(std::cin, std::cout);
+  grapher(std::cin, std::cout, y);
 }

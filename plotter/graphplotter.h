@@ -4,20 +4,28 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "canvas/canvas.h"
 
 class CompiledFunction;
 struct ExploreHooks;
 
+// A y range: the value low on the frame's bottom edge, high on its top edge.
+struct YRange {
+  double low = 0, high = 0;
+};
+
 // The whole plotter on the console: the dialogue, the scans, the window and the picture.
 // With no display to open the window on (none named, or one that cannot be reached), it
 // ends the program as initCanvas would, but before the first question rather than after
 // the dialogue and the scans.
-void grapher();
+// With a y range, the picture is drawn with it (the first view and every explored one,
+// until r goes back to the view as typed).
+void grapher(const std::optional<YRange>& y = std::nullopt);
 
 // The same, with the dialogue on the given streams.
-void grapher(std::istream& in, std::ostream& out);
+void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y = std::nullopt);
 
 // Step of the scans.
 constexpr double kScanStep = 0.000001;
@@ -43,17 +51,23 @@ struct PlotView {
   double a = 0, b = 0;      // the range as typed
   double j = 0;             // the first defined point: the plotted range runs from j to b
   double min = 0, max = 0;  // the least and greatest value; a flat function's value +- 1
+  // min and max are a y range of the user's choosing: the curve is clipped at the frame,
+  // and a tick whose point lies outside it is left out.
+  bool chosenY = false;
 };
 
 // Why a range gives no plot, in the order the dialogue checks.
 enum class RangeProblem {
   none,
-  outOfBounds,       // a limit of 2^30 or more in size (or not a number)
+  startTooLarge,     // the start is 2^30 or more in size (or not a number)
+  endTooLarge,       // the end is
   reversed,          // the end lies below the start
+  empty,             // the end equals the start
   definedNowhere,    // no point of the scan is defined
   definedOnlyAtEnd,  // only the end is
-  tooNarrow,         // the sweep's steps of half a pixel would not move its position
+  tooNarrow,         // neighbouring columns can no longer be told apart in doubles
   unscalable,        // the span of values does not give a finite scale
+  yUnscalable,       // a y range that is not two numbers, low below high, of a finite scale
 };
 
 // The line the dialogue writes for a problem, with its line break.
@@ -69,6 +83,24 @@ RangeProblem checkLimits(double a, double b);
 // stopped leaves a meaningless answer.
 RangeProblem makeView(const CompiledFunction& f, double a, double b, PlotView& view,
                       const ScanGoOn& goOn = nullptr);
+
+// The checks of a y range of the user's choosing: none, or yUnscalable.
+RangeProblem checkYRange(YRange y);
+// The view with that y range in place of its own extremes.
+PlotView withYRange(PlotView view, YRange y);
+
+// The y range that fits the bulk of the view's values: those of the sweep's samples from the
+// 1st to the 99th percentile, widened by a tenth of their span on each side but never beyond
+// the samples' own least and greatest value (a function without poles keeps its full range;
+// the few samples a pole throws far out are left outside). Nothing when no sample is
+// defined or the range found cannot be drawn.
+std::optional<YRange> fitY(const CompiledFunction& f, const PlotView& view);
+
+// Most of the curve crowded into a few rows because a few values near a pole set the scale:
+// the line for standard error that says so, names the x where the values run off and the
+// key and option that fit them ("" when the picture is not crowded, or its y range is the
+// user's).
+std::string crowdedLine(const CompiledFunction& f, const PlotView& view);
 
 // The picture of a view in the open canvas. draw makes the frame, the curve from j to b,
 // the ticks and the end labels; the frame and the end labels stay live shapes until

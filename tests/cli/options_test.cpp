@@ -1,5 +1,6 @@
-// The option parser on a program of its own: a value option and a flag (neither program
-// has a flag of its own), in every form getopt_long accepts, and every kind of refusal.
+// The option parser on a program of its own: a value option, a flag (neither program has a
+// flag of its own) and an option of two values, in every form getopt_long accepts, and
+// every kind of refusal.
 // The two programs' own tables are checked on the real programs (tests/e2e/cli.sh).
 #include "cli/options.h"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr cli::Option kOptions[] = {
     {"shape", "NAME", "the shape to draw:\ncircle or square"},
     {"quiet", nullptr, "say nothing"},
+    {"move", "DX DY", "move the shape by DX DY", 0, 2},
 };
 std::string moreWords() { return "Made when asked for.\n"; }
 constexpr cli::Program kDemo{"demo", "Draws a shape.", kOptions, "More words.\n", moreWords};
@@ -28,13 +30,14 @@ struct Case {
 std::string tried(const std::string& problem) { return "demo: " + problem + " (try 'demo --help')\n"; }
 
 const std::string kHelp =
-    "Usage: demo [--shape NAME] [--quiet] [--help] [--version]\n"
+    "Usage: demo [--shape NAME] [--quiet] [--move DX DY] [--help] [--version]\n"
     "Draws a shape.\n"
     "\n"
     "Options:\n"
     "  --shape NAME  the shape to draw:\n"
     "                circle or square\n"
     "  --quiet       say nothing\n"
+    "  --move DX DY  move the shape by DX DY\n"
     "  -h, --help    show this help and end\n"
     "  --version     show the version and end\n"
     "\n"
@@ -71,6 +74,13 @@ const Case kCases[] = {
     {{"-"}, 2, {}, "", tried("unexpected argument '-'")},
     {{"circle", "--help"}, 2, {}, "", tried("unexpected argument 'circle'")},
     {{"--quiet", "circle"}, 2, {}, "", tried("unexpected argument 'circle'")},
+    // An option of two values takes the next two arguments, whatever they look like.
+    {{"--move", "1", "-2"}, -1, {{"move", "1 -2"}}, "", ""},
+    {{"--move=-1", "--2", "--quiet"}, -1, {{"move", "-1 --2"}, {"quiet", ""}}, "", ""},
+    {{"--mo", "1", "2", "--move", "3", "4"}, -1, {{"move", "3 4"}}, "", ""},
+    {{"--move", "1"}, 2, {}, "", tried("option '--move' needs 2 values")},
+    {{"--move"}, 2, {}, "", tried("option '--move' needs a value")},
+    {{"--move", "1", "2", "3"}, 2, {}, "", tried("unexpected argument '3'")},
 };
 
 TEST(Options, EachCaseGivesItsStatusValuesAndLines) {

@@ -120,6 +120,19 @@ failed "over the size limit, existing file" "$D/kept.png" "File too large"
 expect_eq "over the size limit, existing file: contents" "$(cat "$D/kept.png")" old
 expect_eq "over the size limit, existing file: mode" "$(mode "$D/kept.png")" 600
 
+# The same limit with SIGXFSZ as the shell leaves it (ending the program that passes the
+# limit): plotpad is not ended by it, and its write fails as on a full disk.
+for name in new.svg new.png new.pdf; do
+  plot "$D/$name" "ulimit -f 4;"
+  failed "$name over the size limit, the signal not ignored" "$D/$name" "File too large"
+  check "$name over the size limit, the signal not ignored: no file" test ! -e "$D/$name"
+done
+user_file kept.svg 640
+plot "$D/kept.svg" "ulimit -f 4;"
+failed "existing file over the size limit, the signal not ignored" "$D/kept.svg" "File too large"
+expect_eq "existing file over the size limit, the signal not ignored: contents" "$(cat "$D/kept.svg")" old
+expect_eq "existing file over the size limit, the signal not ignored: mode" "$(mode "$D/kept.svg")" 640
+
 if [ "$(id -u)" = 0 ]; then
   # Files of another owner (root), in a folder the user may not write.
   printf 'old\n' >"$W/locked/shared.png"

@@ -81,6 +81,8 @@ nothing() {  # nothing INPUT LINE
 }
 nothing "log( -2 -1" "${PROMPTS}Nothing to plot: the function is defined nowhere in the range."
 nothing "sin( 1 0" "${PROMPTS}Nothing to plot: the end of the range lies below its start."
-nothing "sin( 0.5 0.5" "${PROMPTS}Nothing to plot: the function is defined only at the end of the range."
+nothing "sin( 0.5 0.5" "${PROMPTS}Nothing to plot: the range is empty, its end equals its start."
+nothing "sr( -0.000001 0" "${PROMPTS}Nothing to plot: the function is defined only at the end of the range."
+nothing "sin( 1e15 1.0000000001e15" "${PROMPTS}Bad input.The start of the range is too large: each limit must be smaller than 2^30 in size."
 nothing "sin( zero 1" "${PROMPTS}Bad input.Expected a number for the start of the range."
 e2e_finish

@@ -33,39 +33,85 @@ void expectRange(PlotRange got, double a, double b) {
   EXPECT_EQ(bits(got.b), bits(b)) << got.b << " != " << b;
 }
 
-TEST(ExploreArithmetic, NewRangesFromThePlottedRangeAndTheColumn) {
+TEST(ExploreArithmetic, NewRangesFromTheViewsRangeAndTheColumn) {
   // [0, 4] spreads 1 per 100 columns: every figure is exact.
   EXPECT_EQ(pointAt(0, 4, 150), 1);
   EXPECT_EQ(pointAt(0, 4, 50), 0);
   EXPECT_EQ(pointAt(0, 4, 450), 4);
   EXPECT_EQ(pointAt(0, 4, 3), 0);    // columns outside the frame count as its edges
   EXPECT_EQ(pointAt(0, 4, 499), 4);  // (the pointer can be in the margins)
+  const PlotView whole{0, 4, 0, -1, 1};
+  // sr( over [-2, 2]: drawn from j = 0, 1 per 200 columns; the undefined start stays.
+  const PlotView undefinedStart{-2, 2, 0, 0, 1.5};
   struct Case {
     const char* what;
     PlotRange got;
     double a, b;
   };
   const Case cases[] = {
-      {"in about column 150", zoomIn(0, 4, 150), 0.5, 2.5},
-      {"in about the left edge", zoomIn(0, 4, 50), 0, 2},
-      {"in about the right edge", zoomIn(0, 4, 450), 2, 4},
-      {"in, left of the frame", zoomIn(0, 4, 10), 0, 2},
-      {"out about column 150", zoomOut(0.5, 2.5, 150), 0, 4},
-      {"out about the middle", zoomOut(0, 4, 250), -2, 6},
-      {"pan right 100 pixels", panBy(0, 4, 100), -1, 3},
-      {"pan left 100 pixels", panBy(0, 4, -100), 1, 5},
-      {"pan by nothing", panBy(-3, 5, 0), -3, 5},
+      {"in about column 150", zoomIn(whole, 150), 0.5, 2.5},
+      {"in about the left edge", zoomIn(whole, 50), 0, 2},
+      {"in about the right edge", zoomIn(whole, 450), 2, 4},
+      {"in, left of the frame", zoomIn(whole, 10), 0, 2},
+      {"out about column 150", zoomOut({0.5, 2.5, 0.5, -1, 1}, 150), 0, 4},
+      {"out about the middle", zoomOut(whole, 250), -2, 6},
+      {"pan right 100 pixels", panBy(whole, 100), -1, 3},
+      {"pan left 100 pixels", panBy(whole, -100), 1, 5},
+      {"pan by nothing", panBy({-3, 5, -3, 0, 1}, 0), -3, 5},
+      // t0 = 1 under the middle column; the start -2 is 3 from it.
+      {"undefined start: in about the middle", zoomIn(undefinedStart, 250), -0.5, 1.5},
+      {"undefined start: out about the middle", zoomOut(undefinedStart, 250), -5, 3},
+      {"undefined start: in about its left edge", zoomIn(undefinedStart, 50), -1, 1},
+      // 40 pixels at the drawn scale 2 / 400: the width 4 stays.
+      {"undefined start: pan right 40 pixels", panBy(undefinedStart, 40), -2.2, 1.8},
+      {"undefined start: pan left 40 pixels", panBy(undefinedStart, -40), -1.8, 2.2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     expectRange(c.got, c.a, c.b);
   }
   // Where rounding shows, the formulas hold in doubles, in their order.
-  const double j = 0.1, b = 0.7, t0 = j + (b - j) * (123.0 - 50) / 400;
+  const double a = -0.3, j = 0.1, b = 0.7, t0 = j + (b - j) * (123.0 - 50) / 400;
+  const PlotView v{a, b, j, 0, 1};
   EXPECT_EQ(bits(pointAt(j, b, 123)), bits(t0));
-  expectRange(zoomIn(j, b, 123), t0 - (t0 - j) / 2, t0 + (b - t0) / 2);
-  expectRange(zoomOut(j, b, 123), t0 - 2 * (t0 - j), t0 + 2 * (b - t0));
-  expectRange(panBy(j, b, 37), j - 37 * (b - j) / 400, b - 37 * (b - j) / 400);
+  expectRange(zoomIn(v, 123), t0 - (t0 - a) / 2, t0 + (b - t0) / 2);
+  expectRange(zoomOut(v, 123), t0 - 2 * (t0 - a), t0 + 2 * (b - t0));
+  expectRange(panBy(v, 37), a - 37 * (b - j) / 400, b - 37 * (b - j) / 400);
+}
+
+TEST(ExploreArithmetic, NewYRangesFromTheViewsYRangeAndTheRow) {
+  // [-2, 2] spreads 1 per 100 rows, upward: every figure is exact.
+  const PlotView v{0, 1, 0, -2, 2};
+  EXPECT_EQ(valueAt(v, 450), -2);
+  EXPECT_EQ(valueAt(v, 350), -1);
+  EXPECT_EQ(valueAt(v, 50), 2);
+  EXPECT_EQ(valueAt(v, 20), 2);    // rows outside the frame count as its edges
+  EXPECT_EQ(valueAt(v, 480), -2);
+  struct Case {
+    const char* what;
+    YRange got;
+    double low, high;
+  };
+  const Case cases[] = {
+      {"in about row 350", zoomYIn(v, 350), -1.5, 0.5},
+      {"in about the top edge", zoomYIn(v, 50), 0, 2},
+      {"out about the middle", zoomYOut(v, 250), -4, 4},
+      {"out about row 350", zoomYOut(v, 350), -3, 5},
+      {"pan down 100 pixels: the values move up", panYBy(v, 100), -1, 3},
+      {"pan up 100 pixels", panYBy(v, -100), -3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(bits(c.got.low), bits(c.low)) << c.got.low;
+    EXPECT_EQ(bits(c.got.high), bits(c.high)) << c.got.high;
+  }
+  // Where rounding shows, the formulas hold in doubles, in their order.
+  const PlotView w{0, 1, 0, -0.3, 0.7};
+  const double y0 = -0.3 + (0.7 - -0.3) * (450 - 123.0) / 400;
+  EXPECT_EQ(bits(valueAt(w, 123)), bits(y0));
+  EXPECT_EQ(bits(zoomYIn(w, 123).low), bits(y0 - (y0 - -0.3) / 2));
+  EXPECT_EQ(bits(zoomYOut(w, 123).high), bits(y0 + 2 * (0.7 - y0)));
+  EXPECT_EQ(bits(panYBy(w, 37).low), bits(-0.3 + 37 * (0.7 - -0.3) / 400));
 }
 
 TEST(ExploreClicks, APressIsAClickUnlessThePointerMovesThreePixels) {
@@ -156,11 +202,14 @@ TEST(ExploreScan, RangesTheDialogueRefuses) {
     RangeProblem problem;
   };
   const Case cases[] = {
-      {"sin(", 0, 1073741824, RangeProblem::outOfBounds},
-      {"sin(", -1073741824, 0, RangeProblem::outOfBounds},
+      {"sin(", 0, 1073741824, RangeProblem::endTooLarge},
+      {"sin(", -1073741824, 0, RangeProblem::startTooLarge},
+      {"sin(", 1e15, 1.0000000001e15, RangeProblem::startTooLarge},
       {"sin(", 1, 0, RangeProblem::reversed},
       {"sr(sin(", 3.5, 4, RangeProblem::definedNowhere},
-      {"sin(", 2, 2, RangeProblem::definedOnlyAtEnd},
+      {"sin(", 2, 2, RangeProblem::empty},
+      {"sin(", -0.0, 0.0, RangeProblem::empty},
+      {"sr(", -0.000001, 0, RangeProblem::definedOnlyAtEnd},  // the second point, 0, is the end
       {"sin(", 1, 1.0000000000000002, RangeProblem::tooNarrow},
       {"sin(", 0, 1, RangeProblem::none},
   };
@@ -233,7 +282,8 @@ class ExploreLoop : public ::testing::Test {
 
   // Plots text over [a, b] as typed, clicks once, then gives the steps' inputs; after the
   // last the wait must have ended (by a click or a close). Returns the standard output.
-  std::string run(const std::string& text, const std::string& range, const std::vector<Step>& steps) {
+  std::string run(const std::string& text, const std::string& range, const std::vector<Step>& steps,
+                  const std::optional<YRange>& y = std::nullopt) {
     bool firstClick = false;
     offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
       if (firstClick) return std::nullopt;
@@ -252,15 +302,17 @@ class ExploreLoop : public ::testing::Test {
     });
     std::istringstream in(text + "\n" + range + "\n");
     std::ostringstream out;
-    grapher(in, out);
+    grapher(in, out, y);
     EXPECT_EQ(next, steps.size());
     offscreen::setInputScript(nullptr);
     offscreen::setClickScript(nullptr);
     return out.str();
   }
 
-  // The picture plotpad draws for text with the range typed, at its second click.
-  static Picture plotOf(const std::string& text, const std::string& range) {
+  // The picture plotpad draws for text with the range typed (and the y range given), at its
+  // second click.
+  static Picture plotOf(const std::string& text, const std::string& range,
+                        const std::optional<YRange>& y = std::nullopt) {
     Picture p;
     int clicks = 0;
     offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
@@ -269,7 +321,7 @@ class ExploreLoop : public ::testing::Test {
     });
     std::istringstream in(text + "\n" + range + "\n");
     std::ostringstream out;
-    grapher(in, out);
+    grapher(in, out, y);
     offscreen::setClickScript(nullptr);
     return p;
   }
@@ -344,6 +396,89 @@ TEST_F(ExploreLoop, EveryViewIsThePlotOfItsRangeTypedAnew) {
   }
 }
 
+Input shifted(Input in) {
+  in.shift = true;
+  return in;
+}
+
+// A range line: "plotpad: range A B" or "plotpad: range A B y-range C D": the x range as
+// typed, and the y range when there is one.
+std::pair<std::string, std::optional<YRange>> rangesOf(const std::string& line) {
+  std::istringstream in(line.substr(std::strlen("plotpad: range ")));
+  std::string a, b, word;
+  in >> a >> b;
+  YRange y;
+  if (in >> word >> y.low >> y.high) return {a + " " + b, y};
+  return {a + " " + b, std::nullopt};
+}
+
+// Shift with the wheel and with a drag, and f, choose the y range; the x range stays, and
+// every view is the plot of its ranges typed anew with --y-range. r goes back to both.
+TEST_F(ExploreLoop, TheYRangeOfTheUsersChoosing) {
+  int shiftY = 0;
+  const std::vector<Step> steps = {
+      {shifted(wheel(150, 350, 1))},  // in about row 350 of [-1, 1]: the value -0.5
+      {kAway},
+      {shifted(at(Input::Kind::press, 300, 250)), keep()},
+      {shifted(at(Input::Kind::motion, 300, 280))},
+      {shifted(at(Input::Kind::motion, 300, 300))},
+      {shifted(at(Input::Kind::release, 300, 350)), [&] { shiftY = offscreen::pictureShiftY(); }},  // 100 down
+      {kAway},
+      {wheel(250, 250, 1), keep()},  // the wheel alone zooms x, keeping the y range
+      {kAway},
+      {key(Key::f), keep()},  // fits y to the new x range
+      {key(Key::r), keep()},  // back to x and y as typed
+      {kClick[0], keep()},
+      {kClick[1]},
+  };
+  run("sin(", "0 6.28", steps);
+  EXPECT_EQ(shiftY, 50);
+  EXPECT_EQ(offscreen::pictureShiftY(), 0);
+  const auto lines = rangeLines();
+  ASSERT_EQ(lines.size(), 5u) << errors.str();
+  // The values at rows 450 and 50 are sin's extremes over [0, 6.28]; the figures that
+  // follow from them are checked through the pictures below.
+  EXPECT_EQ(rangesOf(lines[0]).first, "0 6.2800000000000002");
+  ASSERT_TRUE(rangesOf(lines[0]).second);
+  EXPECT_EQ(rangesOf(lines[1]).first, "0 6.2800000000000002");
+  const YRange zoomed = *rangesOf(lines[0]).second, panned = *rangesOf(lines[1]).second;
+  EXPECT_EQ(panned.high - panned.low, zoomed.high - zoomed.low);
+  EXPECT_GT(panned.low, zoomed.low) << "dragged down: the values move up";
+  EXPECT_EQ(rangesOf(lines[2]).first, "1.5700000000000001 4.71");
+  EXPECT_EQ(bits(rangesOf(lines[2]).second->low), bits(panned.low));
+  const YRange fit = *rangesOf(lines[3]).second;
+  EXPECT_LT(fit.low, -0.99);  // sin over [1.57, 4.71] runs from 1 to -1: all of it
+  EXPECT_GT(fit.high, 0.99);
+  EXPECT_EQ(lines[4], "plotpad: range 0 6.2800000000000002");
+  ASSERT_EQ(kept.size(), 5u);
+  for (const auto& [line, picture] : kept) {
+    SCOPED_TRACE(line);
+    const auto [range, y] = rangesOf(line);
+    const Picture want = plotOf("sin(", range, y);
+    EXPECT_EQ(differentPixels(picture, want), 0);
+  }
+}
+
+// A y range given on the command line stays through the x zooms and is where r goes back to.
+TEST_F(ExploreLoop, AYRangeAsTypedStaysAndIsWhereRGoesBack) {
+  const std::vector<Step> steps = {
+      {key(Key::plus)},
+      {key(Key::f), keep()},
+      {key(Key::r), keep()},
+      {at(Input::Kind::closed, 0, 0), keep()},
+  };
+  run("tan(", "0 3", steps, YRange{-2, 2});
+  const auto lines = rangeLines();
+  ASSERT_EQ(lines.size(), 3u) << errors.str();
+  EXPECT_EQ(lines[0], "plotpad: range 0.75 2.25 y-range -2 2");
+  EXPECT_EQ(lines[2], "plotpad: range 0 3 y-range -2 2");
+  for (const auto& [line, picture] : kept) {
+    SCOPED_TRACE(line);
+    const auto [range, y] = rangesOf(line);
+    EXPECT_EQ(differentPixels(picture, plotOf("tan(", range, y)), 0);
+  }
+}
+
 // The readout stands above the frame at its top right while the pointer is inside the frame.
 TEST_F(ExploreLoop, TheReadoutFollowsThePointerInsideTheFrame) {
   auto inkAbove = [] {
@@ -397,7 +532,7 @@ TEST_F(ExploreLoop, ARefusedRangeKeepsThePictureAndShowsANote) {
   };
   const Case cases[] = {
       // 400 pixels left: [2^30 - 0.5, 2^30].
-      {"sin(", "1073741823 1073741823.5", at(Input::Kind::release, 50, 250), RangeProblem::outOfBounds},
+      {"sin(", "1073741823 1073741823.5", at(Input::Kind::release, 50, 250), RangeProblem::endTooLarge},
       // In about the end: [3.5, 4], where sin is negative.
       {"sr(sin(", "3 4", wheel(450, 250, 1), RangeProblem::definedNowhere},
   };

@@ -295,6 +295,136 @@ TEST_F(PlotterPicture, SmoothFunctionCallsAndPixels) {
   EXPECT_GT(inked(0, row - 8, 48, row + 8), 10);
 }
 
+// A range a few scan steps wide, or narrower than one: the scans see too few of its points,
+// and the extremes take in the sweep's values. The curve then runs from the bottom edge to
+// the top and never leaves the frame.
+TEST_F(PlotterPicture, NarrowRangesFillTheFrame) {
+  struct Case {
+    const char* text;
+    const char* range;
+    bool diagonal;  // sin x = x: the curve is the frame's diagonal
+  };
+  const Case cases[] = {
+      {"sin(", "-1e-20 1e-20", true},
+      {"sin(", "3.1415 3.14155", false},     // 50 steps of the scan, the value changes sign
+      {"sin(", "1.5707 1.57071", false},     // a maximum inside, 10 steps
+      {"^2(", "0.3 0.3000004", false},       // less than a step: one point scanned
+      {"cos(", "-0.0001 0.0001", false},     // a maximum where the scan steps over it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.range);
+    EXPECT_EQ(run(std::string(c.text) + " " + c.range + "\n"), "ENTER THE EQUATION: Enter the range: ");
+    double top = 1e9, bottom = -1e9;
+    for (const Event& e : offscreen::events()) {
+      if (e.op != Op::Create || e.kind != Kind::Line || e.a == e.c) continue;  // frame and guides
+      if (e.b == e.d && (e.c == 50 || e.a == 50)) continue;                       // guides across
+      top = std::min({top, e.b, e.d});
+      bottom = std::max({bottom, e.b, e.d});
+      if (c.diagonal) {
+        EXPECT_NEAR(e.b, 500 - e.a, 1e-6);
+        EXPECT_NEAR(e.d, 500 - e.c, 1e-6);
+      }
+    }
+    EXPECT_NEAR(top, 50, 0.5);
+    EXPECT_NEAR(bottom, 450, 0.5);
+    closeCanvas();
+  }
+}
+
+// With a y range of the user's choosing the curve is cut at the frame: no segment reaches
+// past its top or bottom edge, a segment that crosses an edge ends on it, and a tick (or the
+// end y label) whose point lies outside is left out; the ticks inside stay where they were.
+TEST_F(PlotterPicture, AYRangeClipsTheCurveAtTheFrame) {
+  struct Case {
+    const char* text;
+    const char* range;
+    YRange y;
+    int ticks;         // the ticks whose points lie inside the frame
+    bool endLabel;     // the end y label is drawn
+  };
+  const Case cases[] = {
+      {"sin(", "0 6", {-0.5, 0.5}, 3, true},      // ticks at 0, 3 and 6 inside, 1.5 and 4.5 out
+      {"sin(", "0 1.5", {-1, 0.5}, 2, false},     // sin 1.5 above the frame
+      {"tan(", "0 3", {-5, 5}, 4, true},          // the pole's segment cut at both edges
+      {"sin(", "0 6", {2, 3}, 0, false},          // all of the curve below the frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.range);
+    ClickQueue queue({{250, 250}, {250, 250}});
+    std::istringstream in(std::string(c.text) + " " + c.range);
+    std::ostringstream out;
+    grapher(in, out, c.y);
+    const std::vector<Event>& e = offscreen::events();
+    // Every tick has an x label and a y label; the end x label is always there.
+    int xLabels = 0, yLabels = 0, onEdge = 0;
+    for (std::size_t n = 0; n < e.size(); ++n) {
+      if (e[n].op != Op::Create) continue;
+      if (e[n].kind == Kind::Text) {
+        xLabels += e[n].b == 475;
+        yLabels += e[n].a == 25;
+      }
+      if (e[n].kind != Kind::Line || e[n + 1].op != Op::SetColor || e[n + 1].color != Color{0, 0, 255}) continue;
+      for (double y : {e[n].b, e[n].d}) {
+        EXPECT_GE(y, 50);
+        EXPECT_LE(y, 450);
+        onEdge += y == 50 || y == 450;
+      }
+    }
+    EXPECT_EQ(xLabels, c.ticks + 1);
+    EXPECT_EQ(yLabels, c.ticks + (c.endLabel ? 1 : 0));
+    if (c.ticks > 0) {
+      EXPECT_GT(onEdge, 0) << "the segments that cross an edge end on it";
+    }
+    closeCanvas();
+  }
+}
+
+// The fit takes the bulk of the sweep's values: a function without poles keeps its own
+// range, a pole's far values are left out, and a level function gets its value +- 1.
+TEST_F(PlotterPicture, TheFitLeavesOutAPolesFarValues) {
+  auto viewOf = [](const char* text, double a, double b) {
+    PlotView v;
+    EXPECT_EQ(makeView(CompiledFunction(text), a, b, v), RangeProblem::none);
+    return v;
+  };
+  const PlotView sine = viewOf("sin(", 0, 6.28);
+  const std::optional<YRange> sineFit = fitY(CompiledFunction("sin("), sine);
+  ASSERT_TRUE(sineFit);
+  EXPECT_NEAR(sineFit->low, -1, 1e-5);
+  EXPECT_NEAR(sineFit->high, 1, 1e-5);
+  EXPECT_EQ(crowdedLine(CompiledFunction("sin("), sine), "");
+
+  for (const char* text : {"tan(", "^_1("}) {
+    SCOPED_TRACE(text);
+    const PlotView pole = text[0] == 't' ? viewOf(text, 0, 3) : viewOf(text, -1, 1);
+    EXPECT_GT(pole.max - pole.min, 1e5) << "the values next to the pole set the scale";
+    const std::optional<YRange> fit = fitY(CompiledFunction(text), pole);
+    ASSERT_TRUE(fit);
+    EXPECT_LT(fit->high - fit->low, 200);
+    EXPECT_LT(fit->low, -1) << "both branches show";
+    EXPECT_GT(fit->high, 1);
+    const std::string line = crowdedLine(CompiledFunction(text), pole);
+    char want[128];
+    std::snprintf(want, sizeof want, "--y-range %.17g %.17g fits y to the rest\n", fit->low, fit->high);
+    EXPECT_NE(line.find(want), std::string::npos) << line;
+    EXPECT_EQ(crowdedLine(CompiledFunction(text), withYRange(pole, *fit)), "") << "the user's y range";
+  }
+  EXPECT_NE(crowdedLine(CompiledFunction("tan("), viewOf("tan(", 0, 3)).find("near x = 1.57"), std::string::npos);
+
+  const std::optional<YRange> level = fitY(CompiledFunction("5"), viewOf("5", 0, 1));
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->low, 4);
+  EXPECT_EQ(level->high, 6);
+}
+
+// The typed plot of a pole says on standard error that a few values set its scale.
+TEST_F(PlotterPicture, APolesCrowdedPictureSaysSo) {
+  run("tan( 0 3\n");
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("plotpad: the values run off near x = 1.57"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("f in the window or --y-range "), std::string::npos) << errors;
+}
+
 TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
   struct Case {
     const char* text;
@@ -346,12 +476,17 @@ TEST_F(PlotterPicture, NothingToPlotOpensNoWindow) {
       {"sin( 1 0", "Nothing to plot: the end of the range lies below its start.\n"},
       {"log( -2 -1", "Nothing to plot: the function is defined nowhere in the range.\n"},
       {"sin(log( -1 -0.5", "Nothing to plot: the function is defined nowhere in the range.\n"},
-      {"sin( 2 2", "Nothing to plot: the function is defined only at the end of the range.\n"},
+      {"sin( 2 2", "Nothing to plot: the range is empty, its end equals its start.\n"},
+      {"sr( -0.000001 0", "Nothing to plot: the function is defined only at the end of the range.\n"},
       {"sin( 1 1.0000000000000002", "Nothing to plot: the range is too narrow to draw.\n"},
       {"sin( x 1", "Bad input.Expected a number for the start of the range.\n"},
       {"sin( 0", "Bad input.Expected a number for the end of the range.\n"},
-      {"sin( 0 1073741824", "Bad input.The limits of the range must be smaller than 2^30 in size.\n"},
-      {"sin( -1e300 0", "Bad input.The limits of the range must be smaller than 2^30 in size.\n"},
+      {"sin( 0 1073741824",
+       "Bad input.The end of the range is too large: each limit must be smaller than 2^30 in size.\n"},
+      {"sin( -1e300 0",
+       "Bad input.The start of the range is too large: each limit must be smaller than 2^30 in size.\n"},
+      {"sin( 1e15 1.0000000001e15",
+       "Bad input.The start of the range is too large: each limit must be smaller than 2^30 in size.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
