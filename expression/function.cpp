@@ -7,6 +7,11 @@ Function::Function(Syntax syntax, std::unique_ptr<char[]> text,
                    std::variant<reading::Reading, standard::Formula> reader, CompiledFunction compiled)
     : syntax_(syntax), text_(std::move(text)), reader_(std::move(reader)), compiled_(std::move(compiled)) {}
 
+Function Function::ofWords(std::string_view text) {
+  std::string unused;
+  return *read(text, Syntax::words, unused);
+}
+
 std::optional<Function> Function::read(std::string_view text, Syntax syntax, std::string& error) {
   auto copy = std::make_unique<char[]>(text.size() + 1);
   std::memcpy(copy.get(), text.data(), text.size());

@@ -21,6 +21,8 @@ class Function {
   // Reads text in the given syntax. The function language reads every text; a text the usual
   // notation cannot read gives nothing, and `error` says why (standard::Error::message).
   static std::optional<Function> read(std::string_view text, Syntax syntax, std::string& error);
+  // A text of the function language.
+  static Function ofWords(std::string_view text);
 
   Syntax syntax() const { return syntax_; }
   const char* text() const { return text_.get(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <span>
 
 #include "canvas/canvas.h"
@@ -220,9 +221,9 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
 }
 
 void grapher(std::istream& in, std::ostream& out) {
-  char eq[kFunctionTextSize];
   out << "ENTER THE EQUATION: ";
-  if (!readFunctionText(in, out, eq)) return;
+  const std::optional<Function> eq = readFunction(in, out);
+  if (!eq) return;
   double a = 0, b = 0;
   out << "Enter the range: ";
   if (!readNumber(in, out, a, "the start of the range") || !readNumber(in, out, b, "the end of the range"))
@@ -231,7 +232,7 @@ void grapher(std::istream& in, std::ostream& out) {
     out << problemMessage(p);
     return;
   }
-  const CompiledFunction f(eq);
+  const CompiledFunction& f = eq->compiled();
   PlotView view;
   if (const RangeProblem p = makeView(f, a, b, view); p != RangeProblem::none) {
     out << problemMessage(p);

@@ -7,6 +7,7 @@
 #include "canvas/offscreen.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/syntax.h"
 #include "expression/language.h"
 #include "plotter/graphplotter.h"
 #include "sampling/progress.h"
@@ -17,6 +18,7 @@ constexpr cli::Option kOptions[] = {
     {"output", "FILE",
      "draw the picture into FILE instead of a window: PNG, SVG or PDF,\n"
      "by the name's ending (.png, .svg, .pdf); no display is needed"},
+    cli::kSyntaxOption,
 };
 constexpr cli::Program kPlotpad{
     "plotpad",
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
   ProgressLine::setDelayVariable("PLOTPAD_PROGRESS_DELAY");
   cli::Given given;
   if (auto status = cli::parse(kPlotpad, argc, argv, given, std::cout, std::cerr)) return *status;
+  if (auto status = cli::takeSyntax(kPlotpad, given, std::cerr)) return *status;
   if (auto output = given.find("output"); output != given.end()) {
     if (!pictureFormatKnown(output->second))
       return cli::usageError(kPlotpad,

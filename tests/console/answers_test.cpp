@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -29,11 +30,11 @@ TEST(ConsoleReaders, FunctionText) {
   for (const auto& c : cases) {
     std::istringstream in(c.input);
     std::ostringstream out, notes;
-    char text[kFunctionTextSize] = "untouched";
-    EXPECT_EQ(readFunctionText(in, out, text, notes), c.ok) << c.input;
+    const std::optional<Function> f = readFunction(in, out, notes);
+    EXPECT_EQ(f.has_value(), c.ok) << c.input;
     EXPECT_EQ(out.str(), c.output) << c.input;
-    if (c.ok) {
-      EXPECT_EQ(std::string(text), c.text);
+    if (c.ok && f) {
+      EXPECT_EQ(std::string(f->text()), c.text);
     }
     // One note, one line, naming the characters; none for a text of the language or a refusal.
     if (c.outside.empty()) {
@@ -44,6 +45,42 @@ TEST(ConsoleReaders, FunctionText) {
       EXPECT_EQ(n.find('\n'), n.size() - 1) << n;
     }
   }
+}
+
+// The usual notation takes the rest of the line, blanks and all, and refuses what it cannot
+// read with the column and what was expected; the answers after it are read as before.
+TEST(ConsoleReaders, FunctionInTheUsualNotation) {
+  setFunctionSyntax(Syntax::standard);
+  const struct {
+    std::string input;
+    bool ok;
+    std::string text;    // the text read, when ok
+    std::string output;  // what is written
+    std::string after;   // the next word left to read
+  } cases[] = {
+      {"x^2 - 4x + 4\n3\n", true, "x^2 - 4x + 4", "", "3"},
+      {"\n  sin(x) / x  \r\n0.5", true, "sin(x) / x", "", "0.5"},
+      {"0 sin(x)\n1", true, "0 sin(x)", "", "1"},  // a number and a name: a product
+      {"sin(2x\n0\n", false, "", "Bad input.Cannot read the function at column 7: \")\" expected.\n", "0"},
+      {"x^\n", false, "", "Bad input.Cannot read the function at column 3: a number, x, pi, e, a function or \"(\" expected.\n", ""},
+      {"x" + std::string(98, ' ') + "+1\n", false, "", "Bad input.The function has more than 99 characters.\n", ""},
+      {"  \n \n", false, "", "Bad input.No function was given.\n", ""},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out, notes;
+    const std::optional<Function> f = readFunction(in, out, notes);
+    EXPECT_EQ(f.has_value(), c.ok) << c.input;
+    EXPECT_EQ(out.str(), c.output) << c.input;
+    EXPECT_EQ(notes.str(), "") << "no note in the usual notation";
+    if (c.ok && f) {
+      EXPECT_EQ(std::string(f->text()), c.text);
+    }
+    std::string next;
+    in >> next;
+    EXPECT_EQ(next, c.after) << c.input;
+  }
+  setFunctionSyntax(Syntax::words);
 }
 
 TEST(ConsoleReaders, NumbersKeepTheStreamRulesAndRefuseTheRest) {
