@@ -92,7 +92,13 @@ std::string note(const char* fn, const char* program) {
   }
   line += ". It has no letter for the variable: x is ^1(, x squared ^2(; see ";
   line += program;
-  line += " --help.\n";
+  line += " --help.";
+  if (outside.find_first_of("x)") != std::string::npos) {  // it looks like the usual notation
+    line += " To type x^2 or sin(x) as usual, start ";
+    line += program;
+    line += " --syntax standard.";
+  }
+  line += '\n';
   return line;
 }
 

@@ -24,8 +24,9 @@ std::string help();
 std::string outsideCharacters(const char* fn);
 
 // The note for a text with characters outside the language: one line, beginning with the
-// program's name, that names them and says how the variable is written; "" when there are
-// none.
+// program's name, that names them and says how the variable is written, and when they hold
+// an "x" or a ")", as a text in the usual notation does, names --syntax standard; "" when
+// there are none.
 std::string note(const char* fn, const char* program);
 
 }  // namespace language
