@@ -7,7 +7,8 @@
 namespace language {
 
 // The part of --help that teaches the language: how the words apply, every word of the table
-// with its meaning, the operators and two examples. Each line ends in "\n".
+// with its meaning, the operators and two examples; then the usual notation (--syntax
+// standard), with the words' usual names from the table. Each line ends in "\n".
 std::string help();
 
 // The characters of the NUL-terminated text fn that lie outside the language, each once, in
