@@ -185,8 +185,8 @@ int main() {
   std::printf("\n%-20s %-24s %8s %8s %6s %8s %8s %6s  (ns/point)\n", "words", "usual notation", "value b",
               "usual g", "g/b", "chk+v c", "usual h", "h/c");
   for (std::size_t k = 0; k < all.size(); ++k)
-    std::printf("%-20s %-24s %8.2f %8.2f %6.2f %8.2f %8.2f %6.2f\n", kCases[k].text, kCases[k].usual, all[k].b,
-                all[k].g, all[k].g / all[k].b, all[k].c, all[k].h, all[k].h / all[k].c);
+    std::printf("%-20s %-24s %8.2f %8.2f %6.2f %8.2f %8.2f %6.2f\n", kCases[k].text, kCases[k].usual,
+                all[k].b, all[k].g, all[k].g / all[k].b, all[k].c, all[k].h, all[k].h / all[k].c);
   std::fflush(stdout);
   for (std::size_t k = 0; k < all.size(); ++k) {
     const Case& cs = kCases[k];
@@ -197,10 +197,10 @@ int main() {
     else
       report("expr value " + t + " ns/pt", f.b, f.a, f.e, f.b / f.a, "<= 3", f.b / f.a <= 3);
     report("expr check+value " + t + " ns/pt", f.c, f.a, f.e, f.c / f.a, "", false);
-    report("expr usual notation value " + std::string(cs.usual) + " / words ns/pt", f.g, f.b, 0, f.g / f.b, "<= 1.3",
-           f.g / f.b <= 1.3);
-    report("expr usual notation check+value " + std::string(cs.usual) + " / words ns/pt", f.h, f.c, 0, f.h / f.c,
-           "", false);
+    report("expr usual notation value " + std::string(cs.usual) + " / words ns/pt", f.g, f.b, 0, f.g / f.b,
+           "<= 1.3", f.g / f.b <= 1.3);
+    report("expr usual notation check+value " + std::string(cs.usual) + " / words ns/pt", f.h, f.c, 0,
+           f.h / f.c, "", false);
     report("expr check+value one point at a time " + t + " ns/pt", f.f, f.a, f.e, f.f / f.a, "", false);
 #ifdef HAVE_MUPARSER
     report("expr value/muparser " + t, f.b, 0, f.e, f.b / f.e, "< 1", f.b / f.e < 1);

@@ -116,8 +116,8 @@ Lines checkDerivative(const Function& text, double x) {
                     ") and a derivative there");
       if (text.syntax() == Syntax::words)
         out.push_back(
-            "check: cause: the domain test takes the poles of tan(, sec(, csc( and cot( at whole multiples of "
-            "1.57, where the true ones are at multiples of pi/2 = 1.5707963267948966");
+            "check: cause: the domain test takes the poles of tan(, sec(, csc( and cot( at whole "
+            "multiples of 1.57, where the true ones are at multiples of pi/2 = 1.5707963267948966");
     }
     return out;
   }

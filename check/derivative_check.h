@@ -27,6 +27,8 @@ Lines checkDerivative(const Function& f, double x);
 inline DerivativeReference derivativeReference(const char* text, double x) {
   return derivativeReference(Function::ofWords(text), x);
 }
-inline Lines checkDerivative(const char* text, double x) { return checkDerivative(Function::ofWords(text), x); }
+inline Lines checkDerivative(const char* text, double x) {
+  return checkDerivative(Function::ofWords(text), x);
+}
 
 }  // namespace check

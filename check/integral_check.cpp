@@ -19,7 +19,6 @@ namespace check {
 
 namespace {
 
-
 using Dual = boost::math::differentiation::autodiff_fvar<double, 1>;
 constexpr double kPi = boost::math::constants::pi<double>();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -595,10 +594,10 @@ Lines checkIntegral(const Function& text, int choice, double ll, double ul, cons
     if (!ref.value)
       out.push_back("check: the tool is right to refuse: " + ref.why);
     else
-      out.push_back(std::string("check: the tool refused, but the integral exists: its domain test rejected two or "
-                                "more sample points") +
-                    (text.syntax() == Syntax::words ? "; it tests each term's innermost word against x itself"
-                                                    : ""));
+      out.push_back(
+          std::string("check: the tool refused, but the integral exists: its domain test rejected two or "
+                      "more sample points") +
+          (text.syntax() == Syntax::words ? "; it tests each term's innermost word against x itself" : ""));
     return out;
   }
   if (toolOutput.find("Bad input.Each limit") != std::string::npos) {

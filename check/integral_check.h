@@ -42,7 +42,8 @@ Lines checkIntegral(const Function& f, int choice, double ll, double ul, const s
 inline IntegralReference integralReference(const char* text, double ll, double ul, bool area) {
   return integralReference(Function::ofWords(text), ll, ul, area);
 }
-inline Lines checkIntegral(const char* text, int choice, double ll, double ul, const std::string& toolOutput) {
+inline Lines checkIntegral(const char* text, int choice, double ll, double ul,
+                           const std::string& toolOutput) {
   return checkIntegral(Function::ofWords(text), choice, ll, ul, toolOutput);
 }
 

@@ -15,7 +15,8 @@
 namespace {
 
 // Passes reads through to another buffer and keeps the characters taken from it, a run of
-// white space as one blank (one line break if it holds one) (the answers are read again by extractions that skip it), up to
+// white space as one blank, or as one line break if it holds one (the answers are read again
+// by extractions that skip it, and by the usual notation's reading of a line), up to
 // kMaxTaken of them: reading them again is then work with a fixed bound. It holds no
 // characters of its own, so the tool takes from standard input exactly what it would.
 class RecordingInput : public std::streambuf {

@@ -10,10 +10,9 @@
 
 namespace cli {
 
-inline constexpr Option kSyntaxOption{
-    "syntax", "NAME",
-    "read functions in NAME: words, the function language (the default),\n"
-    "or standard, the usual notation: x^2 - 4x + 4, 2sin(x)/x"};
+inline constexpr Option kSyntaxOption{"syntax", "NAME",
+                                      "read functions in NAME: words, the function language (the default),\n"
+                                      "or standard, the usual notation: x^2 - 4x + 4, 2sin(x)/x"};
 
 // Sets the syntax of the dialogues from --syntax, if given. Returns the status of a usage
 // error for a name that is neither "words" nor "standard".
@@ -25,7 +24,8 @@ inline std::optional<int> takeSyntax(const Program& program, const Given& given,
   else if (it->second == "standard")
     setFunctionSyntax(Syntax::standard);
   else
-    return usageError(program, "unknown syntax '" + it->second + "': the syntaxes are words and standard", err);
+    return usageError(program, "unknown syntax '" + it->second + "': the syntaxes are words and standard",
+                      err);
   return std::nullopt;
 }
 

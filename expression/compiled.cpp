@@ -211,7 +211,7 @@ struct Instr {
   WordOp word{};
   char op = 0;
   bool nanAware = false;
-  Rule rule = Rule::None;  // Check: the rule on a; PowerCheck: exprops::powerRejects(a, b)
+  Rule rule = Rule::None;           // Check: the rule on a; PowerCheck: exprops::powerRejects(a, b)
   std::uint32_t dst = 0, dst2 = 0;  // SinCos: dst the sine, dst2 the cosine
   Operand a, b;
 };
@@ -447,8 +447,8 @@ class Layout {
   std::vector<int> partner_;                 // the cosine of a sine, and back; -1 for none
   std::vector<std::uint32_t> reg_;           // where each emitted value stands
   std::vector<bool> done_;                   // emitted
-  std::vector<std::pair<int, int>> powerChecks_;      // base and exponent of each power check
-  std::vector<std::vector<std::size_t>> powerAt_;     // the power checks on each node's value
+  std::vector<std::pair<int, int>> powerChecks_;   // base and exponent of each power check
+  std::vector<std::vector<std::size_t>> powerAt_;  // the power checks on each node's value
   std::vector<bool> powerEmitted_;
   std::vector<std::uint32_t> freeRegs_;
 };

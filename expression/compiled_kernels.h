@@ -170,8 +170,7 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
           if (k) runCheck(in.rule, regs[in.a.reg], k, m);
           break;
         case Instr::PowerCheck:
-          if (k)
-            runPowerCheck(in, regs, k, m);
+          if (k) runPowerCheck(in, regs, k, m);
           break;
       }
     }

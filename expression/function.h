@@ -46,8 +46,8 @@ class Function {
   }
 
  private:
-  Function(Syntax syntax, std::unique_ptr<char[]> text, std::variant<reading::Reading, standard::Formula> reader,
-           CompiledFunction compiled);
+  Function(Syntax syntax, std::unique_ptr<char[]> text,
+           std::variant<reading::Reading, standard::Formula> reader, CompiledFunction compiled);
 
   Syntax syntax_;
   std::unique_ptr<char[]> text_;  // NUL-terminated; the Reading refers to it

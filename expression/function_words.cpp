@@ -70,7 +70,8 @@ std::string roff() {
     // And how the usual notation writes it.
     std::string usual;
     words::forEachName(w.names, [&](std::string_view n) {
-      usual += (usual.empty() ? "; with \\-\\-syntax standard \\fB" : "\\fR or \\fB") + std::string(n) + "(x)";
+      usual +=
+          (usual.empty() ? "; with \\-\\-syntax standard \\fB" : "\\fR or \\fB") + std::string(n) + "(x)";
     });
     r += usual + (usual.empty() ? "" : "\\fR") + "\n";
   }

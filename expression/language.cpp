@@ -51,7 +51,8 @@ std::string help() {
        "  numbers (2, 0.5, .5, 1e-3), pi and e, + - * / and ^, brackets, and the\n"
        "  functions\n"
        "   ";
-  for (const words::Word& w : words::kWords) words::forEachName(w.names, [&](std::string_view n) {
+  for (const words::Word& w : words::kWords)
+    words::forEachName(w.names, [&](std::string_view n) {
       h += ' ';
       h += n;
     });

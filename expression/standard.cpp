@@ -192,7 +192,8 @@ class Parser {
       return constant(std::numbers::e);
     }
     const int row = words::rowNamed(name);
-    if (row < 0) fail("x, pi, e or the name of a function expected, not \"" + std::string(name) + "\"", start);
+    if (row < 0)
+      fail("x, pi, e or the name of a function expected, not \"" + std::string(name) + "\"", start);
     if (next() != '(') fail("\"(\" expected after " + std::string(name));
     ++p_;
     const int a = sum();

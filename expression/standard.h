@@ -35,12 +35,12 @@ namespace standard {
 // One operation; its operands are earlier operations, by index.
 struct Node {
   enum Kind : unsigned char { X, Constant, Word, Join } kind = X;
-  double c = 0;          // Constant: the value
-  std::size_t row = 0;   // Word: the row of the word table
-  int digit = 0;         // Word: the word's digit (a power's exponent), 0 where it has none
-  char op = 0;           // Join: + - * / or ^ (a power that is not whole)
-  int a = -1, b = -1;    // operands: Word a; Join a and b
-  bool varies = false;   // depends on x
+  double c = 0;         // Constant: the value
+  std::size_t row = 0;  // Word: the row of the word table
+  int digit = 0;        // Word: the word's digit (a power's exponent), 0 where it has none
+  char op = 0;          // Join: + - * / or ^ (a power that is not whole)
+  int a = -1, b = -1;   // operands: Word a; Join a and b
+  bool varies = false;  // depends on x
 };
 
 // Why a text cannot be read: where (1 for the first character; one past the last when the

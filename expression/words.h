@@ -108,6 +108,9 @@ struct Row {
   Op op;
   bool argument = true;
 };
+// Spelled out for compilers without deduction from an aggregate's members (clang 14).
+template <class Op>
+Row(std::string_view, std::string_view, Rule, std::string_view, Rule, Op, bool = true) -> Row<Op>;
 
 // In the order the walk tries them. No word's text may end another's (checked below), so at
 // most one word ends at any position. One row a line, as a table.

@@ -15,19 +15,35 @@ struct TextCase {
   std::string text;     // the text read, when ok
   std::string output;   // what is written
   std::string outside;  // what the note names, if the text has characters outside the language
+  std::string after;    // the next word left to read
+  Syntax syntax = Syntax::words;
 };
 
+// The function language takes one word; the usual notation the rest of the line, blanks and
+// all, and refuses what it cannot read with the column and what was expected. The answers
+// after the function are read as before.
 TEST(ConsoleReaders, FunctionText) {
+  const Syntax usual = Syntax::standard;
+  const std::string operand = "a number, x, pi, e, a function or \"(\" expected.\n";
   const TextCase cases[] = {
-      {"sin(cos(\n", true, "sin(cos(", "", ""},
-      {"  \n\t^2(-4*^1(+4 rest", true, "^2(-4*^1(+4", "", ""},
-      {"x^2", true, "x^2", "", "\"x\" \"^\""},
-      {std::string(99, 'x'), true, std::string(99, 'x'), "", "\"x\""},
-      {std::string(100, 'x'), false, "", "Bad input.The function has more than 99 characters.\n", ""},
-      {"", false, "", "Bad input.No function was given.\n", ""},
-      {"   \n", false, "", "Bad input.No function was given.\n", ""},
+      {"sin(cos(\n", true, "sin(cos(", "", "", ""},
+      {"  \n\t^2(-4*^1(+4 rest", true, "^2(-4*^1(+4", "", "", "rest"},
+      {"x^2", true, "x^2", "", "\"x\" \"^\"", ""},
+      {std::string(99, 'x'), true, std::string(99, 'x'), "", "\"x\"", ""},
+      {std::string(100, 'x'), false, "", "Bad input.The function has more than 99 characters.\n", "", ""},
+      {"", false, "", "Bad input.No function was given.\n", "", ""},
+      {"   \n", false, "", "Bad input.No function was given.\n", "", ""},
+      {"x^2 - 4x + 4\n3\n", true, "x^2 - 4x + 4", "", "", "3", usual},
+      {"\n  sin(x) / x  \r\n0.5", true, "sin(x) / x", "", "", "0.5", usual},
+      {"0 sin(x)\n1", true, "0 sin(x)", "", "", "1", usual},  // a number and a name: a product
+      {"sin(2x\n0\n", false, "", "Bad input.Cannot read the function at column 7: \")\" expected.\n", "", "0", usual},
+      {"x^\n", false, "", "Bad input.Cannot read the function at column 3: " + operand, "", "", usual},
+      {"x" + std::string(98, ' ') + "+1\n", false, "", "Bad input.The function has more than 99 characters.\n", "", "",
+       usual},
+      {"  \n \n", false, "", "Bad input.No function was given.\n", "", "", usual},
   };
   for (const auto& c : cases) {
+    setFunctionSyntax(c.syntax);
     std::istringstream in(c.input);
     std::ostringstream out, notes;
     const std::optional<Function> f = readFunction(in, out, notes);
@@ -36,45 +52,14 @@ TEST(ConsoleReaders, FunctionText) {
     if (c.ok && f) {
       EXPECT_EQ(std::string(f->text()), c.text);
     }
-    // One note, one line, naming the characters; none for a text of the language or a refusal.
+    // One note, one line, naming the characters; none for a text of the language, a text in
+    // the usual notation or a refusal.
     if (c.outside.empty()) {
       EXPECT_EQ(notes.str(), "") << c.input;
     } else {
       const std::string n = notes.str();
       EXPECT_NE(n.find(" language: " + c.outside + ". It has no letter"), std::string::npos) << n;
       EXPECT_EQ(n.find('\n'), n.size() - 1) << n;
-    }
-  }
-}
-
-// The usual notation takes the rest of the line, blanks and all, and refuses what it cannot
-// read with the column and what was expected; the answers after it are read as before.
-TEST(ConsoleReaders, FunctionInTheUsualNotation) {
-  setFunctionSyntax(Syntax::standard);
-  const struct {
-    std::string input;
-    bool ok;
-    std::string text;    // the text read, when ok
-    std::string output;  // what is written
-    std::string after;   // the next word left to read
-  } cases[] = {
-      {"x^2 - 4x + 4\n3\n", true, "x^2 - 4x + 4", "", "3"},
-      {"\n  sin(x) / x  \r\n0.5", true, "sin(x) / x", "", "0.5"},
-      {"0 sin(x)\n1", true, "0 sin(x)", "", "1"},  // a number and a name: a product
-      {"sin(2x\n0\n", false, "", "Bad input.Cannot read the function at column 7: \")\" expected.\n", "0"},
-      {"x^\n", false, "", "Bad input.Cannot read the function at column 3: a number, x, pi, e, a function or \"(\" expected.\n", ""},
-      {"x" + std::string(98, ' ') + "+1\n", false, "", "Bad input.The function has more than 99 characters.\n", ""},
-      {"  \n \n", false, "", "Bad input.No function was given.\n", ""},
-  };
-  for (const auto& c : cases) {
-    std::istringstream in(c.input);
-    std::ostringstream out, notes;
-    const std::optional<Function> f = readFunction(in, out, notes);
-    EXPECT_EQ(f.has_value(), c.ok) << c.input;
-    EXPECT_EQ(out.str(), c.output) << c.input;
-    EXPECT_EQ(notes.str(), "") << "no note in the usual notation";
-    if (c.ok && f) {
-      EXPECT_EQ(std::string(f->text()), c.text);
     }
     std::string next;
     in >> next;

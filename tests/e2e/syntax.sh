@@ -9,20 +9,10 @@ source "$(dirname "$0")/lib.sh"
 calcpad=$(realpath "$1")
 plotpad=$(realpath "$2")
 
-# run PROGRAM INPUT ARGS...: without a display; sets RC, OUT and ERR (each ending in ".").
-run() {
-  local prog=$1 input=$2
-  shift 2
-  printf '%s' "$input" >"$E2E_TMP/in"
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_LIMIT" "$prog" "$@" <"$E2E_TMP/in" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
-  RC=$?
-  OUT=$(cat "$E2E_TMP/out"; echo .)
-  ERR=$(cat "$E2E_TMP/err"; echo .)
-}
 # tool NAME TOOL INPUT WANT: calcpad --syntax standard --tool TOOL; WANT on standard output,
 # nothing on standard error, status 0.
 tool() {
-  run "$calcpad" "$3" --syntax standard --tool "$2"
+  headless "$calcpad" "$3" --syntax standard --tool "$2"
   expect_eq "$1: status" "$RC" 0
   expect_eq "$1: output" "$OUT" "$4."
   expect_eq "$1: standard error" "$ERR" "."
@@ -47,30 +37,30 @@ tool "an unreadable function, integral" integrator $'0\n(x+1))\n0\n1\n' \
   "${press}ENTER THE FUNCTION:Bad input.Cannot read the function at column 6: an operator or the end of the function expected."$'\n'
 
 # The same function both ways: the same picture, byte for byte.
-run "$plotpad" $'sin(x)^2 - 4x\n0 6.28\n' --syntax standard --output "$E2E_TMP/usual.png"
+headless "$plotpad" $'sin(x)^2 - 4x\n0 6.28\n' --syntax standard --output "$E2E_TMP/usual.png"
 expect_eq "plot, usual notation: status" "$RC" 0
 expect_eq "plot, usual notation: dialogue" "$OUT" "ENTER THE EQUATION: Enter the range: ."
-run "$plotpad" $'^2(sin(-4*^1(\n0 6.28\n' --output "$E2E_TMP/words.png"
+headless "$plotpad" $'^2(sin(-4*^1(\n0 6.28\n' --output "$E2E_TMP/words.png"
 expect_eq "plot, words: status" "$RC" 0
 check "plot: the same picture both ways" cmp -s "$E2E_TMP/usual.png" "$E2E_TMP/words.png"
-run "$plotpad" $'log(x\n1 2\n' --syntax standard --output "$E2E_TMP/none.png"
+headless "$plotpad" $'log(x\n1 2\n' --syntax standard --output "$E2E_TMP/none.png"
 expect_eq "plot, unreadable: status" "$RC" 1
 expect_eq "plot, unreadable: dialogue" "$OUT" \
   "ENTER THE EQUATION: Bad input.Cannot read the function at column 6: \")\" expected."$'\n.'
 check "plot, unreadable: no file" test ! -e "$E2E_TMP/none.png"
 
 # --check: the same lines as for the same function in words.
-run "$calcpad" $'e^x\n5\n' --syntax standard --check --tool differentiator
+headless "$calcpad" $'e^x\n5\n' --syntax standard --check --tool differentiator
 expect_eq "--check, usual notation: status" "$RC" 0
 usual_check=$OUT
-run "$calcpad" $'e^(\n5\n' --check --tool differentiator
+headless "$calcpad" $'e^(\n5\n' --check --tool differentiator
 check "--check: lines as in words" test "$usual_check" = "$OUT"
 check "--check: a reference line" grep -q '^check: reference 148.41315910257' "$E2E_TMP/out"
-run "$calcpad" $'0\nx^2 + 1\n0\n1\n' --syntax standard --check --tool integrator
+headless "$calcpad" $'0\nx^2 + 1\n0\n1\n' --syntax standard --check --tool integrator
 check "--check, integral in the usual notation: a reference" grep -q '^check: reference 1.333333333333333' "$E2E_TMP/out"
 
 # A wrong name for the syntax.
-run "$calcpad" "" --syntax usual --tool differentiator
+headless "$calcpad" "" --syntax usual --tool differentiator
 expect_eq "unknown syntax: status" "$RC" 2
 expect_eq "unknown syntax: message" "$ERR" \
   "calcpad: unknown syntax 'usual': the syntaxes are words and standard (try 'calcpad --help')"$'\n.'

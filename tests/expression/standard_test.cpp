@@ -41,7 +41,13 @@ std::string shown(const standard::Formula& f, int k) {
       return s.append("(").append(shown(f, n.a)).append(")");
     }
     case standard::Node::Join:
-      return std::string("(").append(1, n.op).append(" ").append(shown(f, n.a)).append(" ").append(shown(f, n.b)).append(")");
+      return std::string("(")
+          .append(1, n.op)
+          .append(" ")
+          .append(shown(f, n.a))
+          .append(" ")
+          .append(shown(f, n.b))
+          .append(")");
   }
   return "?";
 }
@@ -164,8 +170,10 @@ TEST(StandardNotation, RefusesWithTheColumnAndWhatWasExpected) {
       {"y", "Cannot read the function at column 1: x, pi, e or the name of a function expected, not \"y\"."},
       {"2 xsin(x)",
        "Cannot read the function at column 3: x, pi, e or the name of a function expected, not \"xsin\"."},
-      {"Sin(x)", "Cannot read the function at column 1: x, pi, e or the name of a function expected, not \"Sin\"."},
-      {"sr(x)", "Cannot read the function at column 1: x, pi, e or the name of a function expected, not \"sr\"."},
+      {"Sin(x)",
+       "Cannot read the function at column 1: x, pi, e or the name of a function expected, not \"Sin\"."},
+      {"sr(x)",
+       "Cannot read the function at column 1: x, pi, e or the name of a function expected, not \"sr\"."},
       {"1e999x", "Cannot read the function at column 1: a number within the range of a double expected."},
   };
   for (const auto& c : cases) EXPECT_EQ(meaning(c.text), "error: " + c.want) << c.text;
@@ -179,16 +187,39 @@ TEST(StandardNotation, DomainIsWhereNoWordNorDivisionFails) {
     double x;
     bool defined;
   } cases[] = {
-      {"log(x)", 0.5, true},   {"log(x)", 0, false},       {"ln(x)", -2, false},     {"sqrt(x)", 0, true},
-      {"sqrt(x)", -0.01, false}, {"1/x", 0, false},        {"1/x", 1e-300, true},    {"x^-2", 0, false},
+      {"log(x)", 0.5, true},
+      {"log(x)", 0, false},
+      {"ln(x)", -2, false},
+      {"sqrt(x)", 0, true},
+      {"sqrt(x)", -0.01, false},
+      {"1/x", 0, false},
+      {"1/x", 1e-300, true},
+      {"x^-2", 0, false},
       {"1/x^3", 1e-200, false},  // the divisor x^3 is 0 in doubles
-      {"x^2", 0, true},          {"tan(x)", 1.57, true},   {"tan(x)", 1.5707963267948966, true},
-      {"sec(x)", 1.57, true},    {"csc(x)", 0, false},     {"csc(x)", 3.14, true},   {"cot(x)", 0, false},
-      {"cot(x)", 1.57, true},    {"log(sin(x))", 4, false}, {"sin(log(x))", -1, false},
-      {"sqrt(x) + 1/(x-1)", 1, false}, {"x^0.5", -1, false}, {"x^0.5", 0, true},     {"x^-0.5", 0, false},
-      {"x^x", -2, true},         {"x^x", -0.5, false},     {"2^x", -0.5, true},      {"(-2)^x", 3, true},
-      {"(-2)^x", 0.5, false},    {"(-8)^(1/3)", 0, false}, {"log(x)", nan, true},    {"2x+1", -5, true},
-      {"1/(x-x)", 3, false},     {"abs(x)/abs(x)", 0, false},
+      {"x^2", 0, true},
+      {"tan(x)", 1.57, true},
+      {"tan(x)", 1.5707963267948966, true},
+      {"sec(x)", 1.57, true},
+      {"csc(x)", 0, false},
+      {"csc(x)", 3.14, true},
+      {"cot(x)", 0, false},
+      {"cot(x)", 1.57, true},
+      {"log(sin(x))", 4, false},
+      {"sin(log(x))", -1, false},
+      {"sqrt(x) + 1/(x-1)", 1, false},
+      {"x^0.5", -1, false},
+      {"x^0.5", 0, true},
+      {"x^-0.5", 0, false},
+      {"x^x", -2, true},
+      {"x^x", -0.5, false},
+      {"2^x", -0.5, true},
+      {"(-2)^x", 3, true},
+      {"(-2)^x", 0.5, false},
+      {"(-8)^(1/3)", 0, false},
+      {"log(x)", nan, true},
+      {"2x+1", -5, true},
+      {"1/(x-x)", 3, false},
+      {"abs(x)/abs(x)", 0, false},
   };
   std::string error;
   for (const auto& c : cases) {
@@ -269,8 +300,8 @@ TEST(StandardNotation, GivesTheSameBitsAsTheWordsForTheSameOperations) {
       {"8/x", "8/^1("},
       {"x/x", "^1(/^1("},
   };
-  std::vector<double> xs = {0.0,  -0.0, 1.0,   -1.0,   0.5,     3.0,    -3.0,  1.57,
-                            1e-7, 1e-300, 1e300, -1e300, INFINITY, -INFINITY, NAN, 4.71};
+  std::vector<double> xs = {0.0,  -0.0,   1.0,   -1.0,   0.5,      3.0,       -3.0, 1.57,
+                            1e-7, 1e-300, 1e300, -1e300, INFINITY, -INFINITY, NAN,  4.71};
   std::mt19937_64 rng(30);
   std::uniform_real_distribution<double> wide(-50, 50);
   for (int k = 0; k < 2000; ++k) xs.push_back(wide(rng));
