@@ -74,4 +74,31 @@ calc_tool "menus: derivative of sin(x)cos(x) at 0" "$usual_calcpad" 240 200 "$CA
   $'sin(x) cos(x)\n0\n' "$ask_point"$'\nFunct1ion is differentiable at 0\nValue of the derivative is: 1'
 calc_tool "menus: area of x^3 over [-1, 1]" "$usual_calcpad" 240 250 "$CALC_INTEGRATOR" 150 \
   $'1\nx^3\n-1\n1\n' "$press$limits"$'Area between the limits -1 and 1 is 0.5\n'
+
+# plotpad's window: the finished picture is the one --output wrote, and a zoom (the + key)
+# shows the plot of the new range, as the function language draws it.
+usual_plotpad=$E2E_TMP/plotpad-standard
+printf '#!/bin/sh\nexec "%s" --syntax standard "$@"\n' "$plotpad" >"$usual_plotpad"
+chmod +x "$usual_plotpad"
+printf 'sin(x)^2 - 4x\n0 6.28\n' >"$E2E_TMP/plot.in"
+launch "$usual_plotpad" "$E2E_TMP/plot.in"
+WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no window titled Simplecpp Canvas"
+check "window: waiting for the first click" in_wait "$WID"
+click "$WID" 250 250
+check "window: the finished picture waits" in_wait "$WID"
+screenshot "$WID" "$E2E_TMP/window.png"
+expect_eq "window: the picture --output wrote" "$(compare -metric AE "$E2E_TMP/window.png" "$E2E_TMP/usual.png" null: 2>&1)" 0
+ranges() { grep -c '^plotpad: range ' "$E2E_TMP/err"; }
+zoomed() { [ "$(ranges)" -ge 1 ]; }
+press "$WID" plus
+check "window: the zoom's range on standard error" wait_for zoomed
+xdotool mousemove --window "$WID" 10 490  # no readout in the picture
+check "window: the zoomed picture waits" in_wait "$WID"
+screenshot "$WID" "$E2E_TMP/zoomed.png"
+read -r a b <<<"$(sed -n 's/^plotpad: range //p' "$E2E_TMP/err" | tail -n1)"
+printf '^2(sin(-4*^1(\n%s %s\n' "$a" "$b" | env -u DISPLAY "$plotpad" --output "$E2E_TMP/zoomed-words.png" >/dev/null
+expect_eq "window: zoomed to $a $b as the words draw it" \
+  "$(compare -metric AE "$E2E_TMP/zoomed.png" "$E2E_TMP/zoomed-words.png" null: 2>&1)" 0
+check "window: a click ends it" click_to_end "$WID" 250 250
+expect_eq "window: status" "$(wait_exit "$APP_PID")" 0
 e2e_finish
