@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "expression/compiled.h"
+#include "tests/fuzz/input.h"
 #include "tests/support/bits.h"
 
 namespace {
@@ -28,26 +29,10 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<double> xs = {0.0,
-                            -0.0,
-                            1.0,
-                            -1.0,
-                            0.5,
-                            -2.5,
-                            3.14,
-                            1e-310,
-                            1e308,
-                            -1e308,
-                            std::numeric_limits<double>::infinity(),
-                            std::numeric_limits<double>::quiet_NaN()};
-  const char* bytes = reinterpret_cast<const char*>(data);
-  const std::size_t n = strnlen(bytes, size);
-  if (size >= n + 9) {
-    double x;
-    std::memcpy(&x, data + n + 1, sizeof x);
-    xs.push_back(x);
-  }
-  const std::string_view text(bytes, n);
+  const FuzzInput input = splitInput(data, size);
+  const std::vector<double>& xs = input.xs;
+  const std::string_view text = input.text;
+  const std::size_t n = text.size();
 
   auto parsed = standard::parse(text);
   if (const auto* e = std::get_if<standard::Error>(&parsed)) {
