@@ -6,6 +6,7 @@
 #include "check/session.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/syntax.h"
 #include "expression/language.h"
 #include "sampling/progress.h"
 
@@ -19,6 +20,7 @@ constexpr cli::Option kOptions[] = {
      "after the tool's answer, add lines beginning \"check: \": an accurate\n"
      "reference (\"check: reference V\", or \"check: root V\" for each root,\n"
      "complex ones too), how far the answer is from it, and why"},
+    cli::kSyntaxOption,
 };
 constexpr cli::Program kCalcpad{
     "calcpad",
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
   ProgressLine::setDelayVariable("CALCPAD_PROGRESS_DELAY");
   cli::Given given;
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
+  if (auto status = cli::takeSyntax(kCalcpad, given, std::cerr)) return *status;
   const bool check = given.count("check") > 0;
   if (check) runToolsWith([](const Tool& tool) { runChecked(tool.name, tool.run); });
   if (auto name = given.find("tool"); name != given.end()) {

@@ -4,7 +4,7 @@
 //   function_words --update SOURCE_DIR   writes the text into each file that differs
 // In each file the text stands between two marker lines, which stay: in the README the
 // language part of --help (language::help) as a block of code, in a manual page the list of
-// words with their meanings.
+// words with their meanings and their usual names.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,7 +66,14 @@ std::string roff() {
   for (const words::Word& w : words::kWords) {
     r += ".TP 8\n";
     r += roffWord(w.text);
-    r += roffEscaped(w.meaning) + "\n";
+    r += roffEscaped(w.meaning);
+    // And how the usual notation writes it.
+    std::string usual;
+    words::forEachName(w.names, [&](std::string_view n) {
+      usual +=
+          (usual.empty() ? "; with \\-\\-syntax standard \\fB" : "\\fR or \\fB") + std::string(n) + "(x)";
+    });
+    r += usual + (usual.empty() ? "" : "\\fR") + "\n";
   }
   return r + ".PD\n";
 }

@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "console/answers.h"
+#include "cli/syntax.h"
 #include "expression/language.h"
 #include "plotter/graphplotter.h"
 #include "sampling/progress.h"
@@ -30,6 +31,7 @@ const cli::Option kOptions[] = {
      "top (the curve is cut at the frame), in the window or with\n"
      "--output",
      0, 2},
+    cli::kSyntaxOption,
 };
 constexpr cli::Program kPlotpad{
     "plotpad",
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
   ProgressLine::setDelayVariable("PLOTPAD_PROGRESS_DELAY");
   cli::Given given;
   if (auto status = cli::parse(kPlotpad, argc, argv, given, std::cout, std::cerr)) return *status;
+  if (auto status = cli::takeSyntax(kPlotpad, given, std::cerr)) return *status;
   std::optional<YRange> y;
   if (auto range = given.find("y-range"); range != given.end()) {
     y = yRangeOf(range->second);

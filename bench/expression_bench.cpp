@@ -6,7 +6,9 @@
 //      (validate2 and composite2 per point, as a plot needs them);
 //  (e) muparser on the equivalent expression, one Eval per point;
 //  (f) the compiled nested domain check and value one point at a time (validNested and value
-//      per point), as the plotter draws.
+//      per point), as the plotter draws;
+//  (g) the same function in the usual notation, compiled (batch form), and (h) with its
+//      domain check, against (b) and (c).
 // Each figure is the best of several timed rounds, the variants interleaved.
 #include <benchmark/benchmark.h>
 
@@ -15,13 +17,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/report.h"
 #include "expression/compiled.h"
 #include "expression/expression.h"
+#include "expression/function.h"
 
 #ifdef HAVE_MUPARSER
 #include <muParser.h>
@@ -34,6 +39,7 @@ constexpr std::size_t kPoints = 4096;
 struct Case {
   const char* text;
   const char* muparser;  // the same function in muparser's syntax
+  const char* usual;     // the same operations in the same order in the usual notation
   bool libm;             // cost dominated by libm calls
   void (*floor)(const double*, double*, std::size_t);
 };
@@ -49,13 +55,13 @@ struct Case {
   }
 
 const Case kCases[] = {
-    {"sin(", "sin(x)", true, FLOOR(std::sin(x))},
-    {"sin(cos(", "sin(cos(x))", true, FLOOR(std::sin(std::cos(x)))},
-    {"^2(-4*^1(+4", "x^2-4*x+4", false, FLOOR(x * x - 4 * x + 4)},
-    {"log(sin(", "ln(sin(x))", true, FLOOR(std::log(std::sin(x)))},
-    {"e^(^2(", "exp(x^2)", true, FLOOR(std::exp(x * x))},
-    {"^_3(", "1/x^3", false, FLOOR(1.0 / (x * (x * x)))},
-    {"3*sin(+2*cos(-^2(", "3*sin(x)+2*cos(x)-x^2", true,
+    {"sin(", "sin(x)", "sin(x)", true, FLOOR(std::sin(x))},
+    {"sin(cos(", "sin(cos(x))", "sin(cos(x))", true, FLOOR(std::sin(std::cos(x)))},
+    {"^2(-4*^1(+4", "x^2-4*x+4", "x^2 - 4x + 4", false, FLOOR(x * x - 4 * x + 4)},
+    {"log(sin(", "ln(sin(x))", "ln(sin(x))", true, FLOOR(std::log(std::sin(x)))},
+    {"e^(^2(", "exp(x^2)", "e^(x^2)", true, FLOOR(std::exp(x * x))},
+    {"^_3(", "1/x^3", "1/x^3", false, FLOOR(1.0 / (x * (x * x)))},
+    {"3*sin(+2*cos(-^2(", "3*sin(x)+2*cos(x)-x^2", "3sin(x) + 2cos(x) - x^2", true,
      FLOOR(3 * std::sin(x) + 2 * std::cos(x) - x * x)},
 };
 // clang-format on
@@ -74,13 +80,20 @@ double bestNs(const std::function<void()>& fn, std::size_t pointsPerCall, int ro
 }
 
 struct Figures {
-  double a, b, c, d, d2, e, f;
+  double a, b, c, d, d2, e, f, g, h;
 };
 
 Figures measure(const Case& cs, const std::vector<double>& xs) {
   std::vector<double> out(xs.size());
   std::vector<std::uint8_t> ok(xs.size());
   CompiledFunction f(cs.text);
+  std::string error;
+  const std::optional<Function> usual = Function::read(cs.usual, Syntax::standard, error);
+  if (!usual) {
+    std::fprintf(stderr, "%s: %s\n", cs.usual, error.c_str());
+    std::exit(1);
+  }
+  const CompiledFunction& u = usual->compiled();
   const std::size_t n = xs.size();
   auto floorRun = [&] {
     cs.floor(xs.data(), out.data(), n);
@@ -92,6 +105,14 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
   };
   auto checkedRun = [&] {
     f.valuesAndValidNested(xs.data(), out.data(), ok.data(), n);
+    benchmark::ClobberMemory();
+  };
+  auto usualRun = [&] {
+    u.values(xs.data(), out.data(), n);
+    benchmark::ClobberMemory();
+  };
+  auto usualCheckedRun = [&] {
+    u.valuesAndValidNested(xs.data(), out.data(), ok.data(), n);
     benchmark::ClobberMemory();
   };
   const std::size_t literalPoints = 256;
@@ -113,7 +134,7 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
     }
     benchmark::ClobberMemory();
   };
-  Figures best{1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
+  Figures best{1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
 #ifdef HAVE_MUPARSER
   double x = 0;
   mu::Parser parser;
@@ -134,6 +155,8 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
     best.d = std::min(best.d, bestNs(literalRun, literalPoints, 3, 8));
     best.d2 = std::min(best.d2, bestNs(literalCheckedRun, literalPoints, 3, 8));
     best.f = std::min(best.f, bestNs(onePointRun, n, 3, 8));
+    best.g = std::min(best.g, bestNs(usualRun, n, 3, 8));
+    best.h = std::min(best.h, bestNs(usualCheckedRun, n, 3, 8));
 #ifdef HAVE_MUPARSER
     best.e = std::min(best.e, bestNs(muRun, n, 3, 8));
 #endif
@@ -159,6 +182,11 @@ int main() {
                 cs.text, f.a, f.b, f.c, f.d, f.d2, f.e, f.f, f.b / f.a, f.c / f.a, f.b / f.e, f.d / f.b,
                 f.d2 / f.c, f.f / f.c);
   }
+  std::printf("\n%-20s %-24s %8s %8s %6s %8s %8s %6s  (ns/point)\n", "words", "usual notation", "value b",
+              "usual g", "g/b", "chk+v c", "usual h", "h/c");
+  for (std::size_t k = 0; k < all.size(); ++k)
+    std::printf("%-20s %-24s %8.2f %8.2f %6.2f %8.2f %8.2f %6.2f\n", kCases[k].text, kCases[k].usual,
+                all[k].b, all[k].g, all[k].g / all[k].b, all[k].c, all[k].h, all[k].h / all[k].c);
   std::fflush(stdout);
   for (std::size_t k = 0; k < all.size(); ++k) {
     const Case& cs = kCases[k];
@@ -169,6 +197,10 @@ int main() {
     else
       report("expr value " + t + " ns/pt", f.b, f.a, f.e, f.b / f.a, "<= 3", f.b / f.a <= 3);
     report("expr check+value " + t + " ns/pt", f.c, f.a, f.e, f.c / f.a, "", false);
+    report("expr usual notation value " + std::string(cs.usual) + " / words ns/pt", f.g, f.b, 0, f.g / f.b,
+           "<= 1.3", f.g / f.b <= 1.3);
+    report("expr usual notation check+value " + std::string(cs.usual) + " / words ns/pt", f.h, f.c, 0,
+           f.h / f.c, "", false);
     report("expr check+value one point at a time " + t + " ns/pt", f.f, f.a, f.e, f.f / f.a, "", false);
 #ifdef HAVE_MUPARSER
     report("expr value/muparser " + t, f.b, 0, f.e, f.b / f.e, "< 1", f.b / f.e < 1);

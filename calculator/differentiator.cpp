@@ -2,6 +2,7 @@
 // the derivative there, from one right-hand and one left-hand difference quotient.
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "calculator/tools.h"
 #include "console/answers.h"
@@ -9,24 +10,24 @@
 #include "expression/expression.h"
 
 void derivative() {
-  char func[kFunctionTextSize];
   std::cout << "ENTER THE FUNCTION: ";
-  if (!readFunctionText(std::cin, std::cout, func)) return;
+  const std::optional<Function> func = readFunction(std::cin, std::cout);
+  if (!func) return;
   const double h = 1e-05;
   double val;
   std::cout << "Enter the point at which derivative is to be computed: ";
   if (!readNumber(std::cin, std::cout, val, "the point")) return;
   std::cout << "\n";
 
-  if (!validate2(func, val)) {
+  if (!func->validNested(val)) {
     std::cout << "Bad input.Point not in domain. ";
     return;
   }
-  const double above = composite2(func, val + h);
-  const double at = composite2(func, val);
+  const double above = func->value(val + h);
+  const double at = func->value(val);
   const double rhd = (above - at) / h;
-  const double at2 = composite2(func, val);
-  const double below = composite2(func, val - h);
+  const double at2 = func->value(val);
+  const double below = func->value(val - h);
   const double lhd = (at2 - below) / h;
 
   if (std::fabs(rhd - lhd) < 0.001) {

@@ -10,13 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <span>
 
 #include "calculator/tools.h"
 #include "console/answers.h"
 #include "console/snap.h"
 #include "expression/compiled.h"
-#include "expression/expression.h"
+#include "expression/function.h"
 #include "sampling/limits.h"
 #include "sampling/ordered_sum.h"
 #include "sampling/walk.h"
@@ -25,9 +26,10 @@ namespace {
 
 constexpr double kStep = 1e-07;
 
-bool readDialogue(char (&fn)[kFunctionTextSize], double& ll, double& ul) {
+bool readDialogue(std::optional<Function>& fn, double& ll, double& ul) {
   std::cout << "ENTER THE FUNCTION:";
-  if (!readFunctionText(std::cin, std::cout, fn)) return false;
+  fn = readFunction(std::cin, std::cout);
+  if (!fn) return false;
   std::cout << "Specify the lower limit\n";
   if (!readNumber(std::cin, std::cout, ll, "the lower limit")) return false;
   std::cout << "Specify the upper limit\n";
@@ -77,23 +79,23 @@ bool walkSum(const CompiledFunction& f, double ll, double ul, WalkDirection dire
 // an upward range not wider than one step, 0 for equal limits. False (and nothing
 // computed) when more than one sample point lies outside the domain.
 template <bool absolute>
-bool riemannSum(const char* fn, double ll, double ul, double& sum) {
+bool riemannSum(const Function& fn, double ll, double ul, double& sum) {
   const double h = kStep;
-  if (ul > ll && ul - ll > h) return walkSum<absolute>(CompiledFunction(fn), ll, ul, WalkDirection::up, sum);
+  if (ul > ll && ul - ll > h) return walkSum<absolute>(fn.compiled(), ll, ul, WalkDirection::up, sum);
   if (ul >= ll) {
     // The domain pass over the few points of a narrow (or empty) range.
     int ct = 0;
     for (double i = ll; i <= ul; i = i + h)
-      if (!validate2direct(fn, i) && ++ct > 1) return false;
+      if (!fn.validDirect(i) && ++ct > 1) return false;
     if (ul > ll) {
-      const double v = composite2(fn, (ul + ll) / 2);
+      const double v = fn.value((ul + ll) / 2);
       sum = (absolute ? std::fabs(v) : v) * (ul - ll);
     } else {
       sum = 0;
     }
     return true;
   }
-  return walkSum<absolute>(CompiledFunction(fn), ll, ul, WalkDirection::down, sum);
+  return walkSum<absolute>(fn.compiled(), ll, ul, WalkDirection::down, sum);
 }
 
 }  // namespace
@@ -113,11 +115,11 @@ namespace {
 // absolute values and is never negated; the definite integral of a reversed range is.
 template <bool kArea>
 void integrate(const char* result_text) {
-  char fn[kFunctionTextSize];
+  std::optional<Function> fn;
   double ll, ul;
   if (!readDialogue(fn, ll, ul)) return;
   double sum = 0;
-  if (!riemannSum<kArea>(fn, ll, ul, sum)) {
+  if (!riemannSum<kArea>(*fn, ll, ul, sum)) {
     std::cout << "Bad input.Please check the domain! ";
     return;
   }

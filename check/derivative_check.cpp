@@ -8,14 +8,13 @@
 
 #include "check/word_forms.h"
 #include "console/snap.h"
-#include "expression/reading.h"
 #include "expression/expression.h"
+#include "expression/function.h"
+#include "expression/reading.h"
 
 namespace check {
 
 namespace {
-
-using reading::Reading;
 
 using Dual = boost::math::differentiation::autodiff_fvar<double, 3>;
 
@@ -37,7 +36,7 @@ struct OneSided {
   std::optional<double> slope;
   bool defined = true;
 };
-OneSided oneSided(const Reading& f, double x, int direction) {
+OneSided oneSided(const Function& f, double x, int direction) {
   OneSided out;
   const double scale = std::max(1.0, std::fabs(x));
   double previous = 0, change = 0;
@@ -67,10 +66,9 @@ constexpr double kTolerance = 0.001;  // and its test of the two quotients
 
 }  // namespace
 
-DerivativeReference derivativeReference(const char* text, double x) {
+DerivativeReference derivativeReference(const Function& reading, double x) {
   DerivativeReference r;
   Kinks kinks;
-  const Reading reading(text);
   const Dual f = reading(boost::math::differentiation::make_fvar<double, 3>(x), kinks);
   r.f = f.derivative(0);
   r.second = f.derivative(2);
@@ -102,7 +100,7 @@ DerivativeReference derivativeReference(const char* text, double x) {
   return r;
 }
 
-Lines checkDerivative(const char* text, double x) {
+Lines checkDerivative(const Function& text, double x) {
   const DerivativeReference ref = derivativeReference(text, x);
   Lines out;
   out.push_back("check: reference " + (ref.value ? exact(*ref.value) : std::string("none")));
@@ -112,19 +110,20 @@ Lines checkDerivative(const char* text, double x) {
 
   // The tool's own arithmetic, step by step.
   const double h = kStep;
-  if (!validate2(text, x)) {
+  if (!text.validNested(x)) {
     if (!ref.value) {
       out.push_back("check: the tool is right to refuse the point: " + ref.why);
     } else {
       out.push_back("check: the tool refused the point, but the function has a value (" + six(ref.f) +
                     ") and a derivative there");
-      out.push_back(
-          "check: cause: the domain test takes the poles of tan(, sec(, csc( and cot( at whole multiples of "
-          "1.57, where the true ones are at multiples of pi/2 = 1.5707963267948966");
+      if (text.syntax() == Syntax::words)
+        out.push_back(
+            "check: cause: the domain test takes the poles of tan(, sec(, csc( and cot( at whole "
+            "multiples of 1.57, where the true ones are at multiples of pi/2 = 1.5707963267948966");
     }
     return out;
   }
-  const double above = composite2(text, x + h), at = composite2(text, x), below = composite2(text, x - h);
+  const double above = text.value(x + h), at = text.value(x), below = text.value(x - h);
   const double rhd = (above - at) / h, lhd = (at - below) / h;
   const bool passes = std::fabs(rhd - lhd) < kTolerance;
   const double average = (rhd + lhd) / 2;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "check/format.h"
+#include "expression/function.h"
 
 namespace check {
 
@@ -16,10 +17,18 @@ struct DerivativeReference {
   double f = 0, second = 0, third = 0;  // f(x), f''(x), f'''(x) where they exist
   std::string why;                      // when there is no value
 };
-DerivativeReference derivativeReference(const char* text, double x);
+DerivativeReference derivativeReference(const Function& f, double x);
 
 // The check lines for the differentiator's dialogue with this text and point. The tool's
 // own arithmetic (the domain test, the two quotients, the snap) is redone to explain it.
-Lines checkDerivative(const char* text, double x);
+Lines checkDerivative(const Function& f, double x);
+
+// The same for a text of the function language.
+inline DerivativeReference derivativeReference(const char* text, double x) {
+  return derivativeReference(Function::ofWords(text), x);
+}
+inline Lines checkDerivative(const char* text, double x) {
+  return checkDerivative(Function::ofWords(text), x);
+}
 
 }  // namespace check

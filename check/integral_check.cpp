@@ -14,13 +14,11 @@
 
 #include "check/budget.h"
 #include "check/word_forms.h"
-#include "expression/reading.h"
+#include "expression/function.h"
 
 namespace check {
 
 namespace {
-
-using reading::Reading;
 
 using Dual = boost::math::differentiation::autodiff_fvar<double, 1>;
 constexpr double kPi = boost::math::constants::pi<double>();
@@ -90,8 +88,8 @@ struct Sites {
 // The function (or its absolute value, for an area), every evaluation charged to the budget.
 class Integrand {
  public:
-  Integrand(const char* text, bool area, Budget& budget)
-      : reading_(text), area_(area), budget_(budget), cost_(reading_.cost()) {}
+  Integrand(const Function& f, bool area, Budget& budget)
+      : reading_(f), area_(area), budget_(budget), cost_(reading_.cost()) {}
   Budget& budget() const { return budget_; }
   long cost() const { return cost_; }
 
@@ -116,7 +114,7 @@ class Integrand {
     return s.all;
   }
 
-  Reading reading_;
+  const Function& reading_;
   bool area_;
   Budget& budget_;
   long cost_;
@@ -465,7 +463,7 @@ Breaks findBreaks(const Integrand& f, double lo, double hi) {
 
 }  // namespace
 
-IntegralReference integralReference(const char* text, double ll, double ul, bool area) {
+IntegralReference integralReference(const Function& text, double ll, double ul, bool area) {
   IntegralReference r;
   if (ll == ul) {
     r.value = 0.0;
@@ -580,7 +578,7 @@ bool IntegralReference::trusted() const {
          error <= 1e-12 * std::max(1.0, std::fabs(*value));
 }
 
-Lines checkIntegral(const char* text, int choice, double ll, double ul, const std::string& toolOutput) {
+Lines checkIntegral(const Function& text, int choice, double ll, double ul, const std::string& toolOutput) {
   const bool area = choice == 1;
   const IntegralReference ref = integralReference(text, ll, ul, area);
   Lines out;
@@ -599,8 +597,9 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
       out.push_back("check: the tool is right to refuse: " + ref.why);
     else
       out.push_back(
-          "check: the tool refused, but the integral exists: its domain test rejected two or more "
-          "sample points; it tests each term's innermost word against x itself");
+          std::string("check: the tool refused, but the integral exists: its domain test rejected two or "
+                      "more sample points") +
+          (text.syntax() == Syntax::words ? "; it tests each term's innermost word against x itself" : ""));
     return out;
   }
   if (toolOutput.find("Bad input.Each limit") != std::string::npos) {

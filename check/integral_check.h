@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/format.h"
+#include "expression/function.h"
 
 namespace check {
 
@@ -31,10 +32,19 @@ struct IntegralReference {
 
 // The integral of the text over [ll, ul] (negated when ul < ll), or with area set the
 // integral of its absolute value over the range, whichever way it is given.
-IntegralReference integralReference(const char* text, double ll, double ul, bool area);
+IntegralReference integralReference(const Function& f, double ll, double ul, bool area);
 
 // The check lines for the integrator's dialogue: choice 0 (integral) or 1 (area), the text,
 // the limits, and the line the tool wrote (its result line or its refusal).
-Lines checkIntegral(const char* text, int choice, double ll, double ul, const std::string& toolOutput);
+Lines checkIntegral(const Function& f, int choice, double ll, double ul, const std::string& toolOutput);
+
+// The same for a text of the function language.
+inline IntegralReference integralReference(const char* text, double ll, double ul, bool area) {
+  return integralReference(Function::ofWords(text), ll, ul, area);
+}
+inline Lines checkIntegral(const char* text, int choice, double ll, double ul,
+                           const std::string& toolOutput) {
+  return checkIntegral(Function::ofWords(text), choice, ll, ul, toolOutput);
+}
 
 }  // namespace check

@@ -15,7 +15,8 @@
 namespace {
 
 // Passes reads through to another buffer and keeps the characters taken from it, a run of
-// white space as one blank (the answers are read again by extractions that skip it), up to
+// white space as one blank, or as one line break if it holds one (the answers are read again
+// by extractions that skip it, and by the usual notation's reading of a line), up to
 // kMaxTaken of them: reading them again is then work with a fixed bound. It holds no
 // characters of its own, so the tool takes from standard input exactly what it would.
 class RecordingInput : public std::streambuf {
@@ -32,10 +33,15 @@ class RecordingInput : public std::streambuf {
     if (traits_type::eq_int_type(c, traits_type::eof())) return c;
     const char ch = traits_type::to_char_type(c);
     const bool blank = std::isspace(static_cast<unsigned char>(ch)) != 0;
-    if (blank && lastBlank_) return c;
+    if (blank && lastBlank_) {
+      // A run that holds a line break is kept as one: the usual notation reads a function
+      // up to the end of its line.
+      if (ch == '\n' && !taken_.empty() && !overflowed_) taken_.back() = '\n';
+      return c;
+    }
     lastBlank_ = blank;
     if (taken_.size() < kMaxTaken)
-      taken_.push_back(blank ? ' ' : ch);
+      taken_.push_back(blank ? (ch == '\n' ? '\n' : ' ') : ch);
     else
       overflowed_ = true;
     return c;
@@ -79,27 +85,26 @@ bool has(const std::string& text, std::string_view part) { return text.find(part
 // tells how far the dialogue went.
 check::Lines differentiatorCheck(std::istream& in, const std::string& output) {
   std::ostringstream quiet;
-  char text[kFunctionTextSize];
   double x = 0;
   if (!has(output, "Funct1ion is") && !has(output, "Bad input.Point not in domain.")) return kUnread;
-  if (!readFunctionText(in, quiet, text) || !readNumber(in, quiet, x, "")) return kUnread;
-  return check::checkDerivative(text, x);
+  const std::optional<Function> f = readFunction(in, quiet, quiet);
+  if (!f || !readNumber(in, quiet, x, "")) return kUnread;
+  return check::checkDerivative(*f, x);
 }
 
 check::Lines integratorCheck(std::istream& in, const std::string& output) {
   std::ostringstream quiet;
   int choice = 0;
-  char text[kFunctionTextSize];
   double ll = 0, ul = 0;
   if (!readInteger(in, quiet, choice, "")) return kUnread;
   if (choice != 0 && choice != 1) return {"check: nothing to check: the choice was neither 0 nor 1"};
   if (!has(output, " is ") && !has(output, "Bad input.Please check the domain!") &&
       !has(output, "Bad input.Each limit"))
     return kUnread;
-  if (!readFunctionText(in, quiet, text) || !readNumber(in, quiet, ll, "") || !readNumber(in, quiet, ul, ""))
-    return kUnread;
+  const std::optional<Function> f = readFunction(in, quiet, quiet);
+  if (!f || !readNumber(in, quiet, ll, "") || !readNumber(in, quiet, ul, "")) return kUnread;
   const std::size_t line = output.rfind('\n', output.size() > 1 ? output.size() - 2 : 0);
-  return check::checkIntegral(text, choice, ll, ul,
+  return check::checkIntegral(*f, choice, ll, ul,
                               line == std::string::npos ? output : output.substr(line + 1));
 }
 

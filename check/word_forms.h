@@ -34,7 +34,8 @@ struct Arithmetic<boost::math::differentiation::detail::fvar<R, N>> {
   using T = boost::math::differentiation::detail::fvar<R, N>;
   static T word(std::size_t row, const T& a, int d) { return check::apply(row, a, d); }
   static T join(char op, const T& a, const T& b) {
-    T r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+    using std::pow;
+    T r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '^' ? T(pow(a, b)) : a / b;
     r.set_root(exprops::apply(op, static_cast<double>(a), static_cast<double>(b)));
     return r;
   }

@@ -8,21 +8,35 @@
 
 #include "expression/language.h"
 
-bool readFunctionText(std::istream& in, std::ostream& out, char (&text)[kFunctionTextSize],
-                      std::ostream& notes) {
-  std::string word;
-  if (!(in >> word)) {
+namespace {
+
+Syntax syntaxInUse = Syntax::words;
+
+}  // namespace
+
+void setFunctionSyntax(Syntax syntax) { syntaxInUse = syntax; }
+Syntax functionSyntax() { return syntaxInUse; }
+
+std::optional<Function> readFunction(std::istream& in, std::ostream& out, std::ostream& notes) {
+  std::string text;
+  const bool words = syntaxInUse == Syntax::words;
+  if (words ? !(in >> text) : !std::getline(in >> std::ws, text)) {
     out << "Bad input.No function was given.\n";
-    return false;
+    return std::nullopt;
   }
-  if (word.size() >= kFunctionTextSize) {
+  if (!words) text.erase(text.find_last_not_of(" \t\r\f\v") + 1);  // a line ending in "\r\n"
+  if (text.size() >= kFunctionTextSize) {
     out << "Bad input.The function has more than " << kFunctionTextSize - 1 << " characters.\n";
-    return false;
+    return std::nullopt;
   }
-  word.copy(text, word.size());
-  text[word.size()] = '\0';
-  notes << language::note(text, program_invocation_short_name);
-  return true;
+  std::string error;
+  std::optional<Function> f = Function::read(text, syntaxInUse, error);
+  if (!f) {
+    out << "Bad input." << error << "\n";
+    return f;
+  }
+  if (words) notes << language::note(f->text(), program_invocation_short_name);
+  return f;
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "expression/compiled_ops.h"
+#include "expression/standard.h"
 #include "expression/terms.h"
 #include "expression/words.h"
 
@@ -33,10 +34,11 @@ constexpr std::size_t kBlock = 256;
 
 using words::Rule;
 
-// A word applied to a value: its row in the word table, and its digit.
+// A word applied to a value: its row in the word table, and its digit (for a power in the
+// usual notation, any whole exponent).
 struct WordOp {
   std::uint8_t word;
-  std::uint8_t d;
+  std::uint32_t d;
 };
 
 double applyWord(WordOp w, double a) { return words::kWords[w.word].op(a, w.d); }
@@ -93,7 +95,7 @@ Chain readTerm(std::string_view s) {
     if (k < 0) return Chain::of(kNaN);
     const words::Word& w = words::kWords[k];
     if (!w.argument) return Chain::of(w.op(0, w.digit(s.data(), j)));
-    inner.push_back(WordOp{std::uint8_t(k), std::uint8_t(w.digit(s.data(), j))});
+    inner.push_back(WordOp{std::uint8_t(k), std::uint32_t(w.digit(s.data(), j))});
     j -= w.length();
     if (j == -1) break;
   }
@@ -205,11 +207,11 @@ struct Operand {
 };
 
 struct Instr {
-  enum Code : std::uint8_t { Unary, SinCos, Binary, Check } code = Unary;
+  enum Code : std::uint8_t { Unary, SinCos, Binary, Check, PowerCheck } code = Unary;
   WordOp word{};
   char op = 0;
   bool nanAware = false;
-  Rule rule = Rule::None;
+  Rule rule = Rule::None;           // Check: the rule on a; PowerCheck: exprops::powerRejects(a, b)
   std::uint32_t dst = 0, dst2 = 0;  // SinCos: dst the sine, dst2 the cosine
   Operand a, b;
 };
@@ -239,7 +241,10 @@ class Layout {
         checksAt_(nodes_.size()),
         partner_(nodes_.size(), -1),
         reg_(nodes_.size(), kRegX),
-        done_(nodes_.size(), false) {}
+        done_(nodes_.size(), false),
+        powerAt_(nodes_.size()) {
+    done_[0] = true;  // x stands in its register from the start
+  }
 
   // Each check once per node and rule; a check of a constant is decided here.
   void takeChecks(const std::vector<std::pair<int, Rule>>& checks) {
@@ -255,6 +260,27 @@ class Layout {
       need(n);
       blk_.hasChecks = true;
     }
+  }
+
+  // The checks of powers that are not whole, on base and exponent; decided here when both
+  // are constants.
+  void takePowerChecks(const std::vector<std::pair<int, int>>& checks) {
+    for (const auto& [a, b] : checks) {
+      if (g_.isConst(a) && g_.isConst(b)) {
+        if (exprops::powerRejects(g_.constValue(a), g_.constValue(b))) blk_.never = true;
+        continue;
+      }
+      const std::size_t id = powerChecks_.size();
+      powerChecks_.push_back({a, b});
+      for (int n : {a, b}) {
+        if (g_.isConst(n)) continue;
+        powerAt_[std::size_t(n)].push_back(id);
+        ++uses_[std::size_t(n)];
+        need(n);
+      }
+      blk_.hasChecks = true;
+    }
+    powerEmitted_.assign(powerChecks_.size(), false);
   }
 
   void takeValue() {
@@ -357,6 +383,20 @@ class Layout {
       blk_.code.push_back(in);
       release(n);
     }
+    // A power's check once both its operands stand.
+    for (std::size_t id : powerAt_[std::size_t(n)]) {
+      const auto [a, b] = powerChecks_[id];
+      auto ready = [&](int k) { return g_.isConst(k) || done_[std::size_t(k)]; };
+      if (powerEmitted_[id] || !ready(a) || !ready(b)) continue;
+      powerEmitted_[id] = true;
+      Instr in;
+      in.code = Instr::PowerCheck;
+      in.a = operand(a);
+      in.b = operand(b);
+      blk_.code.push_back(in);
+      if (!g_.isConst(a)) release(a);
+      if (!g_.isConst(b)) release(b);
+    }
   }
 
   // Node k and its partner: the sine and the cosine of one argument at once.
@@ -407,12 +447,17 @@ class Layout {
   std::vector<int> partner_;                 // the cosine of a sine, and back; -1 for none
   std::vector<std::uint32_t> reg_;           // where each emitted value stands
   std::vector<bool> done_;                   // emitted
+  std::vector<std::pair<int, int>> powerChecks_;   // base and exponent of each power check
+  std::vector<std::vector<std::size_t>> powerAt_;  // the power checks on each node's value
+  std::vector<bool> powerEmitted_;
   std::vector<std::uint32_t> freeRegs_;
 };
 
-Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& checks) {
+Block layOut(const Graph& g, int root, const std::vector<std::pair<int, Rule>>& checks,
+             const std::vector<std::pair<int, int>>& powerChecks = {}) {
   Layout l(g, root);
   l.takeChecks(checks);
+  l.takePowerChecks(powerChecks);
   l.takeValue();
   l.countUses();
   l.pairSinesWithCosines();
@@ -481,6 +526,10 @@ double runOne(const Block& blk, double x, bool* ok) {
       case Instr::Check:
         pass = pass && passes(in.rule, r[in.a.reg]);
         break;
+      case Instr::PowerCheck:
+        pass = pass && !exprops::powerRejects(in.a.constant ? in.a.c : r[in.a.reg],
+                                              in.b.constant ? in.b.c : r[in.b.reg]);
+        break;
     }
   }
   if (ok) *ok = pass;
@@ -493,6 +542,7 @@ double runOne(const Block& blk, double x, bool* ok) {
 struct CompiledFunction::Program {
   Block value, nested, direct, both;
   void compile(const char* text);
+  void compile(const standard::Formula& formula);
 };
 
 void CompiledFunction::Program::compile(const char* text) {
@@ -523,8 +573,47 @@ void CompiledFunction::Program::compile(const char* text) {
   both = layOut(g, sum, nestedArgs);
 }
 
+// The usual notation: its operations one for one, and one domain, which both forms ask.
+void CompiledFunction::Program::compile(const standard::Formula& formula) {
+  Graph g;
+  std::vector<std::pair<int, Rule>> checks;
+  std::vector<std::pair<int, int>> powers;
+  std::vector<int> at;
+  for (const standard::Node& n : formula.nodes()) {
+    switch (n.kind) {
+      case standard::Node::X:
+        at.push_back(0);
+        break;
+      case standard::Node::Constant:
+        at.push_back(g.constant(n.c));
+        break;
+      case standard::Node::Word: {
+        const int a = at[std::size_t(n.a)];
+        if (const Rule r = words::kWords[n.row].usualRule; r != Rule::None) checks.push_back({a, r});
+        at.push_back(g.unary(WordOp{std::uint8_t(n.row), std::uint32_t(n.digit)}, a));
+        break;
+      }
+      case standard::Node::Join: {
+        const int a = at[std::size_t(n.a)], b = at[std::size_t(n.b)];
+        if (n.op == '/') checks.push_back({b, Rule::Zero});
+        if (n.op == '^') powers.push_back({a, b});
+        at.push_back(g.binary(n.op, a, b));
+        break;
+      }
+    }
+  }
+  const int root = at.back();
+  value = layOut(g, root, {});
+  nested = layOut(g, -1, checks, powers);
+  direct = nested;
+  both = layOut(g, root, checks, powers);
+}
+
 CompiledFunction::CompiledFunction(const char* text) : program_(std::make_unique<Program>()) {
   program_->compile(text);
+}
+CompiledFunction::CompiledFunction(const standard::Formula& formula) : program_(std::make_unique<Program>()) {
+  program_->compile(formula);
 }
 CompiledFunction::~CompiledFunction() = default;
 CompiledFunction::CompiledFunction(CompiledFunction&&) noexcept = default;
@@ -557,12 +646,14 @@ void CompiledFunction::validNestedMany(const double* xs, std::uint8_t* ok, std::
   run(b, xs, nullptr, ok, n);
 }
 
-bool CompiledFunction::validDirectEverywhere() const { return !program_->direct.hasChecks; }
+bool CompiledFunction::validDirectEverywhere() const {
+  return !program_->direct.hasChecks && !program_->direct.never;
+}
 
 void CompiledFunction::validDirectMany(const double* xs, std::uint8_t* ok, std::size_t n) const {
   const Block& b = program_->direct;
-  if (!b.hasChecks) {
-    std::fill(ok, ok + n, std::uint8_t(1));
+  if (!b.hasChecks || b.never) {
+    std::fill(ok, ok + n, std::uint8_t(b.never ? 0 : 1));
     return;
   }
   run(b, xs, nullptr, ok, n);

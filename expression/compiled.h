@@ -1,6 +1,7 @@
 // The compiled form of a function text: read once, then evaluated at any number of
 // points with no text scanning and no allocation per point. Every result is bit for bit
-// what composite2, validate2 and validate2direct give for the same text and point.
+// what composite2, validate2 and validate2direct give for the same text and point, and for
+// a function in the usual notation what its Formula gives over double.
 // A compiled function holds no mutable state: any number of threads may use one at once.
 #pragma once
 
@@ -8,9 +9,17 @@
 #include <cstdint>
 #include <memory>
 
+namespace standard {
+class Formula;
+}
+
 class CompiledFunction {
  public:
   explicit CompiledFunction(const char* text);  // NUL-terminated function text
+  // A function in the usual notation (standard.h). Both domain forms are then its one
+  // domain: every word's argument within the word's usual rule, no divisor 0, and no power
+  // that is not whole of a negative base (nor of 0 with a negative exponent).
+  explicit CompiledFunction(const standard::Formula& formula);
   ~CompiledFunction();
   CompiledFunction(CompiledFunction&&) noexcept;
   CompiledFunction& operator=(CompiledFunction&&) noexcept;

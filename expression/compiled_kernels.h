@@ -31,8 +31,16 @@ constexpr std::array<std::array<UnaryKernel, 10>, words::kCount> unaryKernels(st
 // By row of the word table, then by digit.
 constexpr auto kUnaryKernels = unaryKernels(std::make_index_sequence<words::kCount>());
 
+// A power of the usual notation with an exponent of 10 or more, which no word has.
+void runLongPower(double* dst, const double* src, std::size_t n, int d) {
+  for (std::size_t i = 0; i < n; ++i) dst[i] = exprops::power(src[i], d);
+}
+
 void runUnary(WordOp w, double* dst, const double* src, std::size_t n) {
-  kUnaryKernels[w.word][w.d](dst, src, n);
+  if (w.d >= 10)
+    runLongPower(dst, src, n, int(w.d));
+  else
+    kUnaryKernels[w.word][w.d](dst, src, n);
 }
 
 void runSinCos(double* s, double* c, const double* src, std::size_t n) {
@@ -79,6 +87,9 @@ void runBinary(const Instr& in, double* const* r, std::size_t n) {
     case '-':
       runBinaryWith(std::minus<double>(), dst, in.a, in.b, r, n);
       return;
+    case '^':
+      runBinaryWith(exprops::pow, dst, in.a, in.b, r, n);
+      return;
     default:
       runBinaryWith(std::divides<double>(), dst, in.a, in.b, r, n);
       return;
@@ -105,6 +116,11 @@ void runCheck(Rule rule, const double* a, std::uint8_t* ok, std::size_t n) {
     case Rule::Negative:
       return checkKernel<Rule::Negative>(a, ok, n);
   }
+}
+
+void runPowerCheck(const Instr& in, double* const* r, std::uint8_t* ok, std::size_t n) {
+  auto at = [&](const Operand& o, std::size_t i) { return o.constant ? o.c : r[o.reg][i]; };
+  for (std::size_t i = 0; i < n; ++i) ok[i] &= !exprops::powerRejects(at(in.a, i), at(in.b, i));
 }
 
 // Runs a block program over n points; out and ok may be null when not wanted.
@@ -152,6 +168,9 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
           break;
         case Instr::Check:
           if (k) runCheck(in.rule, regs[in.a.reg], k, m);
+          break;
+        case Instr::PowerCheck:
+          if (k) runPowerCheck(in, regs, k, m);
           break;
       }
     }

@@ -28,8 +28,12 @@ inline double add(double a, double b) { return a != a ? a + a : a + b; }
 inline double mul(double a, double b) { return a != a ? a + a : a * b; }
 inline double sub(double a, double b) { return a - b; }
 inline double div(double a, double b) { return a / b; }
+// A power that is not whole, in the usual notation.
+inline double pow(double a, double b) { return std::pow(a, b); }
 inline double apply(char op, double a, double b) {
   switch (op) {
+    case '^':
+      return pow(a, b);
     case '+':
       return add(a, b);
     case '-':
@@ -51,6 +55,13 @@ inline int wholeKind(double a) {
   if (p - double(q) != 0) return 0;
   return (q % 2 != 0) ? 1 : 2;
 }
+// The usual notation's domain of a power a^b that is not whole: a negative base only with a
+// whole exponent, and a base of 0 only with an exponent of 0 or more (a negative one divides
+// by 0). Ordered comparisons: a NaN passes.
+inline bool powerRejects(double a, double b) {
+  return (a < 0 && (b < std::trunc(b) || b > std::trunc(b))) || (a == 0 && b < 0);
+}
+
 inline bool wholeOdd(double a) { return wholeKind(a) == 1; }
 inline bool wholeEven(double a) { return wholeKind(a) == 2; }
 

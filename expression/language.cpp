@@ -45,6 +45,29 @@ std::string help() {
        "  Examples:\n"
        "    sin(cos(      sin(cos x)\n"
        "    ^2(-4*^1(+4   x squared - 4x + 4\n";
+  h += "\n"
+       "The usual notation, with --syntax standard:\n"
+       "  The function is the rest of the line, blanks allowed, with x for the variable:\n"
+       "  numbers (2, 0.5, .5, 1e-3), pi and e, + - * / and ^, brackets, and the\n"
+       "  functions\n"
+       "   ";
+  for (const words::Word& w : words::kWords)
+    words::forEachName(w.names, [&](std::string_view n) {
+      h += ' ';
+      h += n;
+    });
+  h += "\n"
+       "  (log and ln are both natural). ^ binds tightest and to the right, and -x^2\n"
+       "  is -(x^2). A product needs no * before a name or a bracket: 2x, 3sin(x),\n"
+       "  2(x+1), x(x+1); 1/2x is (1/2)x. e^x is exp(x); whole powers such as x^3 or\n"
+       "  x^-3 are the words' ^3( and ^_3(. A point is outside the domain where a\n"
+       "  logarithm's argument is not positive, a square root's is negative, a divisor\n"
+       "  is 0 (1/x, csc(x) and cot(x) at 0) or a negative number has a power that\n"
+       "  is not whole.\n"
+       "  Examples:\n"
+       "    x^2 - 4x + 4     the same as ^2(-4*^1(+4, bit for bit\n"
+       "    sin(cos(x))      the same as sin(cos(\n"
+       "    sqrt(1 - x^2)/x  2^x    e^(-x^2)    3sin(2x) + ln(x)\n";
   return h;
 }
 
@@ -92,7 +115,13 @@ std::string note(const char* fn, const char* program) {
   }
   line += ". It has no letter for the variable: x is ^1(, x squared ^2(; see ";
   line += program;
-  line += " --help.\n";
+  line += " --help.";
+  if (outside.find_first_of("x)") != std::string::npos) {  // it looks like the usual notation
+    line += " To type x^2 or sin(x) as usual, start ";
+    line += program;
+    line += " --syntax standard.";
+  }
+  line += '\n';
   return line;
 }
 

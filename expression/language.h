@@ -7,7 +7,8 @@
 namespace language {
 
 // The part of --help that teaches the language: how the words apply, every word of the table
-// with its meaning, the operators and two examples. Each line ends in "\n".
+// with its meaning, the operators and two examples; then the usual notation (--syntax
+// standard), with the words' usual names from the table. Each line ends in "\n".
 std::string help();
 
 // The characters of the NUL-terminated text fn that lie outside the language, each once, in
@@ -24,8 +25,9 @@ std::string help();
 std::string outsideCharacters(const char* fn);
 
 // The note for a text with characters outside the language: one line, beginning with the
-// program's name, that names them and says how the variable is written; "" when there are
-// none.
+// program's name, that names them and says how the variable is written, and when they hold
+// an "x" or a ")", as a text in the usual notation does, names --syntax standard; "" when
+// there are none.
 std::string note(const char* fn, const char* program);
 
 }  // namespace language

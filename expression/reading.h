@@ -30,8 +30,10 @@ namespace reading {
 template <class T>
 struct Arithmetic {
   static T word(std::size_t row, const T& a, int d) { return words::apply(row, a, d); }
+  // The operators; '^' is a power that is not whole, in the usual notation (standard.h).
   static T join(char op, const T& a, const T& b) {
-    return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+    using std::pow;
+    return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '^' ? T(pow(a, b)) : a / b;
   }
 };
 // Over double: the module's own operations, bit for bit.

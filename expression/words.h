@@ -62,6 +62,9 @@ struct Word {
   std::string_view text;          // as typed; '#' stands for one digit, 0 to 9
   std::string_view meaning;       // a few words for the help: what the word does to its argument
   Rule rule;                      // what the domain checks reject in the argument
+  std::string_view names;         // its usual names, blank-separated ("" for none): how the
+                                  // usual notation writes it, as names(a)
+  Rule usualRule;                 // what the usual notation's domain rejects in the argument
   double (*op)(double a, int d);  // the value for argument a; d is the word's digit, if any
   bool argument = true;           // false for the digit alone: it takes no argument and
                                   // ends the walk
@@ -100,31 +103,36 @@ struct Row {
   std::string_view text;
   std::string_view meaning;
   Rule rule;
+  std::string_view names;
+  Rule usualRule;
   Op op;
   bool argument = true;
 };
-// What the rows below are written as; C++20 deduces an aggregate's arguments by itself, but
-// not every compiler does yet (clang 14 does not).
+// Spelled out for compilers without deduction from an aggregate's members (clang 14).
 template <class Op>
-Row(std::string_view, std::string_view, Rule, Op, bool = true) -> Row<Op>;
+Row(std::string_view, std::string_view, Rule, std::string_view, Rule, Op, bool = true) -> Row<Op>;
 
 // In the order the walk tries them. No word's text may end another's (checked below), so at
 // most one word ends at any position. One row a line, as a table.
+// The usual notation writes a word by its names, sin(x); the powers by "^" and numbers as
+// numbers, so those rows have no name. Its domain rejects an argument where the word divides
+// by 0: csc( and cot( divide by sin a and tan a, which are 0 at a double a only where a is 0;
+// tan( and sec( divide by cos a, which is 0 at no double.
 // clang-format off
 inline constexpr auto kRows = std::tuple{
-    Row{"sin(", "sine", Rule::None, [](auto a, int) { using std::sin; return sin(a); }},
-    Row{"cos(", "cosine", Rule::None, [](auto a, int) { using std::cos; return cos(a); }},
-    Row{"tan(", "tangent", Rule::Odd, [](auto a, int) { using std::tan; return tan(a); }},
-    Row{"csc(", "cosecant, 1 / sine", Rule::Even, [](auto a, int) { using std::sin; return 1.0 / sin(a); }},
-    Row{"sec(", "secant, 1 / cosine", Rule::Odd, [](auto a, int) { using std::cos; return 1.0 / cos(a); }},
-    Row{"cot(", "cotangent, 1 / tangent", Rule::Even, [](auto a, int) { using std::tan; return 1.0 / tan(a); }},
-    Row{"e^(", "e to the power", Rule::None, [](auto a, int) { using std::exp; return exp(a); }},
-    Row{"^#(", "the power d: ^2( squares", Rule::None, [](auto a, int d) { return exprops::power(a, d); }},
-    Row{"^_#(", "1 / the power d", Rule::Zero, [](auto a, int d) { return 1.0 / exprops::power(a, d); }},
-    Row{"log(", "natural logarithm", Rule::NonPositive, [](auto a, int) { using std::log; return log(a); }},
-    Row{"mod(", "absolute value", Rule::None, [](auto a, int) { using std::fabs; return fabs(a); }},
-    Row{"sr(", "square root", Rule::Negative, [](auto a, int) { using std::sqrt; return sqrt(a); }},
-    Row{"#", "the number d", Rule::None, [](auto a, int d) { return decltype(a)(double(d)); }, false},
+    Row{"sin(", "sine", Rule::None, "sin", Rule::None, [](auto a, int) { using std::sin; return sin(a); }},
+    Row{"cos(", "cosine", Rule::None, "cos", Rule::None, [](auto a, int) { using std::cos; return cos(a); }},
+    Row{"tan(", "tangent", Rule::Odd, "tan", Rule::None, [](auto a, int) { using std::tan; return tan(a); }},
+    Row{"csc(", "cosecant, 1 / sine", Rule::Even, "csc", Rule::Zero, [](auto a, int) { using std::sin; return 1.0 / sin(a); }},
+    Row{"sec(", "secant, 1 / cosine", Rule::Odd, "sec", Rule::None, [](auto a, int) { using std::cos; return 1.0 / cos(a); }},
+    Row{"cot(", "cotangent, 1 / tangent", Rule::Even, "cot", Rule::Zero, [](auto a, int) { using std::tan; return 1.0 / tan(a); }},
+    Row{"e^(", "e to the power", Rule::None, "exp", Rule::None, [](auto a, int) { using std::exp; return exp(a); }},
+    Row{"^#(", "the power d: ^2( squares", Rule::None, "", Rule::None, [](auto a, int d) { return exprops::power(a, d); }},
+    Row{"^_#(", "1 / the power d", Rule::Zero, "", Rule::None, [](auto a, int d) { return 1.0 / exprops::power(a, d); }},
+    Row{"log(", "natural logarithm", Rule::NonPositive, "log ln", Rule::NonPositive, [](auto a, int) { using std::log; return log(a); }},
+    Row{"mod(", "absolute value", Rule::None, "abs", Rule::None, [](auto a, int) { using std::fabs; return fabs(a); }},
+    Row{"sr(", "square root", Rule::Negative, "sqrt", Rule::Negative, [](auto a, int) { using std::sqrt; return sqrt(a); }},
+    Row{"#", "the number d", Rule::None, "", Rule::None, [](auto a, int d) { return decltype(a)(double(d)); }, false},
 };
 // clang-format on
 
@@ -133,7 +141,7 @@ template <std::size_t... K>
 consteval auto onDoubles(std::index_sequence<K...>) {
   return std::array<Word, sizeof...(K)>{
       Word{std::get<K>(kRows).text, std::get<K>(kRows).meaning, std::get<K>(kRows).rule,
-           static_cast<double (*)(double, int)>(std::get<K>(kRows).op), std::get<K>(kRows).argument}...};
+           std::get<K>(kRows).names, std::get<K>(kRows).usualRule, static_cast<double (*)(double, int)>(std::get<K>(kRows).op), std::get<K>(kRows).argument}...};
 }
 inline constexpr auto kWords = onDoubles(std::make_index_sequence<std::tuple_size_v<decltype(kRows)>>());
 inline constexpr std::size_t kCount = kWords.size();
@@ -156,6 +164,30 @@ inline constexpr std::size_t kSine = row("sin("), kCosine = row("cos("), kTangen
 inline int find(const char* fn, int i) {
   for (std::size_t k = 0; k < kCount; ++k)
     if (kWords[k].endsAt(fn, i)) return int(k);
+  return -1;
+}
+
+// The usual notation's names besides the words': the variable and the constants.
+inline constexpr std::string_view kVariableName = "x", kPiName = "pi", kEName = "e";
+
+// Calls visit(name) for each of the blank-separated names in `names`.
+template <class Visit>
+constexpr void forEachName(std::string_view names, Visit visit) {
+  while (!names.empty()) {
+    const std::size_t blank = names.find(' ');
+    visit(names.substr(0, blank));
+    if (blank == std::string_view::npos) return;
+    names.remove_prefix(blank + 1);
+  }
+}
+
+// The row of the word with the usual name `name`, or -1 when no word has it.
+constexpr int rowNamed(std::string_view name) {
+  for (std::size_t k = 0; k < kCount; ++k) {
+    bool found = false;
+    forEachName(kWords[k].names, [&](std::string_view n) { found = found || n == name; });
+    if (found) return int(k);
+  }
   return -1;
 }
 
@@ -207,7 +239,21 @@ consteval bool tableIsSound() {
     const std::size_t open = w.text.find('(');
     if (w.argument && open != w.text.size() - 1) throw "a word that takes an argument ends in its only \"(\"";
     if (!w.argument && open != std::string_view::npos) throw "a word without argument holds no \"(\"";
+    // The usual notation reads a name as a run of small letters, and then its "(".
+    if (!w.argument && !w.names.empty()) throw "a word without argument has no usual name";
+    if (w.names.empty() && w.usualRule != Rule::None) throw "a word without a usual name has no usual rule";
+    forEachName(w.names, [](std::string_view n) {
+      if (n.empty()) throw "usual names are separated by one blank";
+      for (char c : n)
+        if (c < 'a' || c > 'z') throw "a usual name is small letters only";
+      if (n == kVariableName || n == kPiName || n == kEName) throw "a usual name must not be x, pi or e";
+    });
   }
+  // Each name belongs to one word.
+  for (std::size_t k = 0; k < kCount; ++k)
+    forEachName(kWords[k].names, [&](std::string_view n) {
+      if (rowNamed(n) != int(k)) throw "two words have the same usual name";
+    });
   return true;
 }
 static_assert(tableIsSound());

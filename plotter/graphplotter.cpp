@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -383,9 +384,9 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
 }
 
 void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
-  char eq[kFunctionTextSize];
   out << "ENTER THE EQUATION: ";
-  if (!readFunctionText(in, out, eq)) return;
+  const std::optional<Function> eq = readFunction(in, out);
+  if (!eq) return;
   double a = 0, b = 0;
   out << "Enter the range: ";
   if (!readNumber(in, out, a, "the start of the range") || !readNumber(in, out, b, "the end of the range"))
@@ -394,7 +395,7 @@ void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y
     out << problemMessage(p);
     return;
   }
-  const CompiledFunction f(eq);
+  const CompiledFunction& f = eq->compiled();
   PlotView view;
   if (const RangeProblem p = makeView(f, a, b, view); p != RangeProblem::none) {
     out << problemMessage(p);

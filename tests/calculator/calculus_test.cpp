@@ -45,6 +45,12 @@ struct DialogueCase {
   std::string outside = "";
 };
 
+// What the note adds when the characters hold an "x" or a ")".
+std::string usualHint(const std::string& outside, const std::string& program) {
+  if (outside.find("\"x\"") == std::string::npos && outside.find("\")\"") == std::string::npos) return "";
+  return " To type x^2 or sin(x) as usual, start " + program + " --syntax standard.";
+}
+
 // Runs each case: standard output byte for byte, standard error the note or nothing.
 void expectDialogues(const std::vector<DialogueCase>& cases) {
   for (const DialogueCase& c : cases) {
@@ -55,7 +61,7 @@ void expectDialogues(const std::vector<DialogueCase>& cases) {
         c.outside.empty() ? ""
                           : program + ": note: characters outside the function language: " + c.outside +
                                 ". It has no letter for the variable: x is ^1(, x squared ^2(; see " +
-                                program + " --help.\n";
+                                program + " --help." + usualHint(c.outside, program) + "\n";
     EXPECT_EQ(err, note) << c.name;
   }
 }

@@ -11,7 +11,7 @@ start_xvfb
 # tool NAME MENU_Y SUB_MENU ANSWERS WANT [WANT_ERR]: the tool behind the main menu entry at
 # (240, MENU_Y) and its sub-menu's first entry.
 tool() { calc_tool "$1" "$calcpad" 240 "$2" "$3" 150 "$4" "$5" "${6:-}"; }
-note="calcpad: note: characters outside the function language: \"x\" \"^\". It has no letter for the variable: x is ^1(, x squared ^2(; see calcpad --help."
+note="calcpad: note: characters outside the function language: \"x\" \"^\". It has no letter for the variable: x is ^1(, x squared ^2(; see calcpad --help. To type x^2 or sin(x) as usual, start calcpad --syntax standard."
 
 ask_point="ENTER THE FUNCTION: Enter the point at which derivative is to be computed: "
 tool "derivative of sin( at 0" 200 "$CALC_DIFFERENTIATOR" $'sin(\n0\n' \

@@ -8,20 +8,6 @@ calcpad=$1
 plotpad=$2
 version=$3
 
-# headless PROGRAM INPUT [ARGS...]: runs the program with no display, INPUT as its standard
-# input; sets RC, OUT and ERR. A run that does not end within E2E_LIMIT seconds counts as
-# status "hung".
-headless() {
-  local prog=$1 input=$2
-  shift 2
-  printf '%s' "$input" >"$E2E_TMP/in"
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_LIMIT" "$prog" "$@" <"$E2E_TMP/in" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
-  RC=$?
-  [ "$RC" = 124 ] && RC=hung
-  OUT=$(cat "$E2E_TMP/out"; echo .)
-  ERR=$(cat "$E2E_TMP/err"; echo .)
-}
-
 # is_help PROGRAM OPTIONS...: whether OUT is a usage text for PROGRAM listing those options.
 is_help() {
   local prog=$1 option
@@ -191,6 +177,7 @@ done
 note_line() {
   printf '%s: note: characters outside the function language: %s. It has no letter for the variable: x is ^1(, x squared ^2(; see %s --help.' \
     "$1" "$2" "$1"
+  case $2 in *'"x"'* | *'")"'*) printf ' To type x^2 or sin(x) as usual, start %s --syntax standard.' "$1" ;; esac
 }
 outside_case() {
   local name=$1 prog=$2 input=$3 out=$4 named=$5

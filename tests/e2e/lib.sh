@@ -99,6 +99,20 @@ launch() {
   APP_PID=$(cat "$E2E_TMP/pid")
 }
 
+# headless PROGRAM INPUT [ARGS...]: runs the program with no display, INPUT as its standard
+# input; sets RC, OUT and ERR (each with a "." after it, so that a last line break shows). A run that does not end within E2E_LIMIT seconds counts as
+# status "hung".
+headless() {
+  local prog=$1 input=$2
+  shift 2
+  printf '%s' "$input" >"$E2E_TMP/in"
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_LIMIT" "$prog" "$@" <"$E2E_TMP/in" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  RC=$?
+  [ "$RC" = 124 ] && RC=hung
+  OUT=$(cat "$E2E_TMP/out"; echo .)
+  ERR=$(cat "$E2E_TMP/err"; echo .)
+}
+
 # running PID: whether the program started by launch has not ended yet.
 running() { [ ! -e "$E2E_TMP/rc.$1" ] && kill -0 "$1" 2>/dev/null; }
 

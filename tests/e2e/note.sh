@@ -22,6 +22,7 @@ type_at() {
 note() {
   printf '%s: note: characters outside the function language: %s. It has no letter for the variable: x is ^1(, x squared ^2(; see %s --help.' \
     "$1" "$2" "$1"
+  case $2 in *'"x"'* | *'")"'*) printf ' To type x^2 or sin(x) as usual, start %s --syntax standard.' "$1" ;; esac
 }
 
 noterm "'$calcpad' --tool differentiator"

@@ -59,7 +59,13 @@ TEST(Outside, NothingInTextsOfWordsDigitsAndSeparators) {
 TEST(Outside, TheNoteIsOneLineNamingTheCharacters) {
   EXPECT_EQ(language::note("x^2", "calcpad"),
             "calcpad: note: characters outside the function language: \"x\" \"^\". It has no letter for the "
-            "variable: x is ^1(, x squared ^2(; see calcpad --help.\n");
+            "variable: x is ^1(, x squared ^2(; see calcpad --help. To type x^2 or sin(x) as usual, start "
+            "calcpad --syntax standard.\n");
+  // Without an "x" or a ")", the text does not look like the usual notation.
+  EXPECT_EQ(language::note("^2", "plotpad"),
+            "plotpad: note: characters outside the function language: \"^\". It has no letter for the "
+            "variable: x is ^1(, x squared ^2(; see plotpad --help.\n");
+  EXPECT_NE(language::note("sin(2)", "plotpad").find(" start plotpad --syntax standard.\n"), std::string::npos);
   // Characters that would not show, or would confuse the quotes, are escaped.
   const std::string odd = language::note("\"\\\x01\xff", "plotpad");
   EXPECT_NE(odd.find("language: \"\\\"\" \"\\\\\" \"\\x01\" \"\\xff\". It"), std::string::npos) << odd;

@@ -15,6 +15,7 @@
 #include "expression/compiled.h"
 #include "expression/language.h"
 #include "expression/words.h"
+#include "tests/fuzz/input.h"
 #include "tests/support/bits.h"
 
 namespace {
@@ -27,27 +28,9 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<double> xs = {0.0,
-                            -0.0,
-                            1.0,
-                            -1.0,
-                            1.57,
-                            -3.14,
-                            4.71,
-                            1e-310,
-                            1e308,
-                            std::numeric_limits<double>::infinity(),
-                            std::numeric_limits<double>::quiet_NaN()};
-  // The text stops at the first NUL, as a NUL-terminated text does; eight bytes after the
-  // NUL, if there are that many, make one more point.
-  std::string text(reinterpret_cast<const char*>(data), size);
-  text.resize(std::strlen(text.c_str()));
-  if (size >= text.size() + 9) {
-    double x;
-    std::memcpy(&x, data + text.size() + 1, sizeof x);
-    xs.push_back(x);
-    xs.push_back(-x);
-  }
+  const FuzzInput input = splitInput(data, size);
+  const std::string& text = input.text;
+  const std::vector<double>& xs = input.xs;
   const char* fn = text.c_str();
 
   // Every word of the table at every position, and the separators.

@@ -1,0 +1,104 @@
+// A function in the usual notation: x, numbers, pi and e, + - * / ^, brackets, products
+// written without "*" (2x, 3sin(x), x(x+1)), and the words of the word table by their usual
+// names (words.h). It is read once into a list of operations, each on values made before it,
+// so that it can be evaluated over any number type T as reading::Reading is: the words and
+// operators apply through reading::Arithmetic<T>, over double with the module's own
+// arithmetic, so that a function written both ways with the same operations in the same
+// order gives the same bits. The compiled form (compiled.h) takes it for evaluation at many
+// points.
+//
+// The operations, as the text reads:
+//   ^ binds tightest and to the right (2^3^2 is 2^9); its exponent may carry a sign, and a
+//     sign before a power applies to the power (-x^2 is -(x^2));
+//   a product written without "*" is a product like any other: 2x^2 is 2 * x^2, 1/2x is
+//     (1/2) * x; it is read where a name or "(" follows a complete operand;
+//   a minus sign alone is 0 - a, as a leading "-" is in the function language;
+//   a whole power (the exponent a constant whole number) is the word language's
+//     exponentiation: x^3 as ^3(, x^-3 as 1 / x^3, x^1 as x, x^0 as 1; e^a is exp(a); any
+//     other power is std::pow, written '^' among the operators.
+// The domain: every word's argument passes the word's usual rule (words.h), no divisor is 0,
+// and a power that is not whole passes exprops::powerRejects.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "expression/reading.h"
+#include "expression/words.h"
+
+namespace standard {
+
+// One operation; its operands are earlier operations, by index.
+struct Node {
+  enum Kind : unsigned char { X, Constant, Word, Join } kind = X;
+  double c = 0;         // Constant: the value
+  std::size_t row = 0;  // Word: the row of the word table
+  int digit = 0;        // Word: the word's digit (a power's exponent), 0 where it has none
+  char op = 0;          // Join: + - * / or ^ (a power that is not whole)
+  int a = -1, b = -1;   // operands: Word a; Join a and b
+  bool varies = false;  // depends on x
+};
+
+// Why a text cannot be read: where (1 for the first character; one past the last when the
+// text ended too soon) and what was expected there.
+struct Error {
+  int column = 0;
+  std::string expected;  // "\")\" expected"
+  // "Cannot read the function at column 7: \")\" expected."
+  std::string message() const;
+};
+
+class Formula {
+ public:
+  // The operations in the order they are evaluated; the last is the function's value.
+  const std::vector<Node>& nodes() const { return nodes_; }
+
+  // The value at x, over any number type, with every word applied shown to seen.word(row,
+  // digit, argument) and every divisor of a "/" to seen.divisor(value), in a fixed order.
+  template <class T, class Observer = reading::NoObserver>
+  T operator()(const T& x, Observer&& seen = Observer{}) const {
+    std::vector<T> v;
+    v.reserve(nodes_.size());
+    for (const Node& n : nodes_) {
+      switch (n.kind) {
+        case Node::X:
+          v.push_back(x);
+          break;
+        case Node::Constant:
+          v.push_back(T(n.c));
+          break;
+        case Node::Word: {
+          const T& a = v[std::size_t(n.a)];
+          seen.word(n.row, n.digit, a);
+          v.push_back(reading::Arithmetic<T>::word(n.row, a, n.digit));
+          break;
+        }
+        case Node::Join: {
+          const T& a = v[std::size_t(n.a)];
+          const T& b = v[std::size_t(n.b)];
+          if (n.op == '/') seen.divisor(b);
+          v.push_back(reading::Arithmetic<T>::join(n.op, a, b));
+          break;
+        }
+      }
+    }
+    return v.back();
+  }
+
+  // What one evaluation costs, in the units of reading::Reading::cost: three, and a unit for
+  // each word and operator, three for a trigonometric word or a power that is not whole.
+  long cost() const;
+
+ private:
+  friend class Parser;
+  std::vector<Node> nodes_;
+};
+
+// Reads a text in the usual notation. Blanks are allowed anywhere.
+std::variant<Formula, Error> parse(std::string_view text);
+
+}  // namespace standard

@@ -1,0 +1,343 @@
+// The usual notation: what each text means (its operations written out as a tree), the texts
+// it cannot read with the column and what was expected, and its domain.
+#include "expression/standard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "expression/compiled.h"
+#include "expression/expression.h"
+#include "expression/function.h"
+#include "expression/words.h"
+#include "tests/support/bits.h"
+
+namespace {
+
+// The operations of a formula, written out: a number in full, x, a word by its first usual
+// name (a power as ^d), an operator as (op a b).
+std::string shown(const standard::Formula& f, int k) {
+  const standard::Node& n = f.nodes()[std::size_t(k)];
+  switch (n.kind) {
+    case standard::Node::X:
+      return "x";
+    case standard::Node::Constant: {
+      char s[32];
+      std::snprintf(s, sizeof s, "%.17g", n.c);
+      return s;
+    }
+    case standard::Node::Word: {
+      std::string s;
+      if (n.row == words::kPower)
+        s.append("^").append(std::to_string(n.digit));
+      else
+        s.append(words::kWords[n.row].names.substr(0, words::kWords[n.row].names.find(' ')));
+      return s.append("(").append(shown(f, n.a)).append(")");
+    }
+    case standard::Node::Join:
+      return std::string("(")
+          .append(1, n.op)
+          .append(" ")
+          .append(shown(f, n.a))
+          .append(" ")
+          .append(shown(f, n.b))
+          .append(")");
+  }
+  return "?";
+}
+
+std::string meaning(const char* text) {
+  auto parsed = standard::parse(text);
+  if (auto* e = std::get_if<standard::Error>(&parsed)) return "error: " + e->message();
+  const standard::Formula& f = std::get<standard::Formula>(parsed);
+  return shown(f, int(f.nodes().size()) - 1);
+}
+
+struct Meaning {
+  const char* text;
+  const char* want;
+};
+
+TEST(StandardNotation, ReadsEachTextAsMeant) {
+  const Meaning cases[] = {
+      // operands
+      {"x", "x"},
+      {"2", "2"},
+      {"0.5", "0.5"},
+      {".5", "0.5"},
+      {"5.", "5"},
+      {"1e-3", "0.001"},
+      {"2.5E2", "250"},
+      {"pi", "3.1415926535897931"},
+      {"e", "2.7182818284590451"},
+      {"(x)", "x"},
+      {"((x))", "x"},
+      // precedence and associativity
+      {"1+2*3", "(+ 1 (* 2 3))"},
+      {"(1+2)*3", "(* (+ 1 2) 3)"},
+      {"1-2-3", "(- (- 1 2) 3)"},
+      {"1-2+3", "(+ (- 1 2) 3)"},
+      {"8/4/2", "(/ (/ 8 4) 2)"},
+      {"8/4*2", "(* (/ 8 4) 2)"},
+      {"x^2 - 4*x + 4", "(+ (- ^2(x) (* 4 x)) 4)"},
+      {"2^3^2", "^9(2)"},
+      {"x^2^x", "(^ x (^ 2 x))"},
+      // a sign
+      {"-x", "(- 0 x)"},
+      {"-x^2", "(- 0 ^2(x))"},
+      {"-2^2", "(- 0 ^2(2))"},
+      {"--x", "(- 0 (- 0 x))"},
+      {"+x", "x"},
+      {"x*-2", "(* x (- 0 2))"},
+      {"1 - -x", "(- 1 (- 0 x))"},
+      {"-x*2", "(* (- 0 x) 2)"},
+      // powers
+      {"x^0", "1"},
+      {"x^1", "x"},
+      {"x^3", "^3(x)"},
+      {"x^12", "^12(x)"},
+      {"x^-3", "(/ 1 ^3(x))"},
+      {"1/x^3", "(/ 1 ^3(x))"},
+      {"x^-1", "(/ 1 x)"},
+      {"x^(1+1)", "^2(x)"},
+      {"x^(-2)", "(/ 1 ^2(x))"},
+      {"x^0.5", "(^ x 0.5)"},
+      {"x^(1/3)", "(^ x (/ 1 3))"},
+      {"x^x", "(^ x x)"},
+      {"2^x", "(^ 2 x)"},
+      {"x^1e10", "(^ x 10000000000)"},
+      {"sin(x)^2", "^2(sin(x))"},
+      {"e^x", "exp(x)"},
+      {"e^(2x)", "exp((* 2 x))"},
+      {"e^-x", "exp((- 0 x))"},
+      {"(e)^x", "(^ 2.7182818284590451 x)"},
+      // products without "*"
+      {"2x", "(* 2 x)"},
+      {"3sin(x)", "(* 3 sin(x))"},
+      {"2(x+1)", "(* 2 (+ x 1))"},
+      {"x(x+1)", "(* x (+ x 1))"},
+      {"(x-1)(x+1)", "(* (- x 1) (+ x 1))"},
+      {"2x^2", "(* 2 ^2(x))"},
+      {"1/2x", "(* (/ 1 2) x)"},
+      {"2 pi x", "(* (* 2 3.1415926535897931) x)"},
+      {"2e", "(* 2 2.7182818284590451)"},
+      {"2e-x", "(- (* 2 2.7182818284590451) x)"},
+      {"2e^x", "(* 2 exp(x))"},
+      {"sin(x)cos(x)", "(* sin(x) cos(x))"},
+      {"-2x", "(* (- 0 2) x)"},
+      // the words by their usual names
+      {"sin(cos(x))", "sin(cos(x))"},
+      {"tan(x)+csc(x)+sec(x)+cot(x)", "(+ (+ (+ tan(x) csc(x)) sec(x)) cot(x))"},
+      {"ln(x)", "log(x)"},
+      {"log(x)", "log(x)"},
+      {"exp(x)", "exp(x)"},
+      {"sqrt(x)", "sqrt(x)"},
+      {"abs(x)", "abs(x)"},
+      // blanks
+      {" 2 * x ^ 2 ", "(* 2 ^2(x))"},
+      {"\tsin ( x )\t", "sin(x)"},
+      {"2 x", "(* 2 x)"},
+  };
+  for (const Meaning& c : cases) EXPECT_EQ(meaning(c.text), c.want) << c.text;
+}
+
+TEST(StandardNotation, RefusesWithTheColumnAndWhatWasExpected) {
+  const std::string operand = "a number, x, pi, e, a function or \"(\" expected.";
+  const std::string more = "an operator or the end of the function expected.";
+  const struct {
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {"sin(2x", "Cannot read the function at column 7: \")\" expected."},
+      {"(x+1", "Cannot read the function at column 5: \")\" expected."},
+      {"", "Cannot read the function at column 1: " + operand},
+      {"x+", "Cannot read the function at column 3: " + operand},
+      {"x^", "Cannot read the function at column 3: " + operand},
+      {"()", "Cannot read the function at column 2: " + operand},
+      {"2**x", "Cannot read the function at column 3: " + operand},
+      {".", "Cannot read the function at column 1: " + operand},
+      {"x)", "Cannot read the function at column 2: " + more},
+      {"2 3", "Cannot read the function at column 3: " + more},
+      {"x$", "Cannot read the function at column 2: " + more},
+      {"sin(x))", "Cannot read the function at column 7: " + more},
+      {"sin x", "Cannot read the function at column 5: \"(\" expected after sin."},
+      {"y", "Cannot read the function at column 1: x, pi, e or the name of a function expected, not \"y\"."},
+      {"2 xsin(x)",
+       "Cannot read the function at column 3: x, pi, e or the name of a function expected, not \"xsin\"."},
+      {"Sin(x)",
+       "Cannot read the function at column 1: x, pi, e or the name of a function expected, not \"Sin\"."},
+      {"sr(x)",
+       "Cannot read the function at column 1: x, pi, e or the name of a function expected, not \"sr\"."},
+      {"1e999x", "Cannot read the function at column 1: a number within the range of a double expected."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(meaning(c.text), "error: " + c.want) << c.text;
+}
+
+// The domain in the usual notation, asked by both forms, as the value and the blocks give it.
+TEST(StandardNotation, DomainIsWhereNoWordNorDivisionFails) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* text;
+    double x;
+    bool defined;
+  } cases[] = {
+      {"log(x)", 0.5, true},
+      {"log(x)", 0, false},
+      {"ln(x)", -2, false},
+      {"sqrt(x)", 0, true},
+      {"sqrt(x)", -0.01, false},
+      {"1/x", 0, false},
+      {"1/x", 1e-300, true},
+      {"x^-2", 0, false},
+      {"1/x^3", 1e-200, false},  // the divisor x^3 is 0 in doubles
+      {"x^2", 0, true},
+      {"tan(x)", 1.57, true},
+      {"tan(x)", 1.5707963267948966, true},
+      {"sec(x)", 1.57, true},
+      {"csc(x)", 0, false},
+      {"csc(x)", 3.14, true},
+      {"cot(x)", 0, false},
+      {"cot(x)", 1.57, true},
+      {"log(sin(x))", 4, false},
+      {"sin(log(x))", -1, false},
+      {"sqrt(x) + 1/(x-1)", 1, false},
+      {"x^0.5", -1, false},
+      {"x^0.5", 0, true},
+      {"x^-0.5", 0, false},
+      {"x^x", -2, true},
+      {"x^x", -0.5, false},
+      {"2^x", -0.5, true},
+      {"(-2)^x", 3, true},
+      {"(-2)^x", 0.5, false},
+      {"(-8)^(1/3)", 0, false},
+      {"log(x)", nan, true},
+      {"2x+1", -5, true},
+      {"1/(x-x)", 3, false},
+      {"abs(x)/abs(x)", 0, false},
+  };
+  std::string error;
+  for (const auto& c : cases) {
+    const auto f = Function::read(c.text, Syntax::standard, error);
+    ASSERT_TRUE(f) << c.text;
+    EXPECT_EQ(f->validNested(c.x), c.defined) << c.text << " at " << c.x;
+    EXPECT_EQ(f->validDirect(c.x), c.defined) << c.text << " at " << c.x;
+    for (const double x : {c.x, c.x + 1, c.x - 0.25}) {  // the blocks give the answer at any place
+      const double xs[3] = {x - 1, x, x + 1};
+      std::uint8_t ok[3];
+      double v[3];
+      f->compiled().validNestedMany(xs, ok, 3);
+      EXPECT_EQ(bool(ok[1]), f->validNested(x)) << c.text << " at " << x;
+      f->compiled().validDirectMany(xs, ok, 3);
+      EXPECT_EQ(bool(ok[1]), f->validDirect(x)) << c.text << " at " << x;
+      f->compiled().valuesAndValidNested(xs, v, ok, 3);
+      EXPECT_EQ(bool(ok[1]), f->validNested(x)) << c.text << " at " << x;
+      EXPECT_EQ(bits(v[1]), bits(f->value(x))) << c.text << " at " << x;
+    }
+  }
+}
+
+// The divisors of csc, cot, tan and sec are 0 at a double only where the domain rules of the
+// word table say: sin a and tan a only at a = 0, cos a nowhere, even at the doubles nearest
+// the multiples of pi/2, the points where they come nearest to 0.
+TEST(StandardNotation, TrigonometricDivisorsVanishOnlyAtZero) {
+  EXPECT_EQ(std::sin(0.0), 0.0);
+  EXPECT_EQ(std::tan(0.0), 0.0);
+  const double halfPi = 1.5707963267948966;
+  for (int k = -100000; k <= 100000; ++k) {
+    const double m = k * halfPi;
+    for (double a = std::nextafter(m, -INFINITY), n = 0; n < 3; a = std::nextafter(a, INFINITY), ++n) {
+      if (a == 0) continue;
+      EXPECT_NE(std::cos(a), 0.0) << a;
+      EXPECT_NE(std::sin(a), 0.0) << a;
+      EXPECT_NE(std::tan(a), 0.0) << a;
+    }
+  }
+  // The double known to come nearest to a multiple of pi/2.
+  const double hardest = std::ldexp(6381956970095103.0, 797);
+  EXPECT_NE(std::cos(hardest), 0.0);
+  EXPECT_NE(std::sin(hardest), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A function written both ways with the same operations in the same order: the same double
+// at every point, from the compiled form (one point and blocks), from the formula read over
+// double, and from the module reading the words.
+TEST(StandardNotation, GivesTheSameBitsAsTheWordsForTheSameOperations) {
+  const struct {
+    const char* standard;
+    const char* words;
+  } pairs[] = {
+      {"sin(cos(x))", "sin(cos("},
+      {"x^2 - 4*x + 4", "^2(-4*^1(+4"},
+      {"1/x^3", "^_3("},
+      {"x^-3", "^_3("},
+      {"x", "^1("},
+      {"x^0", "^0("},
+      {"x^9", "^9("},
+      {"2*x^3", "2*^3("},
+      {"3*x + 2", "3*^1(+2"},
+      {"6/x/2", "6/^1(/2"},
+      {"log(sin(x))", "log(sin("},
+      {"ln(x)", "log("},
+      {"e^(x^2)", "e^(^2("},
+      {"exp(x^2)", "e^(^2("},
+      {"sqrt(abs(x))", "sr(mod("},
+      {"tan(x) * sec(x) - csc(x) / cot(x)", "tan(*sec(-csc(/cot("},
+      {"sin(x)^2 + cos(x)^2", "^2(sin(+^2(cos("},
+      {"x^5 - 9*x^4 + 1/x^2", "^5(-9*^4(+^_2("},
+      {"-x^2 + 1", "-^2(+1"},
+      {"(sin(x))", "sin("},
+      {"1 + 2*3", "1+2*3"},
+      {"8/x", "8/^1("},
+      {"x/x", "^1(/^1("},
+  };
+  std::vector<double> xs = {0.0,  -0.0,   1.0,   -1.0,   0.5,      3.0,       -3.0, 1.57,
+                            1e-7, 1e-300, 1e300, -1e300, INFINITY, -INFINITY, NAN,  4.71};
+  std::mt19937_64 rng(30);
+  std::uniform_real_distribution<double> wide(-50, 50);
+  for (int k = 0; k < 2000; ++k) xs.push_back(wide(rng));
+  std::string error;
+  for (const auto& p : pairs) {
+    const auto s = Function::read(p.standard, Syntax::standard, error);
+    const auto w = Function::read(p.words, Syntax::words, error);
+    ASSERT_TRUE(s && w) << p.standard;
+    std::vector<double> many(xs.size());
+    s->compiled().values(xs.data(), many.data(), xs.size());
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      const double x = xs[k], want = composite2(p.words, x);
+      EXPECT_EQ(bits(s->value(x)), bits(want)) << p.standard << " at " << x;
+      EXPECT_EQ(bits(many[k]), bits(want)) << p.standard << " at " << x;
+      EXPECT_EQ(bits((*s)(x)), bits(want)) << p.standard << " at " << x;
+      EXPECT_EQ(bits((*w)(x)), bits(want)) << p.words << " at " << x;
+    }
+  }
+}
+
+// What an observer sees of a formula: each word with its digit and argument, each divisor.
+TEST(StandardNotation, ShowsWordsAndDivisorsToAnObserver) {
+  struct Seen {
+    std::string log;
+    void word(std::size_t row, int digit, double a) {
+      log.append(words::kWords[row].text).append(std::to_string(digit)).append("@");
+      log.append(std::to_string(int(a))).append(" ");
+    }
+    void divisor(double b) { log.append("/").append(std::to_string(int(b))).append(" "); }
+  } seen;
+  std::string error;
+  const auto f = Function::read("sqrt(x) + 1/(x-1) + x^-2", Syntax::standard, error);
+  ASSERT_TRUE(f);
+  (*f)(5.0, seen);
+  EXPECT_EQ(seen.log, "sr(0@5 /4 ^#(2@5 /25 ");
+  EXPECT_GT(f->cost(), 3);
+}
+
+}  // namespace
