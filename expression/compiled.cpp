@@ -488,6 +488,45 @@ double runOne(const Block& blk, double x, bool* ok) {
   return blk.value.constant ? blk.value.c : r[blk.value.reg];
 }
 
+// The program `both` on intervals: each word by its row's generic operation, each operator
+// and check in its interval form.
+CompiledFunction::Bounds runBounds(const Block& blk, const interval::Interval& x) {
+  using interval::Interval, interval::Verdict;
+  Interval few[16];
+  std::vector<Interval> many;
+  Interval* r = few;
+  if (blk.registers > 16) {
+    many.resize(blk.registers);
+    r = many.data();
+  }
+  auto operand = [&](const Operand& o) { return o.constant ? Interval(o.c) : r[o.reg]; };
+  r[kRegX] = x;
+  Verdict pass = blk.never ? Verdict::none : Verdict::all;
+  for (const Instr& in : blk.code) {
+    switch (in.code) {
+      case Instr::Unary:
+        r[in.dst] = words::apply(in.word.word, r[in.a.reg], in.word.d);
+        break;
+      case Instr::SinCos: {
+        const Interval a = r[in.a.reg];
+        r[in.dst] = words::apply(words::kSine, a, 0);
+        r[in.dst2] = words::apply(words::kCosine, a, 0);
+        break;
+      }
+      case Instr::Binary: {
+        const Interval a = operand(in.a), b = operand(in.b);
+        r[in.dst] = in.op == '+' ? a + b : in.op == '-' ? a - b : in.op == '*' ? a * b : a / b;
+        break;
+      }
+      case Instr::Check:
+        pass = interval::both(pass, interval::passes(in.rule, r[in.a.reg]));
+        break;
+    }
+  }
+  if (!blk.hasValue) return {Interval(0.0), pass};
+  return {blk.value.constant ? Interval(blk.value.c) : r[blk.value.reg], pass};
+}
+
 }  // namespace
 
 struct CompiledFunction::Program {
@@ -566,6 +605,10 @@ void CompiledFunction::validDirectMany(const double* xs, std::uint8_t* ok, std::
     return;
   }
   run(b, xs, nullptr, ok, n);
+}
+
+CompiledFunction::Bounds CompiledFunction::bounds(double lo, double hi) const {
+  return runBounds(program_->both, interval::Interval(lo, hi));
 }
 
 void CompiledFunction::valuesAndValidNested(const double* xs, double* out, std::uint8_t* ok,
