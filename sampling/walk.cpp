@@ -40,6 +40,20 @@ std::size_t pointByPoint(double* xs, std::size_t room, double& point, double end
   return n;
 }
 
+}  // namespace
+
+Run runFrom(double x, double step) {
+  const double a = std::fabs(x);
+  if (!(a >= std::numeric_limits<double>::min())) return {};
+  const auto [lo, hi, u] = binadeOf(a);
+  const double next = x + step, d = next - x;
+  const Run run{d, x > 0 ? lo : -hi, x > 0 ? hi : -lo};
+  if (!run.inside(next) || std::fabs(step - d) * 2 == u) return {};
+  return run;
+}
+
+namespace {
+
 // c[j] = x + j * d for j in 1..m-1: the points of a run. Made for AVX2 too where the
 // processor has it (twice the points per instruction), chosen once when the program loads.
 __attribute__((target_clones("avx2", "default"))) void runOfPoints(double* c, int m, double x, double d) {
@@ -71,21 +85,13 @@ std::size_t byRuns(double* xs, std::size_t room, double& point, double end, doub
     double* const c = xs + n;
     const std::size_t len = std::min(room - n, kWalkPiece);
     c[0] = x;  // x itself, not x + 0 * d: for x = -0 that sum is +0
-    const double next = x + step;
     std::size_t good = 1;
-    const double a = std::fabs(x);
-    if (a >= std::numeric_limits<double>::min() && len > 1) {
-      const auto [lo, hi, u] = binadeOf(a);
-      const double d = next - x;
-      const double below = x > 0 ? lo : -hi, above = x > 0 ? hi : -lo;
-      auto inside = [&](double v) { return v > below && v < above; };
-      if (inside(next) && std::fabs(step - d) * 2 != u) {
-        runOfPoints(c, static_cast<int>(len), x, d);
-        good = len;
-        if (!inside(c[len - 1])) {
-          good = 2;
-          while (inside(c[good])) ++good;
-        }
+    if (const Run run = runFrom(x, step); run.d != 0 && len > 1) {
+      runOfPoints(c, static_cast<int>(len), x, run.d);
+      good = len;
+      if (!run.inside(c[len - 1])) {
+        good = 2;
+        while (run.inside(c[good])) ++good;
       }
     }
     // The points only move towards the end: the loop's test cuts the run at most once.
@@ -109,15 +115,17 @@ double ulpOf(double v) {
   return std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
 }
 
+// Adding the step moves every point of the range, with room to spare, so no point of the
+// walk repeats: making runs is safe. Otherwise (huge points, odd steps) one by one.
+bool goesByRuns(const WalkRange& r) {
+  const double far = std::max(std::fabs(r.start), std::fabs(r.end));
+  return std::isfinite(far) && r.step > 0 && ulpOf(far) < r.step && std::isfinite(r.step);
+}
+
 }  // namespace
 
 WalkPoints::WalkPoints(const WalkRange& r)
-    : x_(r.start), end_(r.end), step_(r.step), up_(r.direction == WalkDirection::up) {
-  // Adding the step moves every point of the range, with room to spare, so no point of
-  // the walk repeats: making runs is safe. Otherwise (huge points, odd steps) one by one.
-  const double far = std::max(std::fabs(r.start), std::fabs(r.end));
-  byRuns_ = std::isfinite(far) && r.step > 0 && ulpOf(far) < r.step && std::isfinite(r.step);
-}
+    : x_(r.start), end_(r.end), step_(r.step), up_(r.direction == WalkDirection::up), byRuns_(goesByRuns(r)) {}
 
 std::size_t WalkPoints::fill(double* xs, std::size_t room) {
   if (over_) return 0;
@@ -130,6 +138,53 @@ std::size_t WalkPoints::fill(double* xs, std::size_t room) {
             : pointByPoint<false>(xs, room, x_, end_, -step_, over);
   if (over || n < room) over_ = true;
   return n;
+}
+
+WalkGrid::WalkGrid(const WalkRange& r) : up_(r.direction == WalkDirection::up) {
+  if (!goesByRuns(r)) return;  // where the walk goes point by point, the grid is not made
+  made_ = true;
+  const double step = up_ ? r.step : -r.step;
+  auto before = [&](double v) { return up_ ? v <= r.end : v >= r.end; };  // the loop's test
+  double x = r.start;
+  while (before(x)) {
+    const Run run = runFrom(x, step);
+    if (run.d == 0) {  // one point
+      segments_.push_back({size_, x, 0});
+      ++size_;
+      x = x + step;
+      continue;
+    }
+    // The last j with x + j * d inside the binade, and the last with it before the end:
+    // estimated by a division, then moved to the exact answer.
+    auto at = [&](double j) { return x + j * run.d; };
+    double last = std::floor(((run.d > 0 ? run.above : run.below) - x) / run.d);
+    while (last > 1 && !run.inside(at(last))) --last;
+    while (run.inside(at(last + 1))) ++last;
+    double stop = std::min(last, std::floor((r.end - x) / run.d));
+    while (stop > 0 && !before(at(stop))) --stop;
+    while (stop < last && before(at(stop + 1))) ++stop;
+    segments_.push_back({size_, x, run.d});
+    size_ += std::uint64_t(stop) + 1;
+    if (stop < last) break;
+    x = at(last) + step;
+  }
+}
+
+double WalkGrid::at(std::uint64_t k) const {
+  auto s = std::upper_bound(segments_.begin(), segments_.end(), k,
+                            [](std::uint64_t i, const Segment& g) { return i < g.first; });
+  --s;
+  return k == s->first ? s->x : s->x + double(k - s->first) * s->d;
+}
+
+void WalkGrid::fill(std::uint64_t k, double* xs, std::size_t n) const {
+  auto s = std::upper_bound(segments_.begin(), segments_.end(), k,
+                            [](std::uint64_t i, const Segment& g) { return i < g.first; });
+  --s;
+  for (std::size_t i = 0; i < n; ++i, ++k) {
+    if (s + 1 != segments_.end() && k == (s + 1)->first) ++s;
+    xs[i] = k == s->first ? s->x : s->x + double(k - s->first) * s->d;
+  }
 }
 
 unsigned usableCores() {
