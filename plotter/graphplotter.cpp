@@ -27,10 +27,7 @@ bool plotDefined(const CompiledFunction& f, double t, double& val) {
   return std::isfinite(val);
 }
 
-namespace {
-
-// The scans over every point, on every usable core: see scanRange.
-bool fullScan(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
+bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
               const ScanGoOn& goOn) {
   // Both scans in one walk: the extremes scan starts at the first defined point and goes on
   // by the same additions of the step, so its points are the first scan's from there on.
@@ -86,8 +83,6 @@ bool fullScan(const CompiledFunction& f, double a, double b, double& j, double& 
   return true;
 }
 
-}  // namespace
-
 BoundedScanFunction boundedScanOf(const CompiledFunction& f) {
   return {[&f](const double* xs, double* v, std::uint8_t* ok, std::size_t n) { f.valuesAndValidNested(xs, v, ok, n); },
           [&f](double from, double to) {
@@ -113,7 +108,7 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
     case ScanOutcome::unfinished:
       break;
   }
-  return fullScan(f, a, b, j, min, max, goOn);
+  return scanEveryPoint(f, a, b, j, min, max, goOn);
 }
 
 namespace {

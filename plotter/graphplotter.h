@@ -40,6 +40,10 @@ using ScanGoOn = std::function<bool(double done)>;
 bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
                const ScanGoOn& goOn = nullptr);
 
+// The same answers from every point of the range, on every usable core.
+bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
+                    const ScanGoOn& goOn = nullptr);
+
 // The function as the scan by bounds takes it (sampling/bounded_scan.h).
 struct BoundedScanFunction;
 BoundedScanFunction boundedScanOf(const CompiledFunction& f);

@@ -121,7 +121,13 @@ class Scan {
     }
     const double spent = std::chrono::duration<double>(Clock::now() - start_).count();
     const double plain = double(n_) * perPoint_ / double(usableCores());
-    if (giveUp_ ? giveUp_(spent, plain) : spent > kShare * plain) over_ = true;
+    if (giveUp_) {
+      if (giveUp_(spent, plain)) over_ = true;
+      return;
+    }
+    // A tenth of the plain scan spent; or a hundredth, at a pace that would take longer
+    // than the plain scan to settle the range.
+    if (spent > kShare * plain || (spent > kShare / 10 * plain && spent > done * plain)) over_ = true;
   }
 
   // Stretch [first, first + count) split in two, the first part a whole number of leaves.
@@ -181,7 +187,16 @@ class Scan {
 
   // The stretches from j on that could beat max (forMax) or min, the most promising first.
   void search(std::uint64_t j, bool forMax) {
-    auto worse = [forMax](const Stretch& a, const Stretch& b) { return forMax ? a.b.hi < b.b.hi : a.b.lo > b.b.lo; };
+    // Of equal bounds the shorter stretch first, then the earlier: the search goes down one
+    // stretch to its leaves before it opens the next, and holds a few stretches per level
+    // (a wide range of a function whose bounds reach the extremes all over, sin( over 2^28
+    // say, would otherwise open every stretch of every level at once).
+    auto worse = [forMax](const Stretch& a, const Stretch& b) {
+      const double ka = forMax ? a.b.hi : -a.b.lo, kb = forMax ? b.b.hi : -b.b.lo;
+      if (ka != kb) return ka < kb;
+      if (a.count != b.count) return a.count > b.count;
+      return a.first > b.first;
+    };
     std::priority_queue<Stretch, std::vector<Stretch>, decltype(worse)> queue(worse);
     auto offer = [&](std::uint64_t first, std::uint64_t count) {
       const StretchBounds b = boundsOf(first, count);

@@ -22,8 +22,9 @@
 // Bounds cost an evaluation or so of the function each, and do not help a function that
 // swings across its range at every point. The scan times its first evaluations, estimates
 // what the plain scan on every usable core would cost, and gives up (unfinished) once it has
-// spent a tenth of that: the caller then makes the plain scan, at most about 1.1 times as
-// slow in all. Short walks are left to the plain scan at once.
+// spent a tenth of that, or a hundredth at a pace that would not settle the range sooner than
+// the plain scan: the caller then makes the plain scan, at most about 1.1 times as slow in
+// all. Short walks are left to the plain scan at once.
 #pragma once
 
 #include <cstddef>
