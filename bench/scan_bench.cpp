@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 
@@ -49,33 +48,6 @@ const char* met(bool ok) { return ok ? "yes" : "no"; }
 // With the argument "worst", the worst ratio alone.
 int main(int argc, char** argv) {
   const bool worstOnly = argc > 1 && std::string(argv[1]) == "worst";
-  if (argc == 5 && std::string(argv[1]) == "probe") {  // PROBE
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const CompiledFunction f(argv[2]);
-    const double a = std::atof(argv[3]), b = std::atof(argv[4]);
-    for (int r = 0; r < 3; ++r) {
-      const double t0 = seconds();
-      ScanFound found;
-      std::uint64_t asked = 0;
-      BoundedScanFunction bf = boundedScanOf(f);
-      auto inner = bf.bounds;
-      bf.bounds = [&](double x, double y) { ++asked; return inner(x, y); };
-      const ScanOutcome o = boundedScan({a, b, kScanStep, WalkDirection::up}, bf, found, nullptr,
-                                        [](double, double) { return false; }, 0);
-      std::printf("outcome %d evaluated %llu bounds %llu time %.4f\n", int(o), (unsigned long long)found.evaluated,
-                  (unsigned long long)asked, seconds() - t0);
-      const double t1 = seconds();
-      const ScanOutcome o2 = boundedScan({a, b, kScanStep, WalkDirection::up}, boundedScanOf(f), found);
-      const double t2 = seconds();
-      double j, lo, hi;
-      scanRange(f, a, b, j, lo, hi);
-      const double t3 = seconds();
-      scanEveryPoint(f, a, b, j, lo, hi);
-      const double t4 = seconds();
-      std::printf("default %d %.4f, scanRange %.4f, every %.4f\n", int(o2), t2 - t1, t3 - t2, t4 - t3);
-    }
-    return 0;
-  }
   const Plot figures[] = {
       {"sin(", 0, 1000}, {"log(sin(", 0, 100}, {"3*sin(+2*cos(-^2(", -2, 2}, {"e^(sin(", 0, 10000, 10}};
   for (const Plot& p : worstOnly ? std::span<const Plot>() : std::span<const Plot>(figures)) {

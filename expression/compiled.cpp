@@ -453,17 +453,31 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
     baseline::run(blk, xs, out, ok, n);
 }
 
+// The registers of a program run on one point: a few in place, more on the heap.
+template <class T>
+class Registers {
+ public:
+  explicit Registers(std::size_t n) {
+    if (n > std::size(few_)) {
+      many_.resize(n);
+      r_ = many_.data();
+    }
+  }
+  Registers(const Registers&) = delete;
+  Registers& operator=(const Registers&) = delete;
+  T& operator[](std::size_t i) { return r_[i]; }
+
+ private:
+  T few_[16];
+  std::vector<T> many_;
+  T* r_ = few_;
+};
+
 // One point: the same program with a number per register instead of a block. The block
 // path with a block of one point costs up to twice as much per point (a kernel call and its
 // loop per operation), and the plotter draws point by point.
 double runOne(const Block& blk, double x, bool* ok) {
-  double few[16];
-  std::vector<double> many;
-  double* r = few;
-  if (blk.registers > 16) {
-    many.resize(blk.registers);
-    r = many.data();
-  }
+  Registers<double> r(blk.registers);
   r[kRegX] = x;
   bool pass = !blk.never;
   for (const Instr& in : blk.code) {
@@ -492,13 +506,7 @@ double runOne(const Block& blk, double x, bool* ok) {
 // and check in its interval form.
 CompiledFunction::Bounds runBounds(const Block& blk, const interval::Interval& x) {
   using interval::Interval, interval::Verdict;
-  Interval few[16];
-  std::vector<Interval> many;
-  Interval* r = few;
-  if (blk.registers > 16) {
-    many.resize(blk.registers);
-    r = many.data();
-  }
+  Registers<Interval> r(blk.registers);
   auto operand = [&](const Operand& o) { return o.constant ? Interval(o.c) : r[o.reg]; };
   r[kRegX] = x;
   Verdict pass = blk.never ? Verdict::none : Verdict::all;
