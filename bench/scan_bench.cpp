@@ -75,10 +75,11 @@ int main(int argc, char** argv) {
   }
 
   // Plots where bounds do not pay, or only just: the scan as plotpad makes it against the
-  // scan of every point, the best of five each, taken in turns.
+  // scan of every point, the best of seven each, taken in turns (the machine is shared: a
+  // busy moment should not fall on one of the two alone).
   const Plot hard[] = {
       {"sin(^_1(", 1e-4, 0.5}, {"sin(^4(", 1000, 1001},   {"sin(^4(", 1000, 1010}, {"csc(^3(", 10, 12},
-      {"^2(", 0, 1},           {"^2(", -1, 1},            {"sin(", 0, 0.3},        {"log(sin(", 0, 1},
+      {"^2(", 0, 1},           {"^2(", -1, 1},            {"sin(", 0, 0.6},        {"log(sin(", 0, 1},
       {"tan(", 0, 10},         {"^_1(", -1, 1},           {"sr(", -1, 1},          {"e^(sin(", 0, 1},
       {"x", 0, 1},             {"mod(sin(^9(", 2, 3},     {"sin(", 0, 10},         {"sin(*^_1(", -1, 1},
       {"3*sin(+2*cos(-^2(", -2, 2}, {"sin(^4(+cos(^4(", 1000, 1001}, {"sin(+cos(", 0, 100},
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   for (const Plot& p : hard) {
     const CompiledFunction f(p.text);
     double ours = 1e300, every = 1e300;
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < 7; ++r) {
       ours = std::min(ours, timed([&](double& j, double& lo, double& hi) { scanRange(f, p.a, p.b, j, lo, hi); }).seconds);
       every = std::min(every,
                        timed([&](double& j, double& lo, double& hi) { scanEveryPoint(f, p.a, p.b, j, lo, hi); }).seconds);

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kLeaf = 256;             // points evaluated together at the bottom
 constexpr std::uint64_t kTopStretches = 1024;  // the range's first split
 constexpr std::size_t kSeeds = 1024;           // points spread over the range for a first min and max
-constexpr std::uint64_t kMinPoints = 1u << 18;  // shorter walks: the plain scan at once
+constexpr std::uint64_t kMinPoints = 1u << 19;  // shorter walks: the plain scan at once
 constexpr double kShare = 0.1;                 // of the plain scan's cost, spent at most
 constexpr std::size_t kChecks = 64;            // bounds asked between two looks at the clock
 
