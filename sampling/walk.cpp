@@ -199,124 +199,167 @@ namespace walk_detail {
 // Enough pieces in flight that no thread waits for work while they are consumed in order.
 std::size_t slotsFor(unsigned threads) { return threads <= 1 ? 1 : 4 * std::size_t(threads); }
 
-std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std::size_t slots,
-                   const std::function<void(std::size_t, std::span<const double>)>& compute,
-                   const std::function<bool(std::size_t, std::span<const double>)>& consume) {
-  WalkPoints points(range);
-  const std::unique_ptr<double[]> storage(new double[slots * kWalkPiece]);
-  auto xsOf = [&](std::uint64_t piece) { return storage.get() + piece % slots * kWalkPiece; };
-  ProgressLine line;
-  const bool up = range.direction == WalkDirection::up;
-  const double span = up ? range.end - range.start : range.start - range.end;
-  std::uint64_t consumed = 0;
-  // Consumes one piece; false once the walk is to end.
-  auto take = [&](std::size_t slot, std::span<const double> xs) {
-    if (!consume(slot, xs)) return false;
-    consumed += xs.size();
-    const double done = up ? xs.back() - range.start : range.start - xs.back();
-    line.update(span > 0 ? done / span : 1.0, consumed);
-    return true;
-  };
+namespace {
+
+using Compute = std::function<void(std::size_t, std::span<const double>)>;
+using Consume = std::function<bool(std::size_t, std::span<const double>)>;
+
+// One walk and its three ways to go: all on the calling thread (alone), the first pieces on
+// the calling thread, timed, to tell whether sharing pays (start), and the rest shared by
+// every thread (shared). The points and the order of consuming are the same in each.
+class Walk {
+ public:
+  Walk(const WalkRange& range, std::size_t slots, const Compute& compute, const Consume& consume)
+      : range_(range),
+        points_(range),
+        slots_(slots),
+        storage_(new double[slots * kWalkPiece]),
+        compute_(compute),
+        consume_(consume),
+        up_(range.direction == WalkDirection::up),
+        span_(up_ ? range.end - range.start : range.start - range.end) {}
+
+  std::uint64_t consumed() const { return consumed_; }
+  // A walk of a few pieces.
+  bool fewPieces() const { return !(span_ / range_.step >= double(2 * kWalkPiece)); }
 
   // The rest of the walk on the calling thread, piece after piece.
-  auto walkHere = [&] {
-    double* const xs = storage.get();
-    for (std::size_t n; (n = points.fill(xs, kWalkPiece)) > 0;) {
-      compute(0, {xs, n});
+  void alone() {
+    double* const xs = storage_.get();
+    for (std::size_t n; (n = points_.fill(xs, kWalkPiece)) > 0;) {
+      compute_(0, {xs, n});
       if (!take(0, {xs, n})) break;
     }
-    return consumed;
-  };
-
-  // One core, or a walk of a few pieces: all of it here.
-  if (threads <= 1 || !(span / range.step >= double(2 * kWalkPiece))) return walkHere();
+  }
 
   // The first pieces on this thread alone, timed. Where computing a piece costs less than
   // making and consuming it (a cheap function, a polynomial say), handing pieces from core
-  // to core costs more than the cores give back: an adaptive walk stays on this thread.
-  // Either way the points and the order of consuming are the same. The first piece also
-  // pays for the first touches of the walk's memory (page faults, tens of microseconds each
-  // on some virtual machines, against about one for making a piece): each part counts at
-  // the least it took over two pieces.
-  std::uint64_t alone = 0;  // pieces walked here
-  {
+  // to core costs more than the cores give back. The first piece also pays for the first
+  // touches of the walk's memory (page faults, tens of microseconds each on some virtual
+  // machines, against about one for making a piece): each part counts at the least it took
+  // over two pieces. Returns false when the walk is over; sets cheap when sharing does not
+  // pay.
+  bool start(bool& cheap) {
     using Clock = std::chrono::steady_clock;
     Clock::duration make = Clock::duration::max(), work = make, use = make;
-    double* const xs = storage.get();
-    for (; alone < 2; ++alone) {
+    double* const xs = storage_.get();
+    for (; alone_ < 2; ++alone_) {
       const auto t0 = Clock::now();
-      const std::size_t n = points.fill(xs, kWalkPiece);
+      const std::size_t n = points_.fill(xs, kWalkPiece);
       const auto t1 = Clock::now();
-      if (n == 0) return consumed;
-      compute(0, {xs, n});
+      if (n == 0) return false;
+      compute_(0, {xs, n});
       const auto t2 = Clock::now();
-      if (!take(0, {xs, n}) || points.over()) return consumed;
+      if (!take(0, {xs, n}) || points_.over()) return false;
       const auto t3 = Clock::now();
       make = std::min(make, t1 - t0);
       work = std::min(work, t2 - t1);
       use = std::min(use, t3 - t2);
     }
-    if (adaptive && work < make + use) return walkHere();
+    cheap = work < make + use;
+    return true;
   }
 
-  // Every thread, the calling one too, runs the same loop: consume the next piece in walk
-  // order if it is computed, else make the next piece's points if a slot is free, else
-  // compute a piece that is made, else wait. Making and consuming are each done by one
-  // thread at a time, in order; piece k lives in slot k % slots. One mutex guards the
-  // counts, taken about three times per piece of kWalkPiece points: no contention worth
-  // a lock-free scheme (the lock-free walk this replaces was no faster).
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::uint64_t made = alone, claimed = alone, taken = alone;  // pieces made, given out to compute, consumed
-  std::vector<std::size_t> sizes(slots);
-  std::vector<std::uint64_t> computed(slots, 0);  // the number of the piece computed in a slot, plus 1
-  bool making = false, consuming = false, over = false, stop = false;
-  auto run = [&] {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      if (stop || (over && taken == made)) return;
-      if (!consuming && taken < made && computed[taken % slots] == taken + 1) {
-        const std::uint64_t k = taken;
-        consuming = true;
-        lock.unlock();
-        const bool more = take(k % slots, {xsOf(k), sizes[k % slots]});
-        lock.lock();
-        consuming = false;
-        taken = k + 1;
-        stop = !more;
-        changed.notify_all();  // a slot is free, and the next piece may be computed
-      } else if (!making && !over && made < taken + slots) {
-        const std::uint64_t k = made;
-        making = true;
-        lock.unlock();
-        const std::size_t n = points.fill(xsOf(k), kWalkPiece);
-        lock.lock();
-        making = false;
-        sizes[k % slots] = n;
-        if (n > 0) made = k + 1;
-        over = n == 0 || points.over();
-        changed.notify_all();  // a piece to compute, or the end of the walk
-      } else if (claimed < made) {
-        const std::uint64_t k = claimed++;
-        lock.unlock();
-        compute(k % slots, {xsOf(k), sizes[k % slots]});
-        lock.lock();
-        computed[k % slots] = k + 1;
-        if (k == taken) changed.notify_all();  // the next piece to consume
-      } else {
-        changed.wait(lock);
+  // The rest of the walk shared by `threads` threads, the calling one too. Each runs the
+  // same loop: consume the next piece in walk order if it is computed, else make the next
+  // piece's points if a slot is free, else compute a piece that is made, else wait. Making
+  // and consuming are each done by one thread at a time, in order; piece k lives in slot
+  // k % slots. One mutex guards the counts, taken about three times per piece of
+  // kWalkPiece points: no contention worth a lock-free scheme (the lock-free walk this
+  // replaces was no faster).
+  void shared(unsigned threads) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t made = alone_, claimed = alone_, taken = alone_;  // pieces made, given out to compute, consumed
+    std::vector<std::size_t> sizes(slots_);
+    std::vector<std::uint64_t> computed(slots_, 0);  // the number of the piece computed in a slot, plus 1
+    bool making = false, consuming = false, over = false, stop = false;
+    auto xsOf = [&](std::uint64_t piece) { return storage_.get() + piece % slots_ * kWalkPiece; };
+    auto run = [&] {
+      std::unique_lock lock(mutex);
+      for (;;) {
+        if (stop || (over && taken == made)) return;
+        if (!consuming && taken < made && computed[taken % slots_] == taken + 1) {
+          const std::uint64_t k = taken;
+          consuming = true;
+          lock.unlock();
+          const bool more = take(k % slots_, {xsOf(k), sizes[k % slots_]});
+          lock.lock();
+          consuming = false;
+          taken = k + 1;
+          stop = !more;
+          changed.notify_all();  // a slot is free, and the next piece may be computed
+        } else if (!making && !over && made < taken + slots_) {
+          const std::uint64_t k = made;
+          making = true;
+          lock.unlock();
+          const std::size_t n = points_.fill(xsOf(k), kWalkPiece);
+          lock.lock();
+          making = false;
+          sizes[k % slots_] = n;
+          if (n > 0) made = k + 1;
+          over = n == 0 || points_.over();
+          changed.notify_all();  // a piece to compute, or the end of the walk
+        } else if (claimed < made) {
+          const std::uint64_t k = claimed++;
+          lock.unlock();
+          compute_(k % slots_, {xsOf(k), sizes[k % slots_]});
+          lock.lock();
+          computed[k % slots_] = k + 1;
+          if (k == taken) changed.notify_all();  // the next piece to consume
+        } else {
+          changed.wait(lock);
+        }
       }
-    }
-  };
-  {
+    };
     std::vector<std::jthread> helpers;
     try {
       for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(run);
     } catch (const std::system_error&) {  // fewer threads to be had: the walk goes on with those
     }
     run();
-  }  // the helpers are joined here
-  return consumed;
+    // The helpers are joined as they go.
+  }
+
+ private:
+  // Consumes one piece; false once the walk is to end.
+  bool take(std::size_t slot, std::span<const double> xs) {
+    if (!consume_(slot, xs)) return false;
+    consumed_ += xs.size();
+    const double done = up_ ? xs.back() - range_.start : range_.start - xs.back();
+    line_.update(span_ > 0 ? done / span_ : 1.0, consumed_);
+    return true;
+  }
+
+  const WalkRange range_;
+  WalkPoints points_;
+  const std::size_t slots_;
+  const std::unique_ptr<double[]> storage_;
+  const Compute& compute_;
+  const Consume& consume_;
+  const bool up_;
+  const double span_;
+  ProgressLine line_;
+  std::uint64_t consumed_ = 0;
+  std::uint64_t alone_ = 0;  // pieces walked by start
+};
+
+}  // namespace
+
+std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std::size_t slots,
+                   const Compute& compute, const Consume& consume) {
+  Walk w(range, slots, compute, consume);
+  if (threads <= 1 || w.fewPieces()) {  // one core, or a walk of a few pieces: all of it here
+    w.alone();
+    return w.consumed();
+  }
+  bool cheap = false;
+  if (!w.start(cheap)) return w.consumed();
+  if (adaptive && cheap)
+    w.alone();
+  else
+    w.shared(threads);
+  return w.consumed();
 }
 
 }  // namespace walk_detail
