@@ -159,6 +159,25 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
   }
 }
 
+// The caller's word ends the scan: goOn stops it, giveUp leaves it to the plain scan, and a
+// walk shorter than asked (here 10^8 + 1 points) is left to the plain scan before any point is
+// evaluated.
+TEST(BoundedScan, StopsGivesUpAndLeavesShortWalks) {
+  const CompiledFunction f("sin(");
+  const WalkRange range{0, 100, kScanStep, WalkDirection::up};
+  ScanFound found;
+  int calls = 0;
+  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, [&](double) { return ++calls < 3; },
+                        [](double, double) { return false; }, 0),
+            ScanOutcome::stopped);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, nullptr, [](double, double) { return true; }, 0),
+            ScanOutcome::unfinished);
+  BoundedScanFunction never{[](const double*, double*, std::uint8_t*, std::size_t) { FAIL() << "evaluated"; },
+                            [](double, double) -> StretchBounds { ADD_FAILURE() << "bounded"; return {}; }};
+  EXPECT_EQ(boundedScan(range, never, found, nullptr, nullptr, 100000002), ScanOutcome::unfinished);
+}
+
 // The plotter's own scans, by bounds where they pay, give the plain answers over a long range,
 // from a small part of the points.
 TEST(BoundedScan, PlotterScansSpareMostPoints) {
