@@ -60,29 +60,47 @@ int main(int argc, char** argv) {
     ScanFound found;
     const ScanOutcome o = boundedScan({p.a, p.b, kScanStep, WalkDirection::up}, boundedScanOf(f), found);
     const double b = p.a + (p.b - p.a) / p.scale;
-    const Timed every = timed([&](double& j, double& lo, double& hi) { scanEveryPoint(f, p.a, b, j, lo, hi); });
+    const Timed every =
+        timed([&](double& j, double& lo, double& hi) { scanEveryPoint(f, p.a, b, j, lo, hi); });
     const double full = every.seconds * p.scale;
     if (p.scale == 1 && (every.j != bounded.j || every.min != bounded.min || every.max != bounded.max))
       std::printf("%s [%g, %g]: the scans differ\n", p.text, p.a, p.b);
-    std::printf("%s over [%g, %g]: by bounds %.4f s (%s, %llu points evaluated), every point %.3f s%s\n", p.text,
-                p.a, p.b, bounded.seconds, o == ScanOutcome::found ? "by bounds" : "gave up",
-                static_cast<unsigned long long>(found.evaluated), full, p.scale == 1 ? "" : " (from a tenth)");
-    const std::string name = std::string("plotter scan by bounds ") + p.text + " [" + std::to_string(int(p.a)) + "," +
-                             std::to_string(int(p.b)) + "] s, points " + std::to_string(found.evaluated);
+    std::printf("%s over [%g, %g]: by bounds %.4f s (%s, %llu points evaluated), every point %.3f s%s\n",
+                p.text, p.a, p.b, bounded.seconds, o == ScanOutcome::found ? "by bounds" : "gave up",
+                static_cast<unsigned long long>(found.evaluated), full,
+                p.scale == 1 ? "" : " (from a tenth)");
+    const std::string name = std::string("plotter scan by bounds ") + p.text + " [" +
+                             std::to_string(int(p.a)) + "," + std::to_string(int(p.b)) + "] s, points " +
+                             std::to_string(found.evaluated);
     const bool goal = std::string(p.text) != "sin(" || bounded.seconds < 0.05;
-    std::printf("REPORT|%s|%.4f|%.3f||%.4f|%s|%s\n", name.c_str(), bounded.seconds, full, bounded.seconds / full,
-                std::string(p.text) == "sin(" ? "< 0.05 s" : "", std::string(p.text) == "sin(" ? met(goal) : "");
+    std::printf("REPORT|%s|%.4f|%.3f||%.4f|%s|%s\n", name.c_str(), bounded.seconds, full,
+                bounded.seconds / full, std::string(p.text) == "sin(" ? "< 0.05 s" : "",
+                std::string(p.text) == "sin(" ? met(goal) : "");
   }
 
   // Plots where bounds do not pay, or only just: the scan as plotpad makes it against the
   // scan of every point, the best of seven each, taken in turns (the machine is shared: a
   // busy moment should not fall on one of the two alone).
   const Plot hard[] = {
-      {"sin(^_1(", 1e-4, 0.5}, {"sin(^4(", 1000, 1001},   {"sin(^4(", 1000, 1010}, {"csc(^3(", 10, 12},
-      {"^2(", 0, 1},           {"^2(", -1, 1},            {"sin(", 0, 0.6},        {"log(sin(", 0, 1},
-      {"tan(", 0, 10},         {"^_1(", -1, 1},           {"sr(", -1, 1},          {"e^(sin(", 0, 1},
-      {"x", 0, 1},             {"mod(sin(^9(", 2, 3},     {"sin(", 0, 10},         {"sin(*^_1(", -1, 1},
-      {"3*sin(+2*cos(-^2(", -2, 2}, {"sin(^4(+cos(^4(", 1000, 1001}, {"sin(+cos(", 0, 100},
+      {"sin(^_1(", 1e-4, 0.5},
+      {"sin(^4(", 1000, 1001},
+      {"sin(^4(", 1000, 1010},
+      {"csc(^3(", 10, 12},
+      {"^2(", 0, 1},
+      {"^2(", -1, 1},
+      {"sin(", 0, 0.6},
+      {"log(sin(", 0, 1},
+      {"tan(", 0, 10},
+      {"^_1(", -1, 1},
+      {"sr(", -1, 1},
+      {"e^(sin(", 0, 1},
+      {"x", 0, 1},
+      {"mod(sin(^9(", 2, 3},
+      {"sin(", 0, 10},
+      {"sin(*^_1(", -1, 1},
+      {"3*sin(+2*cos(-^2(", -2, 2},
+      {"sin(^4(+cos(^4(", 1000, 1001},
+      {"sin(+cos(", 0, 100},
   };
   double worst = 0;
   std::string worstName;
@@ -90,18 +108,20 @@ int main(int argc, char** argv) {
     const CompiledFunction f(p.text);
     double ours = 1e300, every = 1e300;
     for (int r = 0; r < 7; ++r) {
-      ours = std::min(ours, timed([&](double& j, double& lo, double& hi) { scanRange(f, p.a, p.b, j, lo, hi); }).seconds);
-      every = std::min(every,
-                       timed([&](double& j, double& lo, double& hi) { scanEveryPoint(f, p.a, p.b, j, lo, hi); }).seconds);
+      ours = std::min(
+          ours, timed([&](double& j, double& lo, double& hi) { scanRange(f, p.a, p.b, j, lo, hi); }).seconds);
+      every = std::min(every, timed([&](double& j, double& lo, double& hi) {
+                                scanEveryPoint(f, p.a, p.b, j, lo, hi);
+                              }).seconds);
     }
-    std::printf("%s over [%g, %g]: plotpad's scan %.4f s, every point %.4f s, ratio %.2f\n", p.text, p.a, p.b, ours,
-                every, ours / every);
+    std::printf("%s over [%g, %g]: plotpad's scan %.4f s, every point %.4f s, ratio %.2f\n", p.text, p.a, p.b,
+                ours, every, ours / every);
     if (ours / every > worst) {
       worst = ours / every;
       worstName = std::string(p.text) + " [" + std::to_string(p.a) + ", " + std::to_string(p.b) + "]";
     }
   }
-  std::printf("REPORT|plotter scan worst ratio to every point: %s|%.2f|||%.2f|<= 1.2|%s\n", worstName.c_str(), worst,
-              worst, met(worst <= 1.2));
+  std::printf("REPORT|plotter scan worst ratio to every point: %s|%.2f|||%.2f|<= 1.2|%s\n", worstName.c_str(),
+              worst, worst, met(worst <= 1.2));
   return 0;
 }

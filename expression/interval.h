@@ -179,7 +179,8 @@ inline Interval cos(const Interval& a) {
 inline Interval tan(const Interval& a) {
   if (a.empty()) return a;
   const bool nan = a.nan || std::isinf(a.lo) || std::isinf(a.hi);
-  if (!(std::fabs(a.lo) < detail::kTurnLimit && std::fabs(a.hi) < detail::kTurnLimit)) return {-kInf, kInf, nan};
+  if (!(std::fabs(a.lo) < detail::kTurnLimit && std::fabs(a.hi) < detail::kTurnLimit))
+    return {-kInf, kInf, nan};
   const detail::Turns t = detail::turns(a.lo, a.hi, 1.57079632679489661923);
   if (t.last >= t.first) return {-kInf, kInf, nan};
   return increasing([](double v) { return std::tan(v); }, a.lo, a.hi, nan);

@@ -28,7 +28,7 @@ bool plotDefined(const CompiledFunction& f, double t, double& val) {
 }
 
 bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
-              const ScanGoOn& goOn) {
+                    const ScanGoOn& goOn) {
   // Both scans in one walk: the extremes scan starts at the first defined point and goes on
   // by the same additions of the step, so its points are the first scan's from there on.
   // Each piece of the walk is worked out on any core down to one record: its first defined
@@ -84,10 +84,13 @@ bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, do
 }
 
 BoundedScanFunction boundedScanOf(const CompiledFunction& f) {
-  return {[&f](const double* xs, double* v, std::uint8_t* ok, std::size_t n) { f.valuesAndValidNested(xs, v, ok, n); },
+  return {[&f](const double* xs, double* v, std::uint8_t* ok, std::size_t n) {
+            f.valuesAndValidNested(xs, v, ok, n);
+          },
           [&f](double from, double to) {
             const CompiledFunction::Bounds b = f.bounds(from, to);
-            return StretchBounds{b.nested == interval::Verdict::none || b.value.neverFinite(), b.value.lo, b.value.hi};
+            return StretchBounds{b.nested == interval::Verdict::none || b.value.neverFinite(), b.value.lo,
+                                 b.value.hi};
           }};
 }
 

@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr std::size_t kLeaf = 256;             // points evaluated together at the bottom
-constexpr std::uint64_t kTopStretches = 1024;  // the range's first split
-constexpr std::size_t kSeeds = 1024;           // points spread over the range for a first min and max
+constexpr std::size_t kLeaf = 256;              // points evaluated together at the bottom
+constexpr std::uint64_t kTopStretches = 1024;   // the range's first split
+constexpr std::size_t kSeeds = 1024;            // points spread over the range for a first min and max
 constexpr std::uint64_t kMinPoints = 1u << 19;  // shorter walks: the plain scan at once
-constexpr double kShare = 0.1;                 // of the plain scan's cost, spent at most
-constexpr std::size_t kChecks = 64;            // bounds asked between two looks at the clock
+constexpr double kShare = 0.1;                  // of the plain scan's cost, spent at most
+constexpr std::size_t kChecks = 64;             // bounds asked between two looks at the clock
 
 using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kNone = ~std::uint64_t(0);
@@ -168,7 +168,8 @@ class Scan {
     std::size_t n = 0;
     std::vector<std::uint64_t> at(kSeeds);
     for (std::size_t s = 0; s < kSeeds; ++s) {
-      const std::uint64_t i = std::min(n_ - 1, j + std::uint64_t(double(span) * double(s) / double(kSeeds - 1)));
+      const std::uint64_t i =
+          std::min(n_ - 1, j + std::uint64_t(double(span) * double(s) / double(kSeeds - 1)));
       if (n > 0 && i == at[n - 1]) continue;
       at[n] = i;
       xs_[n] = grid_.at(i);

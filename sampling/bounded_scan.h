@@ -69,4 +69,5 @@ ScanOutcome boundedScan(const WalkRange& range, const BoundedScanFunction& f, Sc
 // gives up). The walks shorter than minPoints are unfinished at once.
 ScanOutcome boundedScan(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
                         const std::function<bool(double done)>& goOn,
-                        const std::function<bool(double spent, double plain)>& giveUp, std::uint64_t minPoints);
+                        const std::function<bool(double spent, double plain)>& giveUp,
+                        std::uint64_t minPoints);

@@ -125,7 +125,11 @@ bool goesByRuns(const WalkRange& r) {
 }  // namespace
 
 WalkPoints::WalkPoints(const WalkRange& r)
-    : x_(r.start), end_(r.end), step_(r.step), up_(r.direction == WalkDirection::up), byRuns_(goesByRuns(r)) {}
+    : x_(r.start),
+      end_(r.end),
+      step_(r.step),
+      up_(r.direction == WalkDirection::up),
+      byRuns_(goesByRuns(r)) {}
 
 std::size_t WalkPoints::fill(double* xs, std::size_t room) {
   if (over_) return 0;
@@ -270,7 +274,8 @@ class Walk {
   void shared(unsigned threads) {
     std::mutex mutex;
     std::condition_variable changed;
-    std::uint64_t made = alone_, claimed = alone_, taken = alone_;  // pieces made, given out to compute, consumed
+    // The pieces made, given out to compute, and consumed.
+    std::uint64_t made = alone_, claimed = alone_, taken = alone_;
     std::vector<std::size_t> sizes(slots_);
     std::vector<std::uint64_t> computed(slots_, 0);  // the number of the piece computed in a slot, plus 1
     bool making = false, consuming = false, over = false, stop = false;

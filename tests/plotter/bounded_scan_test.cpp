@@ -46,8 +46,9 @@ Answer plainScan(const CompiledFunction& f, double a, double b, double h) {
 // The scan by bounds that never gives up, however short the walk.
 Answer byBounds(const CompiledFunction& f, double a, double b, double h, std::uint64_t* evaluated = nullptr) {
   ScanFound found;
-  const ScanOutcome o = boundedScan({a, b, h, WalkDirection::up}, boundedScanOf(f), found, nullptr,
-                                    [](double, double) { return false; }, 0);
+  const ScanOutcome o = boundedScan(
+      {a, b, h, WalkDirection::up}, boundedScanOf(f), found, nullptr, [](double, double) { return false; },
+      0);
   EXPECT_NE(o, ScanOutcome::unfinished);
   EXPECT_NE(o, ScanOutcome::stopped);
   if (evaluated) *evaluated = found.evaluated;
@@ -56,7 +57,8 @@ Answer byBounds(const CompiledFunction& f, double a, double b, double h, std::ui
 }
 
 ::testing::AssertionResult same(const Answer& want, const Answer& got) {
-  if (want.found != got.found) return ::testing::AssertionFailure() << "found " << got.found << ", plain " << want.found;
+  if (want.found != got.found)
+    return ::testing::AssertionFailure() << "found " << got.found << ", plain " << want.found;
   if (!want.found) return ::testing::AssertionSuccess();
   if (bits(want.j) != bits(got.j) || bits(want.min) != bits(got.min) || bits(want.max) != bits(got.max))
     return ::testing::AssertionFailure() << "j, min, max " << got.j << ", " << got.min << ", " << got.max
@@ -68,16 +70,17 @@ Answer byBounds(const CompiledFunction& f, double a, double b, double h, std::ui
 // at most about 1e5 points (1e-6, the plotter's, up to 0.1 wide).
 TEST(BoundedScan, EveryWordAndCombinationsOverRangesOfEveryWidth) {
   std::vector<std::string> texts = wordtexts::everyWord("0123");
-  for (const char* t : {"log(sin(", "3*sin(+2*cos(-^2(", "e^(sin(", "sin(^_1(", "tan(^2(", "sr(cos(", "csc(*0",
-                        "1/sin(", "log(mod(", "^_2(sin(*8", "mod(sin(", "x", "", "0/0", "sin(-sin(", "^2(-1",
-                        "5{sin(", "cot(e^(", "e^(e^(", "sr(-^2(", "log(-3", "^0(log("})
+  for (const char* t :
+       {"log(sin(", "3*sin(+2*cos(-^2(", "e^(sin(",  "sin(^_1(", "tan(^2(", "sr(cos(", "csc(*0",    "1/sin(",
+        "log(mod(", "^_2(sin(*8",        "mod(sin(", "x",        "",        "0/0",     "sin(-sin(", "^2(-1",
+        "5{sin(",   "cot(e^(",           "e^(e^(",   "sr(-^2(",  "log(-3",  "^0(log("})
     texts.emplace_back(t);
   struct Range {
     double a, width;
   };
-  const Range ranges[] = {{0, 1e-6},    {-1e-6, 2e-6}, {0, 0.2},  {-0.1, 0.2},   {1.5, 0.15}, {3.1, 0.1},
-                          {-2, 4},      {0, 100},      {-50, 100}, {0, 1000},    {-5e3, 1e4}, {0.001, 0.05},
-                          {-1e4, 1e4}};
+  const Range ranges[] = {{0, 1e-6},   {-1e-6, 2e-6}, {0, 0.2},   {-0.1, 0.2}, {1.5, 0.15},
+                          {3.1, 0.1},  {-2, 4},       {0, 100},   {-50, 100},  {0, 1000},
+                          {-5e3, 1e4}, {0.001, 0.05}, {-1e4, 1e4}};
   for (const std::string& text : texts) {
     const CompiledFunction f(text.c_str());
     for (const Range& r : ranges) {
@@ -120,7 +123,8 @@ TEST(BoundedScan, RandomFunctionsAndRanges) {
     const std::string text = randomText(rng);
     const CompiledFunction f(text.c_str());
     const double width = std::pow(10.0, -6 + 10 * unit(rng));
-    const double a = centres[rng() % std::size(centres)] + (unit(rng) - 0.5) * std::pow(10.0, -6 + 8 * unit(rng));
+    const double a =
+        centres[rng() % std::size(centres)] + (unit(rng) - 0.5) * std::pow(10.0, -6 + 8 * unit(rng));
     const double h = std::max(kScanStep, width / (500 + 5000 * unit(rng)));
     ASSERT_TRUE(same(plainScan(f, a, a + width, h), byBounds(f, a, a + width, h)))
         << "trial " << trial << ": " << text << " over [" << a << ", " << a + width << "] by " << h;
@@ -141,7 +145,9 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
   BoundedScanFunction f{[&](const double* x, double* v, std::uint8_t* ok, std::size_t n) {
                           for (std::size_t k = 0; k < n; ++k) v[k] = value(x[k]), ok[k] = 1;
                         },
-                        [](double, double to) { return StretchBounds{false, -1.0, to < 0.1 ? -1.0 : 0.0}; }};
+                        [](double, double to) {
+                          return StretchBounds{false, -1.0, to < 0.1 ? -1.0 : 0.0};
+                        }};
   for (bool forMax : {true, false}) {
     BoundedScanFunction g = f;
     if (!forMax) {  // the same mirrored: +0 and -0 swap, and -1 becomes 1
@@ -152,7 +158,8 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
       g.bounds = [](double, double to) { return StretchBounds{false, to < 0.1 ? 1.0 : -0.0, 1.0}; };
     }
     ScanFound found;
-    ASSERT_EQ(boundedScan({a, b, h, WalkDirection::up}, g, found, nullptr, [](double, double) { return false; }, 0),
+    ASSERT_EQ(boundedScan(
+                  {a, b, h, WalkDirection::up}, g, found, nullptr, [](double, double) { return false; }, 0),
               ScanOutcome::found);
     const double extreme = forMax ? found.max : found.min;
     EXPECT_EQ(bits(extreme), bits(forMax ? 0.0 : -0.0)) << (forMax ? "max" : "min");
@@ -167,14 +174,19 @@ TEST(BoundedScan, StopsGivesUpAndLeavesShortWalks) {
   const WalkRange range{0, 100, kScanStep, WalkDirection::up};
   ScanFound found;
   int calls = 0;
-  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, [&](double) { return ++calls < 3; },
-                        [](double, double) { return false; }, 0),
+  EXPECT_EQ(boundedScan(
+                range, boundedScanOf(f), found, [&](double) { return ++calls < 3; },
+                [](double, double) { return false; }, 0),
             ScanOutcome::stopped);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, nullptr, [](double, double) { return true; }, 0),
+  EXPECT_EQ(boundedScan(
+                range, boundedScanOf(f), found, nullptr, [](double, double) { return true; }, 0),
             ScanOutcome::unfinished);
   BoundedScanFunction never{[](const double*, double*, std::uint8_t*, std::size_t) { FAIL() << "evaluated"; },
-                            [](double, double) -> StretchBounds { ADD_FAILURE() << "bounded"; return {}; }};
+                            [](double, double) -> StretchBounds {
+                              ADD_FAILURE() << "bounded";
+                              return {};
+                            }};
   EXPECT_EQ(boundedScan(range, never, found, nullptr, nullptr, 100000002), ScanOutcome::unfinished);
 }
 
