@@ -160,7 +160,8 @@ int main() {
     return 0;
   }
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  for (const auto& [width, limit] : {std::pair{1.0, 50.0}, std::pair{10.0, 250.0}}) {
+  // One frame at 60 Hz each.
+  for (const auto& [width, limit] : {std::pair{1.0, 16.0}, std::pair{10.0, 16.0}}) {
     const Figures f = measure(width);
     const std::string target = "<= " + std::to_string(static_cast<int>(limit));
     report("input to presented", width, f.total, target.c_str(), limit);

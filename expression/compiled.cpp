@@ -498,17 +498,31 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
     baseline::run(blk, xs, out, ok, n);
 }
 
+// The registers of a program run on one point: a few in place, more on the heap.
+template <class T>
+class Registers {
+ public:
+  explicit Registers(std::size_t n) {
+    if (n > std::size(few_)) {
+      many_.resize(n);
+      r_ = many_.data();
+    }
+  }
+  Registers(const Registers&) = delete;
+  Registers& operator=(const Registers&) = delete;
+  T& operator[](std::size_t i) { return r_[i]; }
+
+ private:
+  T few_[16];
+  std::vector<T> many_;
+  T* r_ = few_;
+};
+
 // One point: the same program with a number per register instead of a block. The block
 // path with a block of one point costs up to twice as much per point (a kernel call and its
 // loop per operation), and the plotter draws point by point.
 double runOne(const Block& blk, double x, bool* ok) {
-  double few[16];
-  std::vector<double> many;
-  double* r = few;
-  if (blk.registers > 16) {
-    many.resize(blk.registers);
-    r = many.data();
-  }
+  Registers<double> r(blk.registers);
   r[kRegX] = x;
   bool pass = !blk.never;
   for (const Instr& in : blk.code) {
@@ -535,6 +549,48 @@ double runOne(const Block& blk, double x, bool* ok) {
   if (ok) *ok = pass;
   if (!blk.hasValue) return 0;
   return blk.value.constant ? blk.value.c : r[blk.value.reg];
+}
+
+// The program `both` on intervals: each word by its row's generic operation, each operator
+// and check in its interval form.
+CompiledFunction::Bounds runBounds(const Block& blk, const interval::Interval& x) {
+  using interval::Interval, interval::Verdict;
+  Registers<Interval> r(blk.registers);
+  auto operand = [&](const Operand& o) { return o.constant ? Interval(o.c) : r[o.reg]; };
+  r[kRegX] = x;
+  Verdict pass = blk.never ? Verdict::none : Verdict::all;
+  for (const Instr& in : blk.code) {
+    switch (in.code) {
+      case Instr::Unary:
+        r[in.dst] = words::apply(in.word.word, r[in.a.reg], in.word.d);
+        break;
+      case Instr::SinCos: {
+        const Interval a = r[in.a.reg];
+        r[in.dst] = words::apply(words::kSine, a, 0);
+        r[in.dst2] = words::apply(words::kCosine, a, 0);
+        break;
+      }
+      case Instr::Binary: {
+        const Interval a = operand(in.a), b = operand(in.b);
+        // A power that is not whole (the usual notation's pow) has no enclosure here: it
+        // may be anything, so bounds never pass over its points.
+        r[in.dst] = in.op == '+'   ? a + b
+                    : in.op == '-' ? a - b
+                    : in.op == '*' ? a * b
+                    : in.op == '/' ? a / b
+                                   : Interval(-interval::kInf, interval::kInf, true);
+        break;
+      }
+      case Instr::Check:
+        pass = interval::both(pass, interval::passes(in.rule, r[in.a.reg]));
+        break;
+      case Instr::PowerCheck:
+        pass = interval::both(pass, Verdict::maybe);
+        break;
+    }
+  }
+  if (!blk.hasValue) return {Interval(0.0), pass};
+  return {blk.value.constant ? Interval(blk.value.c) : r[blk.value.reg], pass};
 }
 
 }  // namespace
@@ -657,6 +713,10 @@ void CompiledFunction::validDirectMany(const double* xs, std::uint8_t* ok, std::
     return;
   }
   run(b, xs, nullptr, ok, n);
+}
+
+CompiledFunction::Bounds CompiledFunction::bounds(double lo, double hi) const {
+  return runBounds(program_->both, interval::Interval(lo, hi));
 }
 
 void CompiledFunction::valuesAndValidNested(const double* xs, double* out, std::uint8_t* ok,

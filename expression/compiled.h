@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "expression/interval.h"
+
 namespace standard {
 class Formula;
 }
@@ -37,6 +39,14 @@ class CompiledFunction {
   // The value and the nested domain answer together, as a plot needs them: the same as
   // values and validNestedMany, with the work they share done once.
   void valuesAndValidNested(const double* xs, double* out, std::uint8_t* ok, std::size_t n) const;
+
+  // What value and validNested can give at any double of [lo, hi]: an interval holding
+  // every value, and whether every point, none or some pass the nested domain check.
+  struct Bounds {
+    interval::Interval value;
+    interval::Verdict nested;
+  };
+  Bounds bounds(double lo, double hi) const;
 
  private:
   struct Program;

@@ -15,6 +15,7 @@
 #include "expression/compiled.h"
 #include "plotter/explore.h"
 #include "plotter/frame.h"
+#include "sampling/bounded_scan.h"
 #include "sampling/limits.h"
 #include "sampling/walk.h"
 
@@ -130,8 +131,8 @@ bool plotDefined(const CompiledFunction& f, double t, double& val) {
   return std::isfinite(val);
 }
 
-bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
-               const ScanGoOn& goOn) {
+bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
+                    const ScanGoOn& goOn) {
   // Both scans in one walk: the extremes scan starts at the first defined point and goes on
   // by the same additions of the step, so its points are the first scan's from there on.
   // Each piece of the walk is worked out on any core down to one record: its first defined
@@ -184,6 +185,37 @@ bool scanRange(const CompiledFunction& f, double a, double b, double& j, double&
   min = lo;
   max = hi;
   return true;
+}
+
+BoundedScanFunction boundedScanOf(const CompiledFunction& f) {
+  return {[&f](const double* xs, double* v, std::uint8_t* ok, std::size_t n) {
+            f.valuesAndValidNested(xs, v, ok, n);
+          },
+          [&f](double from, double to) {
+            const CompiledFunction::Bounds b = f.bounds(from, to);
+            return StretchBounds{b.nested == interval::Verdict::none || b.value.neverFinite(), b.value.lo,
+                                 b.value.hi};
+          }};
+}
+
+bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
+               const ScanGoOn& goOn) {
+  // The scans by bounds first: the same answers, mostly from a few of the points. Where they
+  // do not pay (short ranges, functions that swing at every point), over every point.
+  ScanFound found;
+  switch (boundedScan({a, b, kScanStep, WalkDirection::up}, boundedScanOf(f), found, goOn)) {
+    case ScanOutcome::found:
+      j = found.j;
+      min = found.min;
+      max = found.max;
+      return true;
+    case ScanOutcome::none:
+    case ScanOutcome::stopped:
+      return false;
+    case ScanOutcome::unfinished:
+      break;
+  }
+  return scanEveryPoint(f, a, b, j, min, max, goOn);
 }
 
 namespace {

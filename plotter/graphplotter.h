@@ -43,8 +43,18 @@ using ScanGoOn = std::function<bool(double done)>;
 // from j on. A point counts as defined when the nested domain check passes and the
 // value is a finite number. Returns false, touching nothing, when no point is defined
 // (or goOn stopped the scan). Long scans show a progress line on standard error.
+// The answers are those of evaluating every point, bit for bit; the function's bounds over
+// stretches of the range (boundedScanOf) spare most of the points where they can.
 bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
                const ScanGoOn& goOn = nullptr);
+
+// The same answers from every point of the range, on every usable core.
+bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
+                    const ScanGoOn& goOn = nullptr);
+
+// The function as the scan by bounds takes it (sampling/bounded_scan.h).
+struct BoundedScanFunction;
+BoundedScanFunction boundedScanOf(const CompiledFunction& f);
 
 // A plot: the range as typed and what the scans found in it.
 struct PlotView {

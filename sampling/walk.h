@@ -43,6 +43,7 @@
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 inline constexpr std::size_t kWalkPiece = 2048;  // points per piece of work
 
@@ -67,6 +68,41 @@ class WalkPoints {
   bool up_;
   bool byRuns_;
   bool over_ = false;
+};
+
+// The run of points from x when adding step (signed: negative walks down): within x's
+// binade, strictly, the points x, x + step, ... are x + j * d with one d (see walk.cpp). d is
+// 0 where they are not (zero, subnormal x, a step halfway between two doubles of the binade):
+// there the points go one at a time.
+struct Run {
+  double d = 0;
+  double below = 0, above = 0;  // the binade's ends on x's side of zero
+  bool inside(double v) const { return v > below && v < above; }
+};
+Run runFrom(double x, double step);
+
+// The points of a walk by their index, without making the ones before: the point with index
+// k is the walk's k-th point (from 0), bit for bit. The walk's runs of points, laid end to end:
+// within each, the points are x + j * d, so one is found by a search over the runs. Made only
+// for walks that go by runs (made() tells); a range of up to 2^30 in size has some hundreds.
+class WalkGrid {
+ public:
+  explicit WalkGrid(const WalkRange& range);
+  bool made() const { return made_; }
+  std::uint64_t size() const { return size_; }  // the number of points
+  double at(std::uint64_t k) const;             // k < size()
+  // xs[i] = at(k + i) for i < n (k + n <= size()).
+  void fill(std::uint64_t k, double* xs, std::size_t n) const;
+
+ private:
+  struct Segment {
+    std::uint64_t first;  // the index of its first point
+    double x, d;          // its first point, and the distance between its points (0: one point)
+  };
+  std::vector<Segment> segments_;
+  std::uint64_t size_ = 0;
+  bool up_;
+  bool made_ = false;
 };
 
 // The cores this process may run on (its affinity mask), at least 1.

@@ -121,9 +121,10 @@ expect_eq "nothing more on standard output" "$(cat "$E2E_TMP/out")" "$PROMPTS"
 APP_PID=
 
 # During a scan that would take hours (28 notches out from [0, 1]: a range 2^28 wide, 10^6
-# points per unit), the window answers: it shows the scan's progress, and the close button,
-# Escape and a click each end the program at once with status 0.
-printf 'sin(\n0 1\n' >"$E2E_TMP/short.in"
+# points per unit, of a function that swings at every point there, so that its bounds spare
+# none), the window answers: it shows the scan's progress, and the close button, Escape and
+# a click each end the program at once with status 0.
+printf 'sin(^4(+cos(^4(\n0 1\n' >"$E2E_TMP/short.in"
 long_scan() {  # long_scan NAME: the program started and its last scan running; sets WID
   launch "$plotpad" "$E2E_TMP/short.in"
   WID=$(find_window "$APP_PID" "Simplecpp Canvas" 60) || e2e_die "$1: no window"

@@ -11,8 +11,11 @@ plotpad=$(realpath "$1")
 calcpad=$(realpath "$2")
 start_xvfb  # plotpad opens its window after the scan
 
-# About 8e8 points each, 5 s or so here on two cores.
-PLOT_ANSWERS=$'sin(\n0 800\n'
+# About 5 s or so each here on two cores: the integral 1e9 points, the plot 1e8 points of a
+# function that swings at every point, so that its bounds spare none of them.
+PLOT_FUNCTION='sin(^4(+cos(^4('
+PLOT_RANGE='10 110'
+PLOT_ANSWERS="$PLOT_FUNCTION"$'\n'"$PLOT_RANGE"$'\n'
 INTEGRAL_ANSWERS=$'0\nsin(\n0\n100\n'
 PROMPTS="ENTER THE EQUATION: Enter the range: "
 
@@ -54,10 +57,11 @@ expect_eq "plotpad, piped: screen at the end" "$(screen)" "${PROMPTS% }"
 # Answers typed, each after its prompt.
 show "'$plotpad'"
 check "plotpad, typed: first prompt" wait_screen '^ENTER THE EQUATION:'
-tmx send-keys -t e2e:run 'sin(' Enter
+tmx send-keys -t e2e:run -l "$PLOT_FUNCTION"
+tmx send-keys -t e2e:run Enter
 check "plotpad, typed: second prompt" wait_screen '^Enter the range:'
-tmx send-keys -t e2e:run '0 800' Enter
-typed=$'ENTER THE EQUATION: sin(\nEnter the range: 0 800'
+tmx send-keys -t e2e:run "$PLOT_RANGE" Enter
+typed="ENTER THE EQUATION: $PLOT_FUNCTION"$'\n'"Enter the range: $PLOT_RANGE"
 during "plotpad, typed" "$typed"
 wid=$(wait_window) || e2e_die "plotpad opened no window; screen: $(screen)"
 expect_eq "plotpad, typed: screen after the scan" "$(screen)" "$typed"

@@ -11,7 +11,8 @@ plotpad=$(realpath "$1")
 cd "$E2E_TMP" || e2e_die "no temporary folder"
 
 PROMPTS="ENTER THE EQUATION: Enter the range: "
-printf 'sin(\n0 20000\n' >"$E2E_TMP/answers"  # 2e10 points
+# 2e10 points of a function that swings at every point: its bounds spare none of them.
+printf 'sin(^4(+cos(^4(\n1000 21000\n' >"$E2E_TMP/answers"
 
 start_terminal 30
 

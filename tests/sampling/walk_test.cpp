@@ -276,3 +276,60 @@ TEST(OrderedWalk, EndsWhereAddingTheStepNoLongerMovesThePoint) {
 }
 
 }  // namespace
+
+// The grid's points by index against the plain loop's, streamed: at(k) for a spread of k,
+// fill for all of them in pieces.
+void expectGridIsTheLoop(double a, double b, double h, WalkDirection dir) {
+  const WalkGrid grid({a, b, h, dir});
+  ASSERT_TRUE(grid.made()) << a << " to " << b << " by " << h;
+  std::vector<double> piece(1000);
+  std::uint64_t k = 0;
+  std::size_t used = 0, have = 0;
+  auto check = [&](double x) {
+    if (used == have) {
+      have = std::size_t(std::min<std::uint64_t>(piece.size(), grid.size() - std::min(grid.size(), k)));
+      ASSERT_GT(have, 0u) << "the grid ends before the loop at " << x;
+      grid.fill(k, piece.data(), have);
+      used = 0;
+    }
+    ASSERT_EQ(bits(piece[used]), bits(x)) << "point " << k << " of " << a << " to " << b << " by " << h;
+    if (k % 997 == 0) {
+      ASSERT_EQ(bits(grid.at(k)), bits(x)) << "point " << k;
+    }
+    ++used;
+    ++k;
+  };
+  const double step = dir == WalkDirection::up ? h : -h;
+  for (double x = a; dir == WalkDirection::up ? x <= b : x >= b; x = x + step) {
+    check(x);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  ASSERT_EQ(grid.size(), k) << a << " to " << b << " by " << h;
+}
+
+TEST(WalkGrid, PointsByIndexAreTheLoops) {
+  std::mt19937_64 random(2929);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double zeros[] = {0.0, -0.0, kTiny, -kTiny, kSubnormal, -kSubnormal};
+  for (int trial = 0; trial < 300; ++trial) {
+    const double scale = std::pow(10.0, -9 + 15 * unit(random));
+    double start = (unit(random) < 0.5 ? -1 : 1) * scale * unit(random);
+    if (trial % 10 < 3) start = zeros[trial / 10 % std::size(zeros)];
+    const double step = std::pow(10.0, -9 + 8 * unit(random));
+    const double length = step * 40000 * unit(random);
+    const WalkDirection dir = trial % 2 ? WalkDirection::up : WalkDirection::down;
+    if (!WalkGrid({start, start, step, dir}).made()) continue;
+    expectGridIsTheLoop(start, dir == WalkDirection::up ? start + length : start - length, step, dir);
+  }
+  // The plotter's step over binade edges, zero and the halfway binade [2^-19, 2^-18).
+  expectGridIsTheLoop(-3, 3, 1e-6, WalkDirection::up);
+  expectGridIsTheLoop(0x1p29 - 10, 0x1p29 + 10, 1e-6, WalkDirection::up);
+  expectGridIsTheLoop(-1e-3, 1e-3, 1e-6, WalkDirection::down);
+  expectGridIsTheLoop(-1 - 1e-12, -1 + 1e-12, 0x1.8p-52, WalkDirection::up);
+}
+
+// Where the walk would go point by point, no grid is made.
+TEST(WalkGrid, NotMadeWhereTheStepIsBelowTheSpacing) {
+  EXPECT_FALSE(WalkGrid({0x1p52, 0x1p52 + 10, 0.5, WalkDirection::up}).made());
+  EXPECT_FALSE(WalkGrid({0, 1, std::numeric_limits<double>::infinity(), WalkDirection::up}).made());
+}

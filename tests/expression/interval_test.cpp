@@ -1,0 +1,128 @@
+// The intervals of a compiled function hold what its double evaluation gives at every point
+// of the range they were taken over, for every word and combinations of them, and the
+// domain verdicts agree with the point checks.
+#include "expression/interval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "expression/compiled.h"
+#include "tests/expression/word_texts.h"
+
+namespace {
+
+using interval::Interval, interval::Verdict;
+
+// Every word alone (word_texts.h), and words in chains and joined by operators.
+const std::vector<std::string> kCombinations = {
+    "log(sin(",
+    "sr(cos(",
+    "e^(sin(",
+    "3*sin(+2*cos(-^2(",
+    "tan(^2(",
+    "sin(^_1(",
+    "1/sin(",
+    "sin(-cos(",
+    "log(mod(",
+    "sr(-^2(",
+    "e^(/log(",
+    "log(-3",
+    "^_2(sin(*8",
+    "cot(e^(",
+    "csc(log(",
+    "sec(sr(",
+    "tan(*tan(",
+    "x",
+    "",
+    "sin(3log(",
+    "^3(tan(",
+    "e^(e^(",
+    "log(log(",
+    "sr(sr(",
+    "^9(-^8(",
+    "mod(sin(/^_1(",
+    "0/0",
+    "e^(^2(",
+    "cos(^4(",
+    "sin(e^(",
+    "2-sin(*e^(-^_3(",
+    "^0(log(",
+    "^_0(",
+    "log(tan(",
+    "5{sin(",
+};
+
+// Ranges about places where words change: 0, the poles and whole multiples of 1.57, large
+// arguments; widths from one point to 1e4.
+Interval someRange(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double centres[] = {0, 1e-6, -1e-6, 1.57, -3.14, 4.71, 3.14159265358979,
+                            1, -1,   10,    700,  1e4,   -5e3, 1e6};
+  const double c =
+      centres[rng() % std::size(centres)] + (unit(rng) - 0.5) * std::pow(10.0, -7 + 8 * unit(rng));
+  const double w = rng() % 8 == 0 ? 0 : std::pow(10.0, -9 + 13 * unit(rng));
+  return {c - w / 2, c + w / 2};
+}
+
+TEST(IntervalTest, EnclosesEveryWordAndCombinationAtManyPoints) {
+  std::vector<std::string> texts = kCombinations;
+  for (const std::string& w : wordtexts::everyWord("0123456789")) texts.push_back(w);
+  std::mt19937_64 rng(29);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (const std::string& text : texts) {
+    const CompiledFunction f(text.c_str());
+    for (int r = 0; r < 300; ++r) {
+      const Interval x = someRange(rng);
+      const CompiledFunction::Bounds b = f.bounds(x.lo, x.hi);
+      for (int k = 0; k < 60; ++k) {
+        double t = k == 0 ? x.lo : k == 1 ? x.hi : x.lo + (x.hi - x.lo) * unit(rng);
+        if (k >= 2 && k < 10) t = x.lo + (k - 2) * 1e-6;  // grid points near the start
+        if (!(t >= x.lo && t <= x.hi)) continue;
+        const double v = f.value(t);
+        const bool ok = f.validNested(t);
+        ASSERT_TRUE(b.value.holds(v))
+            << text << " at " << t << " in [" << x.lo << ", " << x.hi << "]: " << v << " outside ["
+            << b.value.lo << ", " << b.value.hi << "]" << (b.value.nan ? " or NaN" : "");
+        if (b.nested != Verdict::maybe) {
+          ASSERT_EQ(ok, b.nested == Verdict::all) << text << " at " << t;
+        }
+      }
+    }
+  }
+}
+
+// Where bounds can be sharp, they are: a proof that most of a range cannot hold an extreme
+// rests on it.
+TEST(IntervalTest, BoundsAreNarrowWhereTheFunctionIsSmooth) {
+  struct Case {
+    const char* text;
+    double lo, hi;
+    double within;  // the bounds' width at most
+    Verdict nested;
+  };
+  const Case cases[] = {
+      {"sin(", 0.1, 0.2, 0.11, Verdict::all},
+      {"sin(", 1.5, 1.7, 0.02, Verdict::all},
+      {"log(sin(", 0.1, 0.2, 0.71, Verdict::all},
+      {"log(sin(", 3.2, 6.2, 0, Verdict::none},
+      {"sr(", -2, -1, 0, Verdict::none},
+      {"^2(", -1, 2, 4, Verdict::all},
+      {"tan(", -1, 1, 3.2, Verdict::all},
+      {"e^(sin(", 0, 1e-3, 2e-3, Verdict::all},
+      {"3*sin(+2*cos(-^2(", 0, 1e-3, 1e-2, Verdict::all},
+  };
+  for (const Case& c : cases) {
+    const CompiledFunction::Bounds b = CompiledFunction(c.text).bounds(c.lo, c.hi);
+    EXPECT_EQ(b.nested, c.nested) << c.text;
+    if (c.nested != Verdict::none) {
+      EXPECT_LE(b.value.hi - b.value.lo, c.within) << c.text;
+    }
+  }
+}
+
+}  // namespace
