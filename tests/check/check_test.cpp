@@ -330,7 +330,7 @@ TEST(Causes, NamedOnTheExamples) {
   EXPECT_TRUE(
       hasLine(check::checkIntegral("log(", 0, 0, 1, "Definite integral between the limits 0 and 1 is -inf\n"),
               "cause: a sample point lies on a pole or outside the domain at x = 0"));
-  EXPECT_TRUE(hasLine(check::checkDerivative("tan(", 1.57), "whole multiples of 1.57"));
+  EXPECT_TRUE(hasLine(check::checkDerivative("tan(", 1.57), "a whole multiple of 1.57"));
   EXPECT_TRUE(
       hasLine(check::checkDerivative("mod(", 0), "the tool agrees: there is no derivative here: a corner"));
 }
