@@ -11,6 +11,19 @@ double Ball::radius() const {
   return mag_get_d(arb_radref(acb_realref(v_)));
 }
 
+double Ball::logMagnitude() const {
+  arb_t a;
+  arb_init(a);
+  arb_abs(a, acb_realref(v_));
+  double out = -std::numeric_limits<double>::infinity();
+  if (!arb_is_zero(a)) {
+    arb_log(a, a, precision());
+    out = arf_get_d(arb_midref(a), ARF_RND_NEAR);
+  }
+  arb_clear(a);
+  return out;
+}
+
 namespace {
 
 // The decimal of %.*e with n significant digits of m, when it lies in the ball w.

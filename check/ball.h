@@ -5,16 +5,20 @@
 // outside a word's domain, a corner or an edge of the domain inside the ball) the result
 // is not finite, and the check says it cannot decide there.
 //
-// The functions of the words are taken as analytic: the square root and the logarithm
-// refuse a ball that touches their cut (0 and the negative numbers) and the modulus one
-// that touches the imaginary axis. On a real point in the domain that changes nothing; on
-// a complex ball it is what the integrator needs to bound a rule's error.
+// The functions of the words are taken as analytic unless a scope says otherwise: the
+// square root and the logarithm refuse a ball that touches their cut (0 and the negative
+// numbers) and the modulus one that touches the imaginary axis. On a real point in the
+// domain that changes nothing; on a complex ball it is what the integrator needs to bound
+// a rule's error.
 #pragma once
 
 #include <acb.h>
 
 #include <string>
 #include <utility>
+
+#include "expression/reading.h"
+#include "expression/words.h"
 
 namespace check {
 
@@ -35,6 +39,23 @@ class Ball {
 
    private:
     long old_;
+  };
+
+  // Whether the words' functions are taken as analytic (the default), or as the pointwise
+  // real functions, whose enclosure over a ball may cross a corner or an edge.
+  static bool& analyticWords() {
+    thread_local bool on = true;
+    return on;
+  }
+  class Pointwise {
+   public:
+    explicit Pointwise(bool pointwise) : old_(analyticWords()) { analyticWords() = !pointwise; }
+    ~Pointwise() { analyticWords() = old_; }
+    Pointwise(const Pointwise&) = delete;
+    Pointwise& operator=(const Pointwise&) = delete;
+
+   private:
+    bool old_;
   };
 
   Ball() { acb_init(v_); }
@@ -69,6 +90,24 @@ class Ball {
   bool exact() const { return acb_is_exact(v_) != 0; }
   // Does the ball hold 0?
   bool holdsZero() const { return acb_contains_zero(v_) != 0; }
+  // The ball's midpoint, as an exact ball, and the ball times 2^e (exact).
+  Ball midpoint() const {
+    Ball r;
+    acb_get_mid(r.v_, v_);
+    return r;
+  }
+  Ball scaled(long e) const {
+    Ball r;
+    acb_mul_2exp_si(r.v_, v_, e);
+    return r;
+  }
+  static Ball pi() {
+    Ball r;
+    acb_const_pi(r.v_, precision());
+    return r;
+  }
+  // ln |real part| as a double (the ball may lie far beyond the double's range); -inf at 0.
+  double logMagnitude() const;
   // The real midpoint, rounded to the nearest double.
   double mid() const { return arf_get_d(arb_midref(acb_realref(v_)), ARF_RND_NEAR); }
   // An upper bound of the radius of the real part (infinite when not finite).
@@ -111,7 +150,7 @@ class Ball {
   template <class F>
   static Ball analytic(const Ball& a, F f) {
     Ball r;
-    f(r.v_, a.v_, 1, precision());
+    f(r.v_, a.v_, analyticWords() ? 1 : 0, precision());
     return r;
   }
 
@@ -159,3 +198,20 @@ struct Jet {
 std::string shortestInside(const Ball& b);
 
 }  // namespace check
+
+namespace reading {
+
+// Over balls, the cotangent is cos/sin rather than 1/tan: the same function, but analytic
+// where tan has its poles, so that an enclosure across pi/2 stays finite.
+template <>
+struct Arithmetic<check::Ball> {
+  using Ball = check::Ball;
+  static Ball word(std::size_t row, const Ball& a, int d) {
+    return row == words::kCotangent ? cos(a) / sin(a) : words::apply(row, a, d);
+  }
+  static Ball join(char op, const Ball& a, const Ball& b) {
+    return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+  }
+};
+
+}  // namespace reading

@@ -120,11 +120,6 @@ DerivativeReference referenceOf(const Reader& f, double x) {
 constexpr double kStep = 1e-05;       // the differentiator's step
 constexpr double kTolerance = 0.001;  // and its test of the two quotients
 
-// Does a prediction account for a gap: the same sign and within a factor of 2?
-bool accounts(double predicted, double gap) {
-  return gap != 0 && predicted / gap >= 0.5 && predicted / gap <= 2;
-}
-
 // The word whose domain rule the nested test asks in one term: the outermost word, against
 // the value of the chain inside it, each piece between two "(" evaluated in turn.
 struct Refusal {

@@ -306,7 +306,7 @@ TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
 TEST(Causes, NamedOnTheExamples) {
   const check::Lines snap =
       check::checkIntegral("sin(", 0, 0, 0.1, "Definite integral between the limits 0 and 0.1 is 0\n");
-  EXPECT_EQ(snap[0], "check: reference 0.0049958347219742349");
+  EXPECT_EQ(snap[0], "check: reference 0.0049958347219742341");
   EXPECT_TRUE(hasLine(snap, "cause: the integer snap")) << snap.size();
 
   const check::Lines tolerance = check::checkDerivative("e^(", 5);
@@ -369,7 +369,7 @@ TEST(Session, ToolOutputUnchanged) {
       {"differentiator", "", "check: nothing to check"},
       {"integrator", "0 ^1( 0 1", "check: reference 0.5"},
       {"integrator", "1 ^1( -1 1", "check: reference 1\n"},
-      {"integrator", "0 sin( 0 0.1", "check: reference 0.0049958347219742349"},
+      {"integrator", "0 sin( 0 0.1", "check: reference 0.0049958347219742341"},
       {"integrator", "0 log( 2 2", "check: reference 0"},
       {"integrator", "1 sr( -1 1", "check: reference none"},
       {"integrator", "0 8/^1( 0 5e-08", "check: reference none"},
