@@ -123,7 +123,7 @@ class Integrand {
   }
   // Site k in balls, with its value and slope, and its break values.
   std::optional<std::pair<Jet, Site>> siteJet(const Ball& x, std::size_t k) const {
-    budget_.spend(cost_ * Budget::kBallFactor * 2);
+    budget_.spend(cost_ * Budget::kBallFactor * 2 * std::max(1L, Ball::precision() / 128));
     std::optional<std::pair<Jet, Site>> out;
     std::size_t seen = 0;
     auto add = [&](const Jet& a, double base, double period, bool kink) {
@@ -336,7 +336,7 @@ Breaks findBreaks(const Integrand& f, double lo, double hi) {
 // where the argument meets the break value exactly at the double.
 Ball refineBreak(const Integrand& f, double b, std::size_t k) {
   Ball s(b);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 8; ++i) {  // Newton's method doubles the bits at each step: 53, 106, ... 6784
     const std::optional<std::pair<Jet, Site>> site = f.siteJet(s, k);
     if (!site) break;
     const auto& [a, kind] = *site;
@@ -534,6 +534,12 @@ IntegralReference integralReference(const char* text, double ll, double ul, bool
   for (std::size_t j = 0; j < n; ++j) {
     const double x = breaks.at[j];
     point[j] = Ball(x);
+    if (budget.exhausted()) {
+      r.undecided = true;
+      r.why = "the work limit was reached before the check could tell how the function grows at each of its " +
+              std::to_string(n - 2) + " break points";
+      return r;
+    }
     if (breaks.kinkOnly[j]) {
       fromLeft[j].atPoint = fromRight[j].atPoint = fromLeft[j].decided = fromRight[j].decided = true;
       continue;
@@ -641,7 +647,7 @@ double printRounding(double v) {
 Lines trustLines(const IntegralReference& ref) {
   Lines out;
   if (!ref.value) {
-    if (ref.searchIncomplete)
+    if (ref.searchIncomplete && !ref.undecided)
       out.push_back(
           "check: the function breaks at more points than the check could look at within its work limit; "
           "one of those it looked at settles that the integral has no value");
