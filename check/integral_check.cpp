@@ -793,10 +793,12 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
     return out;
   }
   if (std::fabs(gap) <= hidden && std::fabs(gap) <= ref.error) return out;
-  const double sampled = walk.last == ul;
+  // The walk samples the upper limit when its last point lies on it but for the drift of
+  // the repeated additions.
+  const bool sampled = std::fabs(walk.last - ul) <= 1e-3 * kStep;
   const std::string endFigure =
-      sampled ? "the walk samples the upper limit itself, so its sum is off by about h/2*(f(a) + f(b)) = " +
-                    six(kStep / 2 * (fl + fu))
+      sampled ? "the walk samples the upper limit (its last point is " + exact(walk.last) +
+                    "), so its sum is off by about h/2*(f(a) + f(b)) = " + six(kStep / 2 * (fl + fu))
               : "its last sample point is " + exact(walk.last) + ", so its sum is off by about h/2*(f(a) - f(b)) + "
                 "h*f(b)*(last + h - b)/h = " + six(fromEnds);
   const std::string figures = "the sum predicted from the walk is " + six(sum) + ", off by " + six(sum - v);

@@ -419,7 +419,7 @@ TEST(IntegralCheck, ConvergenceAndTheWalk) {
       {"^_1(*^1(", 0, -1, 1, none, "", ""},  // (1/x)*x: 1 but at 0, where it is undefined
       {"cos(^1(", 1, 5000000, 5000000.3, 0.026898022768980300, "", ""},
       {"9", 0, 0, 0.01, 0.09, "Definite integral between the limits 0 and 0.01 is 0.0900009\n",
-       "check: cause: the fixed step h = 1e-07: the walk samples the upper limit itself"},
+       "check: cause: the fixed step h = 1e-07: the walk samples the upper limit"},
       {"1", 0, 536870912, 536870913, 1, "Definite integral between the limits 536870912 and 536870913 is 0.838861\n",
        "check: cause: steps rounded at large limits"},
   };
