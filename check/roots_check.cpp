@@ -66,7 +66,7 @@ std::optional<std::vector<Root>> certifiedRoots(std::vector<double> k) {
   }
   acb_ptr roots = _acb_vec_init(degree);
   std::optional<std::vector<Root>> out;
-  for (slong prec = 128; prec <= 8192 && !out; prec *= 2) {
+  for (slong prec = 128; prec <= 4096 && !out; prec *= 2) {
     if (acb_poly_find_roots(roots, p, nullptr, 0, prec) < degree) continue;
     if (!acb_poly_validate_real_roots(roots, p, prec)) continue;
     bool narrow = true;
@@ -100,9 +100,17 @@ std::optional<std::vector<Root>> certifiedRoots(std::vector<double> k) {
   return out;
 }
 
+// Has the polynomial a multiple root: is its discriminant 0? Exact in the wide arithmetic,
+// whose products of four doubles lose no digit.
+bool multipleRoot(const std::vector<double>& k) {
+  if (k.size() == 3) return Wide(k[1]) * k[1] - Wide(4) * k[0] * k[2] == 0;
+  const Wide a = k[0], b = k[1], c = k[2], d = k[3];
+  return 18 * a * b * c * d - 4 * b * b * b * d + b * b * c * c - 4 * a * c * c * c - 27 * a * a * d * d == 0;
+}
+
 std::vector<Root> polynomialRoots(const std::vector<double>& k) {
   std::vector<Root> out;
-  if (const auto certified = certifiedRoots(k)) {
+  if (const auto certified = multipleRoot(k) ? std::nullopt : certifiedRoots(k)) {
     out = *certified;
   } else if (k.size() == 3) {
     pairOf(k[0], k[1], k[2], out);
@@ -189,7 +197,8 @@ Lines checkQuadratic(double a, double b, double c) {
   for (Root r : roots) out.push_back(rootLine(r));
   out.push_back(
       "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
-      "acb_poly_find_roots; a double root in 100-digit arithmetic), rounded to doubles");
+      "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
+      "doubles");
 
   // The tool's own arithmetic.
   const double det = b * b + (-4 * a) * c;
@@ -300,7 +309,8 @@ Lines checkCubic(double a, double b, double c, double d, const std::string& tool
   for (Root r : roots) out.push_back(rootLine(r));
   out.push_back(
       "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
-      "acb_poly_find_roots; a multiple root in 100-digit arithmetic), rounded to doubles");
+      "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
+      "doubles");
   const std::vector<double> printed = printedRoots(toolOutput);
   std::vector<double> real;
   for (Root r : roots)
