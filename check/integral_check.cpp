@@ -492,6 +492,133 @@ Piece integratePiece(const Integrand& f, const Ball& a, const Ball& b, long bits
   return out;
 }
 
+// ---- The reference: the breaks, each one settled, then the quadrature ----
+
+// Why the function has no integral on some piece (undefined or infinite inside it), or "".
+std::string undefinedPiece(const Integrand& f, const Breaks& breaks) {
+  for (std::size_t j = 0; j + 1 < breaks.at.size(); ++j) {
+    const double a = breaks.at[j], b = breaks.at[j + 1];
+    for (double x : {a + (b - a) / 4, a + (b - a) / 2, b - (b - a) / 4}) {
+      const double v = f(x);
+      if (std::isnan(v))
+        return "the function is undefined between " + exact(a) + " and " + exact(b) + " (at x = " + exact(x) +
+               " its value is nan)";
+      if (std::isinf(v)) return "the function is infinite at x = " + exact(x);
+    }
+  }
+  return "";
+}
+
+// Each break point where the function may be unbounded: where it truly lies, and how the
+// function grows toward it from either side.
+struct Settled {
+  std::vector<Ball> point;
+  std::vector<Growth> fromLeft, fromRight;  // toward the point
+  std::string why;                          // when the integral has no value, or it cannot be told
+  bool undecided = false;
+};
+
+std::string divergence(double x, const Growth& g) {
+  const std::string d = x == 0 ? std::string("x") : "x - " + six(x);
+  return "the integral diverges at x = " + exact(x) + ", where the function grows like 1/|" + d + "|" +
+         (std::round(g.p * 1000) != 1000 ? "^" + six(std::round(g.p * 1000) / 1000) : std::string()) +
+         (std::fabs(g.q) > 0.05 ? " times |ln|" + d + "||^" + six(std::round(g.q * 1000) / 1000) : std::string());
+}
+
+Settled settle(const Integrand& f, const Breaks& breaks) {
+  const std::size_t n = breaks.at.size();
+  Settled out{std::vector<Ball>(n), std::vector<Growth>(n), std::vector<Growth>(n), "", false};
+  for (std::size_t j = 0; j < n; ++j) {
+    const double x = breaks.at[j];
+    out.point[j] = Ball(x);
+    if (f.budget().exhausted()) {
+      out.undecided = true;
+      out.why = "the work limit was reached before the check could tell how the function grows at each of its " +
+                std::to_string(n - 2) + " break points";
+      return out;
+    }
+    if (breaks.kinkOnly[j]) {
+      out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
+      continue;
+    }
+    if (breaks.site[j] != kNoSite) {
+      const Ball::Precision bits(512 + 256 + std::max(0, std::ilogb(std::fabs(x) + 1e-300)));
+      out.point[j] = refineBreak(f, x, breaks.site[j]);
+    }
+    for (int side : {-1, 1}) {
+      if ((side < 0 && j == 0) || (side > 0 && j + 1 == n)) continue;
+      const double w = side < 0 ? x - breaks.at[j - 1] : breaks.at[j + 1] - x;
+      Growth& g = side < 0 ? out.fromLeft[j] : out.fromRight[j];
+      g = growth(f, out.point[j], w, side, 64);
+      if (!g.decided) {
+        out.undecided = true;
+        out.why = "the check cannot decide whether the integral converges at x = " + exact(x) +
+                  ": the growth of the function toward it follows no power law it can tell";
+        return out;
+      }
+      if (!g.integrable()) {
+        out.why = divergence(x, g);
+        return out;
+      }
+    }
+  }
+  // The range's ends where the function is finite are taken as they are, however near a pole.
+  for (std::size_t j : {std::size_t(0), n - 1}) {
+    const Ball::Pointwise pointwise(true);
+    if (f.ball(Ball(breaks.at[j])).finite()) out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
+  }
+  return out;
+}
+
+// The tail next to an unbounded end s of a piece of width w: at the nearest cut at which
+// the law holds and its tail is known to 2^-52 of the piece's scale (the farther the cut,
+// the more the integrator must bisect toward the end). Gives the cut.
+Ball tailNext(const Integrand& f, const Ball& s, double w, int side, const Growth& settled, double scale,
+              int& cut) {
+  cut = 0;
+  Ball best;
+  for (int n0 = 8; n0 <= 64; n0 *= 2) {
+    const Growth law = growth(f, s, w, side, n0);
+    if (!law.decided || !law.integrable() || law.residual > 1e-14 * n0) continue;
+    const Ball t = tail(f, s, w, side, law, n0);
+    if (!t.finite()) continue;
+    if (!cut || t.radius() < best.radius()) cut = n0, best = t;
+    if (t.radius() <= 0x1p-52 * std::max(scale, std::fabs(t.mid()))) break;
+  }
+  if (!cut) cut = 64, best = tail(f, s, w, side, settled, cut);
+  return best;
+}
+
+struct Quadrature {
+  Ball total;
+  bool converged = true, tails = false;
+};
+
+// The quadrature, piece by piece, leaving out a tail next to each unbounded end, taken from
+// the power law there.
+Quadrature integrateAll(const Integrand& f, const Breaks& breaks, const Settled& settled) {
+  Quadrature q{Ball(0.0)};
+  for (std::size_t j = 0; j + 1 < breaks.at.size(); ++j) {
+    const double w = breaks.at[j + 1] - breaks.at[j];
+    Ball a = settled.point[j], b = settled.point[j + 1];
+    long bits = 128;
+    for (auto [end, side] : {std::pair{j, 1}, std::pair{j + 1, -1}}) {
+      const Growth& g = side > 0 ? settled.fromRight[end] : settled.fromLeft[end];
+      if (g.bounded()) continue;
+      int cut = 0;
+      q.total = q.total + tailNext(f, settled.point[end], w, side, g, w * std::fabs(f(breaks.at[j] + w / 2)), cut);
+      bits = std::max(bits, bitsBeside(settled.point[end], w, cut));
+      const Ball::Precision precision(bits);
+      (side > 0 ? a : b) = settled.point[end] + Ball(side * w).scaled(-cut);
+      q.tails = true;
+    }
+    const Piece piece = integratePiece(f, a, b, bits);
+    q.converged = q.converged && piece.converged;
+    q.total = q.total + piece.value;
+  }
+  return q;
+}
+
 }  // namespace
 
 IntegralReference integralReference(const char* text, double ll, double ul, bool area) {
@@ -503,125 +630,31 @@ IntegralReference integralReference(const char* text, double ll, double ul, bool
     return r;
   }
   Budget budget(kIntegralUnits);
-  const double lo = std::min(ll, ul), hi = std::max(ll, ul);
   const Integrand f(text, area, budget);
-  const Breaks breaks = findBreaks(f, lo, hi);
+  const Breaks breaks = findBreaks(f, std::min(ll, ul), std::max(ll, ul));
   r.pieces = int(breaks.at.size()) - 1;
   r.searchIncomplete = breaks.incomplete;
   r.unlocatedMayBeSingular = breaks.unlocatedMayBeSingular;
+  r.why = undefinedPiece(f, breaks);
+  if (!r.why.empty()) return r;
+  const Settled settled = settle(f, breaks);
+  r.why = settled.why;
+  r.undecided = settled.undecided;
+  if (!r.why.empty()) return r;
 
-  // Every piece must be defined inside.
-  for (std::size_t j = 0; j + 1 < breaks.at.size(); ++j) {
-    const double a = breaks.at[j], b = breaks.at[j + 1];
-    for (double x : {a + (b - a) / 4, a + (b - a) / 2, b - (b - a) / 4}) {
-      const double v = f(x);
-      if (std::isnan(v)) {
-        r.why = "the function is undefined between " + exact(a) + " and " + exact(b) + " (at x = " + exact(x) +
-                " its value is nan)";
-        return r;
-      }
-      if (std::isinf(v)) {
-        r.why = "the function is infinite at x = " + exact(x);
-        return r;
-      }
-    }
-  }
-  // Each break point where the function may be unbounded: where it truly lies, and how the
-  // function grows toward it from each side.
-  const std::size_t n = breaks.at.size();
-  std::vector<Ball> point(n);
-  std::vector<Growth> fromLeft(n), fromRight(n);  // toward the point, from either side
-  for (std::size_t j = 0; j < n; ++j) {
-    const double x = breaks.at[j];
-    point[j] = Ball(x);
-    if (budget.exhausted()) {
-      r.undecided = true;
-      r.why = "the work limit was reached before the check could tell how the function grows at each of its " +
-              std::to_string(n - 2) + " break points";
-      return r;
-    }
-    if (breaks.kinkOnly[j]) {
-      fromLeft[j].atPoint = fromRight[j].atPoint = fromLeft[j].decided = fromRight[j].decided = true;
-      continue;
-    }
-    if (breaks.site[j] != kNoSite) {
-      const Ball::Precision bits(512 + 256 + std::max(0, std::ilogb(std::fabs(x) + 1e-300)));
-      point[j] = refineBreak(f, x, breaks.site[j]);
-    }
-    for (int side : {-1, 1}) {
-      if ((side < 0 && j == 0) || (side > 0 && j + 1 == n)) continue;
-      const double w = side < 0 ? x - breaks.at[j - 1] : breaks.at[j + 1] - x;
-      Growth& g = side < 0 ? fromLeft[j] : fromRight[j];
-      g = growth(f, point[j], w, side, 64);
-      if (!g.decided) {
-        r.undecided = true;
-        r.why = "the check cannot decide whether the integral converges at x = " + exact(x) +
-                ": the growth of the function toward it follows no power law it can tell";
-        return r;
-      }
-      if (!g.integrable()) {
-        r.why = "the integral diverges at x = " + exact(x) + ", where the function grows like 1/|" +
-                (x == 0 ? std::string("x") : "x - " + six(x)) + "|" +
-                (std::round(g.p * 1000) != 1000 ? "^" + six(std::round(g.p * 1000) / 1000) : std::string()) +
-                (std::fabs(g.q) > 0.05 ? " times |ln|" + (x == 0 ? std::string("x") : "x - " + six(x)) + "||^" +
-                                             six(std::round(g.q * 1000) / 1000)
-                                       : std::string());
-        return r;
-      }
-    }
-  }
-  // The range's ends where the function is finite are taken as they are, however near a pole.
-  for (std::size_t j : {std::size_t(0), n - 1}) {
-    const Ball::Pointwise pointwise(true);
-    if (f.ball(Ball(breaks.at[j])).finite()) fromLeft[j].atPoint = fromRight[j].atPoint = true;
-  }
-
-  // The quadrature, piece by piece, leaving out a tail next to each unbounded end, taken
-  // from the power law there: as wide as the law holds to the double's precision.
-  Ball total(0.0);
-  bool converged = true, tails = false;
-  for (std::size_t j = 0; j + 1 < n; ++j) {
-    const double w = breaks.at[j + 1] - breaks.at[j];
-    Ball a = point[j], b = point[j + 1];
-    long bits = 128;
-    for (auto [end, side] : {std::pair{j, 1}, std::pair{j + 1, -1}}) {
-      if ((side > 0 ? fromRight[end] : fromLeft[end]).bounded()) continue;
-      // The nearest cut at which the law holds and its tail is known to 2^-52 of the piece's
-      // scale (the farther the cut, the more the integrator must bisect toward the end).
-      const double scale = w * std::fabs(f(breaks.at[j] + w / 2));
-      int cut = 0;
-      Ball best;
-      for (int n0 = 8; n0 <= 64; n0 *= 2) {
-        const Growth law = growth(f, point[end], w, side, n0);
-        if (!law.decided || !law.integrable() || law.residual > 1e-14 * n0) continue;
-        const Ball t = tail(f, point[end], w, side, law, n0);
-        if (!t.finite()) continue;
-        if (!cut || t.radius() < best.radius()) cut = n0, best = t;
-        if (t.radius() <= 0x1p-52 * std::max(scale, std::fabs(t.mid()))) break;
-      }
-      if (!cut) cut = 64, best = tail(f, point[end], w, side, side > 0 ? fromRight[end] : fromLeft[end], cut);
-      total = total + best;
-      bits = std::max(bits, bitsBeside(point[end], w, cut));
-      const Ball::Precision precision(bits);
-      (side > 0 ? a : b) = point[end] + Ball(side * w).scaled(-cut);
-      tails = true;
-    }
-    const Piece piece = integratePiece(f, a, b, bits);
-    converged = converged && piece.converged;
-    total = total + piece.value;
-  }
-  if (!total.finite()) {
+  Quadrature q = integrateAll(f, breaks, settled);
+  if (!q.total.finite()) {
     r.undecided = true;
     r.why = "the check cannot decide: the integrator could not bound the function on every piece";
     return r;
   }
-  if (!area && ul < ll) total = -total;
-  r.value = total.mid();
-  r.error = total.radius();
-  r.shown = shortestInside(total);
-  r.exhausted = !converged;
+  if (!area && ul < ll) q.total = -q.total;
+  r.value = q.total.mid();
+  r.error = q.total.radius();
+  r.shown = shortestInside(q.total);
+  r.exhausted = !q.converged;
   r.method = "Arb's integrator (Gauss-Legendre with proven error bounds, in 128-bit or wider balls)";
-  if (tails) r.method += ", a tail next to each integrable singular end bounded from the singularity's order";
+  if (q.tails) r.method += ", a tail next to each integrable singular end bounded from the singularity's order";
   r.method += ", over " + std::to_string(r.pieces) + " piece(s)";
   return r;
 }
