@@ -12,6 +12,8 @@
 
 #include <acb_poly.h>
 
+#include "check/ball.h"
+
 namespace check {
 
 namespace {
@@ -156,11 +158,13 @@ std::vector<Root> polynomialRoots(const std::vector<double>& k) {
 }
 
 std::string rootLine(Root r) {
+  // Each part as the shortest decimal that reads back as its double: 1e-05, not
+  // 1.0000000000000001e-05; 0, never -0.
   std::string s = "check: root ";
-  s += exact(r.real());
+  s += shortestInside(Ball(r.real()));
   if (r.imag() != 0) {
     s += r.imag() > 0 ? '+' : '-';
-    s += exact(std::fabs(r.imag()));
+    s += shortestInside(Ball(std::fabs(r.imag())));
     s += 'i';
   }
   return s;
