@@ -396,6 +396,16 @@ Growth growth(const Integrand& f, const Ball& s, double w, int direction, int n0
       return g;
     }
   }
+  // Faster than any power (e^(1/d)): the slope of logf against u grows from point to point
+  // without bound; slower (e^(-1/d)) the other way.
+  double slope[3];
+  for (int i = 0; i < 3; ++i) slope[i] = (logf[i + 1] - logf[i]) / (u[i + 1] - u[i]);
+  for (double sign : {1.0, -1.0})
+    if (sign * slope[0] > 1 && sign * slope[1] > 1.5 * sign * slope[0] && sign * slope[2] > 1.5 * sign * slope[1]) {
+      g.decided = true;
+      g.p = sign * std::numeric_limits<double>::infinity();
+      return g;
+    }
   // logf = c + p u + q ln u through the first three, solved by elimination.
   const double l0 = std::log(u[0]), l1 = std::log(u[1]), l2 = std::log(u[2]);
   const double a1 = u[1] - u[0], b1 = l1 - l0, r1 = logf[1] - logf[0];
@@ -520,6 +530,9 @@ struct Settled {
 
 std::string divergence(double x, const Growth& g) {
   const std::string d = x == 0 ? std::string("x") : "x - " + six(x);
+  if (std::isinf(g.p))
+    return "the integral diverges at x = " + exact(x) + ", where the function grows faster than any power of 1/|" +
+           d + "|";
   return "the integral diverges at x = " + exact(x) + ", where the function grows like 1/|" + d + "|" +
          (std::round(g.p * 1000) != 1000 ? "^" + six(std::round(g.p * 1000) / 1000) : std::string()) +
          (std::fabs(g.q) > 0.05 ? " times |ln|" + d + "||^" + six(std::round(g.q * 1000) / 1000) : std::string());
@@ -752,6 +765,10 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
   if (ref.undecided) out.push_back("check: " + ref.why);
   for (const std::string& line : trustLines(ref)) out.push_back(line);
 
+  if (ref.undecided) {
+    out.push_back("check: so the check does not judge the tool's answer");
+    return out;
+  }
   if (toolOutput.find("Bad input.Please check the domain!") != std::string::npos) {
     if (!ref.value)
       out.push_back("check: the tool is right to refuse: " + ref.why);

@@ -416,6 +416,8 @@ TEST(IntegralCheck, ConvergenceAndTheWalk) {
       {"^_1(/9/9/9/9/9/9/9/9/9", 1, -1, 1, none, "Area between the limits -1 and 1 is 0\n",
        "check: cause: no sample point fell where the function is infinite"},
       {"tan(^1(/9/9/9/9/9/9/9/9", 1, 1, 2, none, "", ""},
+      {"e^(^_1(", 0, 0, 1, none, "", ""},  // faster than any power
+      {"csc(", 0, 0, 1, none, "", ""},
       {"^_1(*^1(", 0, -1, 1, none, "", ""},  // (1/x)*x: 1 but at 0, where it is undefined
       {"cos(^1(", 1, 5000000, 5000000.3, 0.026898022768980300, "", ""},
       {"9", 0, 0, 0.01, 0.09, "Definite integral between the limits 0 and 0.01 is 0.0900009\n",
@@ -441,6 +443,11 @@ TEST(IntegralCheck, ConvergenceAndTheWalk) {
     }
   }
   EXPECT_EQ(check::checkIntegral("^2(", 0, 0, 3, "is 9\n")[0], "check: reference 9");
+  // Where the growth follows no law the check can tell (sin(1/x) at 0), it says so and
+  // claims nothing: no value, and no "none" as a verdict on the tool.
+  const check::IntegralReference oscillating = check::integralReference("sin(^_1(", 0, 1, false);
+  EXPECT_TRUE(oscillating.undecided) << oscillating.why;
+  EXPECT_TRUE(hasLine(check::checkIntegral("sin(^_1(", 0, 0, 1, "is 0.5\n"), "the check cannot decide"));
 }
 
 // The equation solvers' hard cases: underflow and overflow in the discriminant, a tiny root
