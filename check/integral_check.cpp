@@ -676,11 +676,19 @@ namespace {
 
 constexpr double kStep = 1e-07;  // the integrator's step
 
-// The tool's answer from its line: the number after " is ", or nothing for a refusal.
-std::optional<double> printedAnswer(const std::string& line) {
+// What the tool answered, read from the line it wrote (the one place that reads it): a
+// refusal of the domain or of the limits, or the number after " is ".
+struct ToolAnswer {
+  bool refusedDomain = false, refusedLimits = false;
+  std::optional<double> printed;
+};
+ToolAnswer readAnswer(const std::string& line) {
+  ToolAnswer a;
+  a.refusedDomain = line.find("Bad input.Please check the domain!") != std::string::npos;
+  a.refusedLimits = line.find("Bad input.Each limit") != std::string::npos;
   const std::size_t at = line.rfind(" is ");
-  if (at == std::string::npos) return std::nullopt;
-  return std::strtod(line.c_str() + at + 4, nullptr);
+  if (at != std::string::npos) a.printed = std::strtod(line.c_str() + at + 4, nullptr);
+  return a;
 }
 
 // Half a unit in the sixth significant digit of v: what printing may hide.
@@ -769,7 +777,8 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
     out.push_back("check: so the check does not judge the tool's answer");
     return out;
   }
-  if (toolOutput.find("Bad input.Please check the domain!") != std::string::npos) {
+  const ToolAnswer answer = readAnswer(toolOutput);
+  if (answer.refusedDomain) {
     if (!ref.value)
       out.push_back("check: the tool is right to refuse: " + ref.why);
     else
@@ -778,16 +787,15 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
           "sample points; it tests each term's innermost word against x itself");
     return out;
   }
-  if (toolOutput.find("Bad input.Each limit") != std::string::npos) {
+  if (answer.refusedLimits) {
     out.push_back(
         "check: the tool refused limits of 2^30 and beyond, where adding its step 1e-07 no longer "
         "moves a sample point");
     if (!ref.value) out.push_back("check: and there is no value to find: " + ref.why);
     return out;
   }
-  const std::optional<double> printed = printedAnswer(toolOutput);
-  if (!printed) return out;
-  const double p = *printed;
+  if (!answer.printed) return out;
+  const double p = *answer.printed;
   Budget budget(kIntegralUnits);  // the few evaluations that explain the tool's answer
   const Integrand f(text, area, budget);
 

@@ -280,9 +280,16 @@ Lines checkQuadratic(double a, double b, double c) {
 
 namespace {
 
-// The printed roots of the cubic tool's line, in its order.
-std::vector<double> printedRoots(const std::string& line) {
-  std::vector<double> out;
+// What the cubic tool answered, read from its line (the one place that reads it): the
+// printed roots in its order, or that it found none.
+struct CubicAnswer {
+  std::vector<double> roots;
+  bool notFound = false;
+};
+CubicAnswer readAnswer(const std::string& line) {
+  CubicAnswer answer;
+  answer.notFound = line.find("ROOT NOT FOUND") != std::string::npos;
+  std::vector<double>& out = answer.roots;
   const char* p = line.c_str();
   for (const char* label :
        {"ONLY ONE REAL ROOT: ", "REPEATED ROOT: ", ".OTHER ROOT: ", "THREE REAL ROOTS: "}) {
@@ -298,7 +305,7 @@ std::vector<double> printedRoots(const std::string& line) {
       q = end + 1;
     }
   }
-  return out;
+  return answer;
 }
 
 double cubicValue(double x, double a, double b, double c, double d) {
@@ -315,11 +322,12 @@ Lines checkCubic(double a, double b, double c, double d, const std::string& tool
       "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
       "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
       "doubles");
-  const std::vector<double> printed = printedRoots(toolOutput);
+  const CubicAnswer answer = readAnswer(toolOutput);
+  const std::vector<double>& printed = answer.roots;
   std::vector<double> real;
   for (Root r : roots)
     if (r.imag() == 0) real.push_back(r.real());
-  if (toolOutput.find("ROOT NOT FOUND") != std::string::npos) {
+  if (answer.notFound) {
     out.push_back("check: the tool found no root, but the polynomial has " + std::to_string(real.size()) +
                   " real root(s)");
     // Where the tool's own evaluation leaves the doubles: at a root or at a turning point
