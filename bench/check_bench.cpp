@@ -56,12 +56,28 @@ const Workload kWorkloads[] = {
            "mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(sin(",
            1, 0, 1073741823, "is 1\n");
      }},
+    {"integral ^_1(*sr(sr(sr(sr(^1( [0,1] (power -15/16)",
+     [] { return check::checkIntegral("^_1(*sr(sr(sr(sr(^1(", 0, 0, 1, "is 6.5\n"); }},
+    {"integral ^_1(*^_2(log( [0,0.5] (1/(x ln^2 x))",
+     [] { return check::checkIntegral("^_1(*^_2(log(", 0, 0, 0.5, "is 1.4\n"); }},
+    {"integral sec( [0,1.570796326794] (near a pole)",
+     [] { return check::checkIntegral("sec(", 0, 0, 1.570796326794, "is 28\n"); }},
+    {"area cos(^1( [5e6,5e6+0.3] (large x)",
+     [] { return check::checkIntegral("cos(^1(", 1, 5000000, 5000000.3, "is 0.027\n"); }},
+    {"integral 1 [2^29,2^29+1] (rounded steps)",
+     [] { return check::checkIntegral("1", 0, 536870912, 536870913, "is 0.838861\n"); }},
+    {"derivative sin(^2( at 15171.785", [] { return check::checkDerivative("sin(^2(", 15171.785); }},
+    {"derivative sr(^2( at 1e-200 (corner within the step)",
+     [] { return check::checkDerivative("sr(^2(", 1e-200); }},
     {"quadratic 1 -1e8 1", [] { return check::checkQuadratic(1, -1e8, 1); }},
     {"quadratic 1e308 1e308 1e308 (overflow)", [] { return check::checkQuadratic(1e308, 1e308, 1e308); }},
     {"cubic 1 0 1 1 (complex pair)",
      [] { return check::checkCubic(1, 0, 1, 1, "ONLY ONE REAL ROOT: -0.682328"); }},
     {"cubic 1e-300 1 1 1 (roots far apart)",
      [] { return check::checkCubic(1e-300, 1, 1, 1, "ONLY ONE REAL ROOT: -1"); }},
+    {"cubic 1 1 1e160 1 (a tiny root beside a huge pair)",
+     [] { return check::checkCubic(1, 1, 1e160, 1, "ONLY ONE REAL ROOT: -1e-160"); }},
+    {"cubic 1 -3 3 -1 (a triple root)", [] { return check::checkCubic(1, -3, 3, -1, "REPEATED ROOT: 1"); }},
 };
 
 constexpr int kRuns = 15;

@@ -13,6 +13,8 @@ class Budget {
   // What an evaluation of the function text costs over the differentiation type, against
   // one over doubles: measured by bench_check on the costliest words.
   static constexpr long kDualFactor = 4;
+  // And over the balls of the references, at 128 bits.
+  static constexpr long kBallFactor = 40;
 
   explicit Budget(long units) : left_(units) {}
   // Takes the units; false when fewer were left (they are taken all the same).

@@ -1,21 +1,26 @@
-// The differentiator's check: the derivative by automatic differentiation of the function
-// as the language reads it, and why the tool's answer differs from it.
+// The differentiator's check: the derivative in ball arithmetic of the function as the
+// language reads it, at the exact point the tool read, and why the tool's answer differs.
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "check/format.h"
 #include "expression/function.h"
 
 namespace check {
 
-// The derivative of the text at x, exact but for rounding, with its smoothness: none when
-// the function has no derivative there (a corner, a pole, a point outside the domain or on
-// its edge, an infinite slope); `why` then says which.
+// The derivative of the text at x, proven: `shown` holds the digits the enclosure is sure
+// of, `value` the double nearest to it. None when the function has no derivative there (a
+// corner, a pole, a point outside the domain or on its edge, an infinite slope), or when
+// the check cannot decide (`undecided`); `why` then says which.
 struct DerivativeReference {
   std::optional<double> value;
-  double f = 0, second = 0, third = 0;  // f(x), f''(x), f'''(x) where they exist
+  std::string shown;                    // as printed: "none" without a value
+  double f = 0, second = 0, third = 0;  // f(x), f''(x), f'''(x) where they exist (figures only)
   std::string why;                      // when there is no value
+  bool undecided = false;
+  bool oneSided = false;  // the value is the common limit of the slopes from either side
 };
 DerivativeReference derivativeReference(const Function& f, double x);
 

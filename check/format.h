@@ -41,4 +41,10 @@ inline std::string offBy(double answer, double reference) {
   return s;
 }
 
+// Does a cause's predicted error account for the gap it explains: the same sign, and within
+// a factor of 2?
+inline bool accounts(double predicted, double gap) {
+  return gap != 0 && predicted / gap >= 0.5 && predicted / gap <= 2;
+}
+
 }  // namespace check

@@ -3,42 +3,43 @@
 #include <algorithm>
 #include <boost/math/constants/constants.hpp>
 #include <boost/math/differentiation/autodiff.hpp>
-#include <boost/math/quadrature/gauss_kronrod.hpp>
-#include <boost/math/quadrature/tanh_sinh.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
-#include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include <acb_calc.h>
+#include <arb_hypgeom.h>
+
+#include "check/ball.h"
 #include "check/budget.h"
 #include "check/word_forms.h"
-#include "expression/function.h"
+#include "expression/reading.h"
 
 namespace check {
 
 namespace {
 
+
 using Dual = boost::math::differentiation::autodiff_fvar<double, 1>;
 constexpr double kPi = boost::math::constants::pi<double>();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kEps = std::numeric_limits<double>::epsilon();
 
 // Cells of the first look at the range; break points within a cell are found by a root finder.
 constexpr int kCells = 512;
 // At most this many break points are split at (a function that turns infinitely often, such
 // as sin(^_1( near 0, has more); fewer when one evaluation costs much (see maxBreaks).
 constexpr std::size_t kMaxBreaks = 400;
-// The Gauss-Kronrod rule of every smooth piece: 61 points, the 30-point Gauss rule inside it
-// for the error estimate.
-constexpr int kRulePoints = 61;
-using Rule = boost::math::quadrature::gauss_kronrod<double, kRulePoints>;
 // Shares of the work limit: the search for break points stops when it has spent this part,
 // and each break point found reserves the work its piece will need at least.
 constexpr double kSearchShare = 0.3;
 constexpr double kPieceShare = 0.4;
-constexpr long kEvaluationsPerPiece = 10 + kRulePoints;  // its checks, then one rule
+constexpr long kEvaluationsPerPiece = 10 + 61;  // its checks, then one rule
 
 // A place where the function may lose smoothness, as the reading shows it at one x: the
 // argument (or divisor, or the value itself for an area) and its slope, and the values at
@@ -51,6 +52,33 @@ struct Site {
   bool kink;
 };
 
+// The break values of word `row` (with digit `digit`), given to add(base, period, kink): a
+// word's breaks follow from its domain rule (the points the domain checks reject, where
+// the true function has its poles or ends), and the modulus has its kink. The same order
+// for every number type, so that a site keeps its index.
+template <class Add>
+void wordBreaks(std::size_t row, int digit, Add add) {
+  using words::Rule;
+  switch (words::kWords[row].rule) {
+    case Rule::Odd:  // tan(, sec(: poles at odd multiples of pi/2
+      add(kPi / 2, kPi, false);
+      break;
+    case Rule::Even:  // csc(, cot(: poles at multiples of pi
+      add(0.0, kPi, false);
+      break;
+    case Rule::Zero:  // ^_d( for d > 0: a pole at 0 (1/x^0 is 1 everywhere)
+      if (digit > 0 || row != words::kNegativePower) add(0.0, 0.0, false);
+      break;
+    case Rule::NonPositive:  // log(, sr(: the domain ends at 0
+    case Rule::Negative:
+      add(0.0, 0.0, false);
+      break;
+    case Rule::None:
+      break;
+  }
+  if (row == words::kModulus) add(0.0, 0.0, true);
+}
+
 // Records the sites of one reading, or only the one with a given index.
 struct Sites {
   std::vector<Site> all;
@@ -59,28 +87,8 @@ struct Sites {
     if (only == std::size_t(-1) || seen++ == only)
       all.push_back({static_cast<double>(a), a.derivative(1), base, period, kink});
   }
-  // A word's breaks follow from its domain rule (the points the domain checks reject, where
-  // the true function has its poles or ends), and the modulus has its kink.
   void word(std::size_t row, int digit, const Dual& a) {
-    using words::Rule;
-    switch (words::kWords[row].rule) {
-      case Rule::Odd:  // tan(, sec(: poles at odd multiples of pi/2
-        add(a, kPi / 2, kPi, false);
-        break;
-      case Rule::Even:  // csc(, cot(: poles at multiples of pi
-        add(a, 0, kPi, false);
-        break;
-      case Rule::Zero:  // ^_d( for d > 0: a pole at 0 (1/x^0 is 1 everywhere)
-        if (digit > 0 || row != words::kNegativePower) add(a, 0, 0, false);
-        break;
-      case Rule::NonPositive:  // log(, sr(: the domain ends at 0
-      case Rule::Negative:
-        add(a, 0, 0, false);
-        break;
-      case Rule::None:
-        break;
-    }
-    if (row == words::kModulus) add(a, 0, 0, true);
+    wordBreaks(row, digit, [&](double base, double period, bool kink) { add(a, base, period, kink); });
   }
   void divisor(const Dual& b) { add(b, 0, 0, false); }
 };
@@ -97,6 +105,39 @@ class Integrand {
     budget_.spend(cost_);
     const double v = reading_(x);
     return area_ ? std::fabs(v) : v;
+  }
+  // The value in balls (pointwise or analytic, as the scope says).
+  Ball ball(const Ball& x) const {
+    budget_.spend(cost_ * Budget::kBallFactor * std::max(1L, Ball::precision() / 128));
+    const Ball v = reading_(x);
+    return area_ ? fabs(v) : v;
+  }
+  // A bound of the integral over [a, b] from the values over the whole of it.
+  Ball enclosure(const Ball& a, const Ball& b, long bits) const {
+    const Ball::Precision precision(bits);
+    const Ball::Pointwise pointwise(true);
+    Ball x;
+    arb_union(acb_realref(x.get()), acb_realref(a.get()), acb_realref(b.get()), bits);
+    return ball(x) * (b - a);
+  }
+  // Site k in balls, with its value and slope, and its break values.
+  std::optional<std::pair<Jet, Site>> siteJet(const Ball& x, std::size_t k) const {
+    budget_.spend(cost_ * Budget::kBallFactor * 2 * std::max(1L, Ball::precision() / 128));
+    std::optional<std::pair<Jet, Site>> out;
+    std::size_t seen = 0;
+    auto add = [&](const Jet& a, double base, double period, bool kink) {
+      if (seen++ == k) out = std::pair{a, Site{0, 0, base, period, kink}};
+    };
+    struct Observer {
+      decltype(add)& take;
+      void word(std::size_t row, int digit, const Jet& a) {
+        wordBreaks(row, digit, [&](double base, double period, bool kink) { take(a, base, period, kink); });
+      }
+      void divisor(const Jet& b) { take(b, 0, 0, false); }
+    } observer{add};
+    const Jet v = reading_(Jet::variable(x), observer);
+    if (area_) add(v, 0, 0, true);
+    return out;
   }
   std::vector<Site> sites(double x) const { return look(x, std::size_t(-1)); }
   Site site(double x, std::size_t k) const {
@@ -169,218 +210,100 @@ std::vector<double> breakValues(const Site& s, double v0, double v1, std::size_t
   return out;
 }
 
-// How the function behaves on one side of a break point s, within distance w.
-struct Side {
-  bool pole = false;      // not integrable: infinite there, or growing at least like 1/|x - s|
-  bool singular = false;  // unbounded but integrable: tanh-sinh
-  double exponent = 0;    // p in |f| ~ |x - s|^-p
-};
-
-Side lookAt(const Integrand& f, double s, double w, int direction) {
-  Side side;
-  const double ulp = std::max(std::fabs(s), 1e-300) * 4.5e-16;
-  auto at = [&](double d) { return f(s + direction * std::max(d, 4 * ulp)); };
-  const double d1 = w * 1e-6, d2 = w * 1e-9, d3 = w * 1e-12;
-  const double f1 = at(d1), f2 = at(d2), f3 = at(d3), f0 = f(s);
-  if (std::isinf(f2) || std::isinf(f3)) {
-    side.pole = true;
-    return side;
-  }
-  if (!std::isfinite(f1) || !std::isfinite(f2) || !std::isfinite(f3)) return side;
-  const double g2 = std::max(std::fabs(f2), 1e-300), g3 = std::max(std::fabs(f3), 1e-300);
-  const double span = std::log(std::max(d2, 4 * ulp) / std::max(d3, 4 * ulp));
-  side.exponent = span > 0 ? std::log(g3 / g2) / span : 0;
-  if (side.exponent > 0.9 && g3 > 1e6) side.pole = true;
-  if (!std::isfinite(f0) || (g3 > 2 * std::max(std::fabs(f1), 1.0) && side.exponent > 0.01))
-    side.singular = true;
-  return side;
-}
-
-// One tanh-sinh rule for the program: making its table of points is the costly part. Ten
-// refinements at most: past them an end point is left to the Gauss-Kronrod pieces.
-boost::math::quadrature::tanh_sinh<double>& tanhSinh() {
-  static boost::math::quadrature::tanh_sinh<double> rule(10);
-  return rule;
-}
-
-struct Exhausted {};
-
-// One interval of the quadrature: the rule's result and error estimate, and the least and
-// greatest values met, which bound the error when the rule cannot be trusted.
-struct Interval {
-  double a, b, q, err, low, high;
-  double l1;  // the integral of |f|, by the same rule
-  bool operator<(const Interval& o) const { return err < o.err; }
-};
-
-Interval ruleOn(const Integrand& f, double a, double b) {
-  double low = std::numeric_limits<double>::infinity(), high = -low;
-  bool finite = true;
-  auto g = [&](double x) {
-    double v = f(x);
-    if (!std::isfinite(v)) finite = false, v = 0;
-    low = std::min(low, v), high = std::max(high, v);
-    return v;
-  };
-  double err = 0, l1 = 0;
-  const double q = Rule::integrate(g, a, b, 0, 0, &err, &l1);
-  // With no refinement, the rule's estimate is that of the interval mapped onto [-1, 1]: it
-  // scales with the interval's half width, as its answer does.
-  err *= (b - a) / 2;
-  // A sample on a point where the function is not finite: the interval must be split.
-  if (!finite) err = std::numeric_limits<double>::infinity();
-  return {a, b, q, err, low, high, l1};
-}
-
-// Sums with the rounding of each addition carried along.
-struct Sum {
-  double s = 0, c = 0;
-  void add(double v) {
-    const double t = s + v;
-    c += std::fabs(s) >= std::fabs(v) ? (s - t) + v : (v - t) + s;
-    s = t;
-  }
-  double value() const { return s + c; }
-};
-
-// What the quadrature of all the pieces gives.
-struct Quadrature {
-  double value = 0, error = 0;
-  bool exhausted = false;  // the work limit ended the refinement
-  int tanhSinhPieces = 0;
-  double unfinishedWidth = 0;  // the width of the intervals it left unfinished
-};
-
-Quadrature integrateAll(const Integrand& f, const std::vector<double>& breaks,
-                        const std::vector<bool>& singular) {
-  Quadrature out;
-  Budget& budget = f.budget();
-  const long ruleCost = kRulePoints * f.cost();
-  std::vector<Interval> done;  // finished: tanh-sinh pieces, and intervals that cannot be split
-  std::vector<Interval> open;  // a heap: the largest error first
-  std::size_t singularLeft = std::size_t(std::count(singular.begin(), singular.end(), true));
-  double openError = 0;
-  for (std::size_t j = 0; j + 1 < breaks.size(); ++j) {
-    const double a = breaks[j], b = breaks[j + 1];
-    if (singular[j]) {
-      // Each tanh-sinh piece may spend a fair part of what is left beyond one rule per piece.
-      const long reserve = long(breaks.size()) * ruleCost;
-      assert(singularLeft > 0);  // this piece is one of those counted
-      const long allowance = (budget.left() - reserve) / long(singularLeft--);
-      if (allowance > 0) {
-        Budget own(allowance);
-        auto g = [&](double x) {
-          if (!own.spend(f.cost())) throw Exhausted{};
-          const double v = f(x);
-          return (x == a || x == b) && !std::isfinite(v) ? 0.0 : v;
-        };
-        try {
-          double err = 0, l1 = 0;
-          const double v = tanhSinh().integrate(g, a, b, 1e-15, &err, &l1);
-          // Its estimate is the change between its last two levels, of which the last is
-          // better still (the error falls about as the square at each level): taken as it is,
-          // once the levels agree to 1e-10.
-          if (std::isfinite(v) && std::isfinite(err) && err <= 1e-10 * std::max(l1, 1.0)) {
-            done.push_back({a, b, v, err, 0, 0, l1});
-            ++out.tanhSinhPieces;
-            continue;
-          }
-        } catch (const Exhausted&) {
-        } catch (const std::exception&) {
-        }
-      }
-    }
-    open.push_back(ruleOn(f, a, b));
-    openError += open.back().err;
-  }
-  std::make_heap(open.begin(), open.end());
-  // Refine where the error is largest until the estimate is far below what the reference
-  // must meet, the intervals can no longer be split, or the work limit is reached.
-  auto total = [&] {
-    Sum s;
-    for (const Interval& i : done) s.add(i.q);
-    for (const Interval& i : open) s.add(i.q);
-    return s.value();
-  };
-  double estimate = total();
-  long splits = 0;
-  double doneError = 0;
-  for (const Interval& i : done) doneError += i.err;
-  while (!open.empty() && !(doneError + openError <= 1e-14 * std::max(1.0, std::fabs(estimate)))) {
-    if (!budget.canSpend(2 * ruleCost)) {
-      out.exhausted = true;
-      break;
-    }
-    std::pop_heap(open.begin(), open.end());
-    const Interval worst = open.back();
-    open.pop_back();
-    const double mid = worst.a + (worst.b - worst.a) / 2;
-    // Neighbouring doubles, or an estimate at what rounding allows (the sample points, a few
-    // units in the last place of x apart from the true ones, move the values by about
-    // eps * |x| / width of their spread): the rule's answer stands.
-    const double width = worst.b - worst.a;
-    const double rounding =
-        8 * kEps * worst.l1 * std::max(1.0, std::max(std::fabs(worst.a), std::fabs(worst.b)) / width);
-    if (!(mid > worst.a && mid < worst.b) || worst.err <= rounding) {
-      openError -= worst.err;
-      doneError += worst.err;
-      done.push_back(worst);
-      continue;
-    }
-    for (const Interval& half : {ruleOn(f, worst.a, mid), ruleOn(f, mid, worst.b)}) {
-      open.push_back(half);
-      std::push_heap(open.begin(), open.end());
-      openError += half.err;
-      estimate += half.q;
-    }
-    openError -= worst.err;
-    estimate -= worst.q;
-    // The rounding of the sum: no rule can give less, so refining further only spends work.
-    if (++splits % 64 == 0) {
-      double l1 = 0, err = 0;
-      for (const Interval& i : open) l1 += i.l1, err += i.err;
-      for (const Interval& i : done) l1 += i.l1;
-      openError = err;  // refreshed: the running one drifts by rounding
-      if (doneError + openError <= 2 * kEps * l1) break;
-    }
-  }
-  out.value = total();
-  // Where the work limit ended the refinement, an interval whose estimate is not yet small
-  // may be under-resolved: the rule's estimate can then be far too small, but the integral
-  // and the rule's answer both lie between width * least and width * greatest value met.
-  const double goal = 1e-14 * std::max(1.0, std::fabs(out.value));
-  const double allWidth = breaks.back() - breaks.front();
-  double error = doneError;
-  for (const Interval& i : open) {
-    const double width = i.b - i.a;
-    if (out.exhausted && i.err > goal * width / allWidth) {
-      error += std::max(i.err, width * (i.high - i.low));
-      out.unfinishedWidth += width;
-    } else {
-      error += i.err;
-    }
-  }
-  out.error = error;
-  return out;
-}
+// ---- The break points: a first look at the range, the search within each cell, the merge ----
 
 // The break points of the range [lo, hi]: where a site meets one of its break values, each
-// told singular unless it is a kink only.
+// told singular unless it is a kink only, with the index of the site that found it.
 struct Breaks {
   std::vector<double> at;               // in order, lo and hi included
   std::vector<bool> kinkOnly;           // for each
+  std::vector<std::size_t> site;        // for each: the site's index (kNoSite for the range's ends)
   bool incomplete = false;              // some were not looked for (too many, or the search's share spent)
   bool unlocatedMayBeSingular = false;  // and those may be poles or edges, not kinks only
 };
+constexpr std::size_t kNoSite = std::size_t(-1);
+
+struct Found {
+  double x;
+  bool kink;
+  std::size_t site;
+  bool operator<(const Found& o) const { return x < o.x; }
+};
+
+// The search, with its share of the work limit and the most break points it may find.
+struct Search {
+  const Integrand& f;
+  long start, limit;
+  std::size_t most;
+  std::vector<Found> found;
+  bool spent() const { return start - f.budget().left() > limit; }
+};
+
+// The break points of site k within the cell [x0, x1], where the site is s0 and s1; false
+// when the search must stop (its share spent, or more break points than it may take).
+bool searchCell(Search& search, std::size_t k, double x0, double x1, const Site& s0, const Site& s1,
+                double scale) {
+  const Integrand& f = search.f;
+  auto value = [&](double x) { return f.site(x, k).v; };
+  // Where the site turns within the cell (its slope changes sign), the cell is looked at
+  // as two monotone halves, so that a break value crossed twice, or touched, is found.
+  double ts[3] = {x0, x1, x1}, vs[3] = {s0.v, s1.v, s1.v};
+  int ends = 2;
+  const double tolerance = 1e-12 * std::max(scale, 1.0);
+  if (std::isfinite(s0.slope) && std::isfinite(s1.slope) && (s0.slope < 0) != (s1.slope < 0) && s0.slope != 0 &&
+      s1.slope != 0) {
+    if (search.spent()) return false;
+    const double t = crossing([&](double x) { return f.site(x, k).slope; }, x0, x1, s0.slope, s1.slope);
+    const double vt = value(t);
+    if (std::isfinite(vt) && t > x0 && t < x1) {
+      ts[1] = t, vs[1] = vt, ends = 3;
+      bool more = false;
+      if (!breakValues(s0, vt - tolerance, vt + tolerance, 1, more).empty())
+        search.found.push_back({t, s0.kink, k});
+    }
+  }
+  bool more = false;
+  for (int e = 0; e + 1 < ends && !more; ++e) {
+    const double xa = ts[e], xb = ts[e + 1], va = vs[e], vb = vs[e + 1];
+    for (double c : breakValues(s0, va, vb, search.most - std::min(search.most, search.found.size()), more)) {
+      if (search.spent()) return false;
+      double x = xb;
+      if (va == c)
+        x = xa;
+      else if (vb != c)
+        x = crossing([&](double t) { return value(t) - c; }, xa, xb, va - c, vb - c);
+      search.found.push_back({x, s0.kink, k});
+    }
+  }
+  return !more;
+}
+
+// One break point where two sites meet the same point (a square root of a modulus, say),
+// though their root finders stop a few units in the last place apart; the range's ends stay.
+void merge(std::vector<Found> found, double lo, double hi, Breaks& out) {
+  found.push_back({lo, true, kNoSite});
+  found.push_back({hi, true, kNoSite});
+  std::sort(found.begin(), found.end());
+  const double near = 1e-12 * (hi - lo);
+  for (const Found& p : found) {
+    if (!out.at.empty() && p.x - out.at.back() <= near) {
+      if (!p.kink && out.kinkOnly.back() && out.site.back() != kNoSite) out.site.back() = p.site;
+      out.kinkOnly.back() = out.kinkOnly.back() && p.kink;
+      if (p.x == hi) out.at.back() = hi;
+    } else {
+      out.at.push_back(p.x);
+      out.kinkOnly.push_back(p.kink);
+      out.site.push_back(p.site);
+    }
+  }
+}
 
 Breaks findBreaks(const Integrand& f, double lo, double hi) {
-  Budget& budget = f.budget();
-  const long start = budget.left();
-  const long searchLimit = long(kSearchShare * double(start));
-  const std::size_t most = std::min<std::size_t>(
-      kMaxBreaks, std::size_t(kPieceShare * double(start) / double(kEvaluationsPerPiece * f.cost())));
-  auto searchSpent = [&] { return start - budget.left() > searchLimit; };
-
+  const long start = f.budget().left();
+  Search search{f, start, long(kSearchShare * double(start)),
+                std::min<std::size_t>(kMaxBreaks,
+                                      std::size_t(kPieceShare * double(start) / double(kEvaluationsPerPiece * f.cost()))),
+                {}};
   // A first look at the range: the sites at the corners of the cells.
   std::vector<double> xs(kCells + 1);
   std::vector<std::vector<Site>> grid(kCells + 1);
@@ -388,10 +311,8 @@ Breaks findBreaks(const Integrand& f, double lo, double hi) {
     xs[i] = i == kCells ? hi : lo + (hi - lo) * i / kCells;
     grid[i] = f.sites(xs[i]);
   }
-  std::vector<std::pair<double, bool>> found;  // the point, and whether it is a kink only
   Breaks out;
-  const std::size_t nSites = grid[0].size();
-  for (std::size_t k = 0; k < nSites && !out.incomplete; ++k) {
+  for (std::size_t k = 0; k < grid[0].size() && !out.incomplete; ++k) {
     double scale = 0;
     for (int i = 0; i <= kCells; ++i)
       if (std::isfinite(grid[i][k].v)) scale = std::max(scale, std::fabs(grid[i][k].v));
@@ -399,66 +320,315 @@ Breaks findBreaks(const Integrand& f, double lo, double hi) {
       const Site& s0 = grid[i][k];
       const Site& s1 = grid[i + 1][k];
       if (!std::isfinite(s0.v) || !std::isfinite(s1.v)) continue;
-      auto value = [&](double x) { return f.site(x, k).v; };
-      // Where the site turns within the cell (its slope changes sign), the cell is looked at
-      // as two monotone halves, so that a break value crossed twice, or touched, is found.
-      double ts[3] = {xs[i], xs[i + 1], xs[i + 1]}, vs[3] = {s0.v, s1.v, s1.v};
-      int ends = 2;
-      const double tolerance = 1e-12 * std::max(scale, 1.0);
-      if (std::isfinite(s0.slope) && std::isfinite(s1.slope) && (s0.slope < 0) != (s1.slope < 0) &&
-          s0.slope != 0 && s1.slope != 0) {
-        if (searchSpent()) {
-          out.incomplete = true, out.unlocatedMayBeSingular = !s0.kink;
-          break;
-        }
-        const double t =
-            crossing([&](double x) { return f.site(x, k).slope; }, xs[i], xs[i + 1], s0.slope, s1.slope);
-        const double vt = value(t);
-        if (std::isfinite(vt) && t > xs[i] && t < xs[i + 1]) {
-          ts[1] = t, vs[1] = vt, ends = 3;
-          bool more = false;
-          if (!breakValues(s0, vt - tolerance, vt + tolerance, 1, more).empty())
-            found.push_back({t, s0.kink});
-        }
-      }
-      bool more = false;
-      for (int e = 0; e + 1 < ends && !more; ++e) {
-        const double xa = ts[e], xb = ts[e + 1], va = vs[e], vb = vs[e + 1];
-        for (double c : breakValues(s0, va, vb, most - std::min(most, found.size()), more)) {
-          if (searchSpent()) {
-            more = true;
-            break;
-          }
-          double x = xb;
-          if (va == c)
-            x = xa;
-          else if (vb != c)
-            x = crossing([&](double t) { return value(t) - c; }, xa, xb, va - c, vb - c);
-          found.push_back({x, s0.kink});
-        }
-      }
-      if (more) {
+      if (!searchCell(search, k, xs[i], xs[i + 1], s0, s1, scale))
         out.incomplete = true, out.unlocatedMayBeSingular = !s0.kink;
-        break;
+    }
+  }
+  merge(std::move(search.found), lo, hi, out);
+  return out;
+}
+
+// ---- The singularities: where the true break lies, and how the function grows there ----
+
+// The break point in ball arithmetic: the double found, refined by Newton's method on the
+// site's argument toward its break value until it holds to the working precision. Exact
+// where the argument meets the break value exactly at the double.
+Ball refineBreak(const Integrand& f, double b, std::size_t k) {
+  Ball s(b);
+  for (int i = 0; i < 8; ++i) {  // Newton's method doubles the bits at each step: 53, 106, ... 6784
+    const std::optional<std::pair<Jet, Site>> site = f.siteJet(s, k);
+    if (!site) break;
+    const auto& [a, kind] = *site;
+    Ball target(kind.base);
+    if (kind.period != 0) {
+      const double m = std::round((a.v.mid() - kind.base) / kind.period);
+      target = Ball::pi() * Ball(kind.base == 0 ? m : m + 0.5);
+    }
+    const Ball miss = a.v - target;
+    if (miss.exact() && miss.holdsZero()) break;  // on the break exactly
+    const Ball step = (miss / a.d).midpoint();
+    if (!step.finite()) break;
+    s = (s - step).midpoint();
+    if (std::fabs(step.mid()) <= std::ldexp(std::max(std::fabs(b), 1e-300), -int(Ball::precision()) + 8)) break;
+  }
+  return s;
+}
+
+// How |f| grows toward a point s from one side, within the piece of width w:
+// |f(s + d)| ~ C d^-p (ln 1/d)^q, fitted at d = w 2^-n for n = n0, 2 n0 and 4 n0 and
+// confirmed at 8 n0 (each point exact in the balls, far closer than any double). Whether
+// the integral exists is decided from n0 = 64, where the law's corrections (a power of d,
+// or a constant beside a logarithm, 1/ln(1/d)^2) no longer move p by 1e-3.
+struct Growth {
+  bool decided = false;  // the fit holds (else the check cannot tell)
+  bool atPoint = false;  // the function is finite at s itself (a range's end off the break)
+  double p = 0, q = 0;
+  double residual = 0;  // the fit's miss at the fourth point, relative to |f|
+  // Integrable: a power below 1, or 1 with a logarithm's power below -1.
+  bool integrable() const { return p < 1 - 1e-3 || (p < 1 + 1e-3 && q < -1 - 0.05); }
+  bool bounded() const { return atPoint || p < -1e-3 || (p < 1e-3 && q < 0.05); }
+};
+
+// The working precision at which s + w 2^-n is exact beside s.
+long bitsBeside(const Ball& s, double w, int n) {
+  const double scale = std::max(std::fabs(s.mid()), w);
+  return 128 + n + std::max(0, std::ilogb(scale) - std::ilogb(w));
+}
+
+// The function at distance w 2^-n from s on one side, in balls.
+Ball beside(const Integrand& f, const Ball& s, double w, int direction, int n) {
+  const Ball::Precision bits(bitsBeside(s, w, n));
+  const Ball::Pointwise pointwise(true);
+  return f.ball(s + Ball(direction * w).scaled(-n));
+}
+
+Growth growth(const Integrand& f, const Ball& s, double w, int direction, int n0) {
+  Growth g;
+  double u[4], logf[4];
+  for (int i = 0; i < 4; ++i) {
+    const Ball v = beside(f, s, w, direction, n0 << i);
+    if (!v.finite()) return g;
+    logf[i] = v.logMagnitude();
+    u[i] = (n0 << i) * std::log(2.0) - std::log(w);  // ln 1/d
+    if (std::isinf(logf[i])) {  // 0 there: bounded
+      g.decided = true, g.p = -1;
+      return g;
+    }
+  }
+  // Faster than any power (e^(1/d)): the slope of logf against u grows from point to point
+  // without bound; slower (e^(-1/d)) the other way.
+  double slope[3];
+  for (int i = 0; i < 3; ++i) slope[i] = (logf[i + 1] - logf[i]) / (u[i + 1] - u[i]);
+  for (double sign : {1.0, -1.0})
+    if (sign * slope[0] > 1 && sign * slope[1] > 1.5 * sign * slope[0] && sign * slope[2] > 1.5 * sign * slope[1]) {
+      g.decided = true;
+      g.p = sign * std::numeric_limits<double>::infinity();
+      return g;
+    }
+  // logf = c + p u + q ln u through the first three, solved by elimination.
+  const double l0 = std::log(u[0]), l1 = std::log(u[1]), l2 = std::log(u[2]);
+  const double a1 = u[1] - u[0], b1 = l1 - l0, r1 = logf[1] - logf[0];
+  const double a2 = u[2] - u[0], b2 = l2 - l0, r2 = logf[2] - logf[0];
+  const double det = a1 * b2 - a2 * b1;
+  g.p = (r1 * b2 - r2 * b1) / det;
+  g.q = (a1 * r2 - a2 * r1) / det;
+  const double c = logf[0] - g.p * u[0] - g.q * l0;
+  g.residual = std::fabs(c + g.p * u[3] + g.q * std::log(u[3]) - logf[3]);
+  g.decided = std::isfinite(g.residual) && g.residual <= 1e-3 * std::max(1.0, std::fabs(logf[3]));
+  return g;
+}
+
+// The integral of (d/x)^p (ln(1/x)/L)^q over x from 0 to d, where L = ln 1/d: d^p L^-q
+// Gamma(q + 1, (1 - p) L) / (1 - p)^(q + 1), or d L / (-1 - q) where p is 1.
+Ball lawIntegral(double p, double q, double L) {
+  Ball out;
+  if (p < 1 - 1e-3) {
+    arb_t a, z;
+    arb_init(a);
+    arb_init(z);
+    arb_set_d(a, q + 1);
+    arb_set_d(z, (1 - p) * L);
+    arb_hypgeom_gamma_upper(acb_realref(out.get()), a, z, 0, Ball::precision());
+    arb_clear(a);
+    arb_clear(z);
+    return out * exp(Ball(-p * L - q * std::log(L) - (q + 1) * std::log(1 - p)));
+  }
+  return exp(Ball(-L)) * Ball(L / (-1 - q));
+}
+
+// The part of a piece within d = w 2^-n of an integrable singular end s, from the power law
+// the fit found there: F = f(s +- d) times the law's integral. Its radius holds what the
+// fit's miss and a change of p and q by a few units in their last place would change.
+Ball tail(const Integrand& f, const Ball& s, double w, int direction, const Growth& g, int n) {
+  const Ball v = beside(f, s, w, direction, n);
+  const Ball::Precision bits(128);
+  const double L = n * std::log(2.0) - std::log(w);
+  const Ball law = lawIntegral(g.p, g.q, L);
+  const Ball t = v * law;
+  Ball out = t.midpoint();
+  Ball spread = fabs(t) * Ball(4 * g.residual + 1e-15);
+  constexpr double kShift = 1e-14;
+  for (double dp : {-kShift, kShift})
+    for (double dq : {-kShift, kShift}) spread = spread + fabs(v * (lawIntegral(g.p + dp, g.q + dq, L) - law));
+  arb_add_error(acb_realref(out.get()), acb_realref(spread.get()));
+  arb_add_error_mag(acb_realref(out.get()), arb_radref(acb_realref(t.get())));
+  return out;
+}
+
+// ---- The quadrature: Arb's integrator on each piece, with proven error bounds ----
+
+// The integrand of Arb's integrator: the function in balls, pointwise (order 0) or as an
+// analytic function whose bound proves the rule's error (order 1); every evaluation charged.
+int arbIntegrand(acb_ptr out, const acb_t t, void* param, slong order, slong prec) {
+  const Integrand& f = *static_cast<const Integrand*>(param);
+  const Ball::Precision bits(prec);
+  const Ball::Pointwise pointwise(order == 0);
+  Ball x;
+  acb_set(x.get(), t);
+  acb_set(out, f.ball(x).get());
+  return 0;
+}
+
+struct Piece {
+  Ball value;
+  bool converged = true;
+};
+
+// The integral from a to b (balls), with the work left in the budget.
+Piece integratePiece(const Integrand& f, const Ball& a, const Ball& b, long bits) {
+  Piece out;
+  const long evaluations = f.budget().left() / (f.cost() * Budget::kBallFactor);
+  if (evaluations < 64) {
+    out.value = f.enclosure(a, b, bits);
+    out.converged = false;
+    return out;
+  }
+  const Ball::Precision precision(bits);
+  acb_calc_integrate_opt_t options;
+  acb_calc_integrate_opt_init(options);
+  options->eval_limit = evaluations;
+  mag_t tolerance;
+  mag_init(tolerance);
+  // An absolute goal from the size of the piece's values: a relative 2^-64 of the width
+  // times the value at the middle.
+  const double width = std::fabs((b - a).mid());
+  const double middle = std::fabs(f((a.mid() + b.mid()) / 2));
+  mag_set_d(tolerance, std::max(width * (std::isfinite(middle) ? middle : 1.0), 1e-300) * 0x1p-64);
+  const int status = acb_calc_integrate(out.value.get(), &arbIntegrand, const_cast<Integrand*>(&f), a.get(),
+                                        b.get(), 64, tolerance, options, bits);
+  mag_clear(tolerance);
+  out.converged = status == ARB_CALC_SUCCESS;
+  return out;
+}
+
+// ---- The reference: the breaks, each one settled, then the quadrature ----
+
+// Why the function has no integral on some piece (undefined or infinite inside it), or "".
+std::string undefinedPiece(const Integrand& f, const Breaks& breaks) {
+  for (std::size_t j = 0; j + 1 < breaks.at.size(); ++j) {
+    const double a = breaks.at[j], b = breaks.at[j + 1];
+    for (double x : {a + (b - a) / 4, a + (b - a) / 2, b - (b - a) / 4}) {
+      const double v = f(x);
+      if (std::isnan(v))
+        return "the function is undefined between " + exact(a) + " and " + exact(b) + " (at x = " + exact(x) +
+               " its value is nan)";
+      if (std::isinf(v)) return "the function is infinite at x = " + exact(x);
+    }
+  }
+  return "";
+}
+
+// Each break point where the function may be unbounded: where it truly lies, and how the
+// function grows toward it from either side.
+struct Settled {
+  std::vector<Ball> point;
+  std::vector<Growth> fromLeft, fromRight;  // toward the point
+  std::string why;                          // when the integral has no value, or it cannot be told
+  bool undecided = false;
+};
+
+std::string divergence(double x, const Growth& g) {
+  const std::string d = x == 0 ? std::string("x") : "x - " + six(x);
+  if (std::isinf(g.p))
+    return "the integral diverges at x = " + exact(x) + ", where the function grows faster than any power of 1/|" +
+           d + "|";
+  return "the integral diverges at x = " + exact(x) + ", where the function grows like 1/|" + d + "|" +
+         (std::round(g.p * 1000) != 1000 ? "^" + six(std::round(g.p * 1000) / 1000) : std::string()) +
+         (std::fabs(g.q) > 0.05 ? " times |ln|" + d + "||^" + six(std::round(g.q * 1000) / 1000) : std::string());
+}
+
+Settled settle(const Integrand& f, const Breaks& breaks) {
+  const std::size_t n = breaks.at.size();
+  Settled out{std::vector<Ball>(n), std::vector<Growth>(n), std::vector<Growth>(n), "", false};
+  for (std::size_t j = 0; j < n; ++j) {
+    const double x = breaks.at[j];
+    out.point[j] = Ball(x);
+    if (f.budget().exhausted()) {
+      out.undecided = true;
+      out.why = "the work limit was reached before the check could tell how the function grows at each of its " +
+                std::to_string(n - 2) + " break points";
+      return out;
+    }
+    if (breaks.kinkOnly[j]) {
+      out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
+      continue;
+    }
+    if (breaks.site[j] != kNoSite) {
+      const Ball::Precision bits(512 + 256 + std::max(0, std::ilogb(std::fabs(x) + 1e-300)));
+      out.point[j] = refineBreak(f, x, breaks.site[j]);
+    }
+    for (int side : {-1, 1}) {
+      if ((side < 0 && j == 0) || (side > 0 && j + 1 == n)) continue;
+      const double w = side < 0 ? x - breaks.at[j - 1] : breaks.at[j + 1] - x;
+      Growth& g = side < 0 ? out.fromLeft[j] : out.fromRight[j];
+      g = growth(f, out.point[j], w, side, 64);
+      if (!g.decided) {
+        out.undecided = true;
+        out.why = "the check cannot decide whether the integral converges at x = " + exact(x) +
+                  ": the growth of the function toward it follows no power law it can tell";
+        return out;
+      }
+      if (!g.integrable()) {
+        out.why = divergence(x, g);
+        return out;
       }
     }
   }
-  found.push_back({lo, true});
-  found.push_back({hi, true});
-  std::sort(found.begin(), found.end());
-  // One break point where two sites meet the same point (a square root of a modulus, say),
-  // though their root finders stop a few units in the last place apart; the range's ends stay.
-  const double near = 1e-12 * (hi - lo);
-  for (const auto& [x, kink] : found) {
-    if (!out.at.empty() && x - out.at.back() <= near) {
-      out.kinkOnly.back() = out.kinkOnly.back() && kink;
-      if (x == hi) out.at.back() = hi;
-    } else {
-      out.at.push_back(x);
-      out.kinkOnly.push_back(kink);
-    }
+  // The range's ends where the function is finite are taken as they are, however near a pole.
+  for (std::size_t j : {std::size_t(0), n - 1}) {
+    const Ball::Pointwise pointwise(true);
+    if (f.ball(Ball(breaks.at[j])).finite()) out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
   }
   return out;
+}
+
+// The tail next to an unbounded end s of a piece of width w: at the nearest cut at which
+// the law holds and its tail is known to 2^-52 of the piece's scale (the farther the cut,
+// the more the integrator must bisect toward the end). Gives the cut.
+Ball tailNext(const Integrand& f, const Ball& s, double w, int side, const Growth& settled, double scale,
+              int& cut) {
+  cut = 0;
+  Ball best;
+  for (int n0 = 8; n0 <= 64; n0 *= 2) {
+    const Growth law = growth(f, s, w, side, n0);
+    if (!law.decided || !law.integrable() || law.residual > 1e-14 * n0) continue;
+    const Ball t = tail(f, s, w, side, law, n0);
+    if (!t.finite()) continue;
+    if (!cut || t.radius() < best.radius()) cut = n0, best = t;
+    if (t.radius() <= 0x1p-52 * std::max(scale, std::fabs(t.mid()))) break;
+  }
+  if (!cut) cut = 64, best = tail(f, s, w, side, settled, cut);
+  return best;
+}
+
+struct Quadrature {
+  Ball total;
+  bool converged = true, tails = false;
+};
+
+// The quadrature, piece by piece, leaving out a tail next to each unbounded end, taken from
+// the power law there.
+Quadrature integrateAll(const Integrand& f, const Breaks& breaks, const Settled& settled) {
+  Quadrature q{Ball(0.0)};
+  for (std::size_t j = 0; j + 1 < breaks.at.size(); ++j) {
+    const double w = breaks.at[j + 1] - breaks.at[j];
+    Ball a = settled.point[j], b = settled.point[j + 1];
+    long bits = 128;
+    for (auto [end, side] : {std::pair{j, 1}, std::pair{j + 1, -1}}) {
+      const Growth& g = side > 0 ? settled.fromRight[end] : settled.fromLeft[end];
+      if (g.bounded()) continue;
+      int cut = 0;
+      q.total = q.total + tailNext(f, settled.point[end], w, side, g, w * std::fabs(f(breaks.at[j] + w / 2)), cut);
+      bits = std::max(bits, bitsBeside(settled.point[end], w, cut));
+      const Ball::Precision precision(bits);
+      (side > 0 ? a : b) = settled.point[end] + Ball(side * w).scaled(-cut);
+      q.tails = true;
+    }
+    const Piece piece = integratePiece(f, a, b, bits);
+    q.converged = q.converged && piece.converged;
+    q.total = q.total + piece.value;
+  }
+  return q;
 }
 
 }  // namespace
@@ -467,57 +637,36 @@ IntegralReference integralReference(const Function& text, double ll, double ul, 
   IntegralReference r;
   if (ll == ul) {
     r.value = 0.0;
+    r.shown = "0";
     r.method = "none needed: the limits are equal";
     return r;
   }
   Budget budget(kIntegralUnits);
-  const double lo = std::min(ll, ul), hi = std::max(ll, ul);
   const Integrand f(text, area, budget);
-  const Breaks breaks = findBreaks(f, lo, hi);
+  const Breaks breaks = findBreaks(f, std::min(ll, ul), std::max(ll, ul));
   r.pieces = int(breaks.at.size()) - 1;
-
-  // Every piece must be defined inside, and every break point integrable from each side.
-  std::vector<bool> singular(breaks.at.size() - 1, false);
-  for (std::size_t j = 0; j + 1 < breaks.at.size(); ++j) {
-    const double a = breaks.at[j], b = breaks.at[j + 1];
-    for (double x : {a + (b - a) / 4, a + (b - a) / 2, b - (b - a) / 4}) {
-      const double v = f(x);
-      if (std::isnan(v)) {
-        r.why = "the function is undefined between " + exact(a) + " and " + exact(b) +
-                " (at x = " + exact(x) + " its value is nan)";
-        return r;
-      }
-      if (std::isinf(v)) {
-        r.why = "the function is infinite at x = " + exact(x);
-        return r;
-      }
-    }
-    const double w = b - a;
-    const Side right = lookAt(f, a, w, +1), left = lookAt(f, b, w, -1);
-    for (auto [side, s] : {std::pair{right, a}, std::pair{left, b}}) {
-      if (side.pole) {
-        r.why = "the integral diverges at x = " + exact(s) + ", where the function grows like 1/|" +
-                (s == 0 ? std::string("x") : "x - " + six(s)) + "|" +
-                (side.exponent > 0 ? "^" + six(side.exponent) : std::string(" or faster"));
-        return r;
-      }
-    }
-    // tanh-sinh for an end where the function is unbounded, or meets an edge of its domain or
-    // a pole of a word (its slope may be unbounded there); Gauss-Kronrod elsewhere, kinks
-    // included: each side of a kink is smooth.
-    singular[j] = right.singular || left.singular || !breaks.kinkOnly[j] || !breaks.kinkOnly[j + 1];
-  }
-
-  const Quadrature q = integrateAll(f, breaks.at, singular);
-  r.value = (!area && ul < ll) ? -q.value : q.value;
-  r.error = q.error;
   r.searchIncomplete = breaks.incomplete;
   r.unlocatedMayBeSingular = breaks.unlocatedMayBeSingular;
-  r.exhausted = q.exhausted;
-  r.unfinishedWidth = q.unfinishedWidth;
-  r.method = "adaptive Gauss-Kronrod (61 points)";
-  if (q.tanhSinhPieces)
-    r.method += ", tanh-sinh on " + std::to_string(q.tanhSinhPieces) + " piece(s) with a singular end";
+  r.why = undefinedPiece(f, breaks);
+  if (!r.why.empty()) return r;
+  const Settled settled = settle(f, breaks);
+  r.why = settled.why;
+  r.undecided = settled.undecided;
+  if (!r.why.empty()) return r;
+
+  Quadrature q = integrateAll(f, breaks, settled);
+  if (!q.total.finite()) {
+    r.undecided = true;
+    r.why = "the check cannot decide: the integrator could not bound the function on every piece";
+    return r;
+  }
+  if (!area && ul < ll) q.total = -q.total;
+  r.value = q.total.mid();
+  r.error = q.total.radius();
+  r.shown = shortestInside(q.total);
+  r.exhausted = !q.converged;
+  r.method = "Arb's integrator (Gauss-Legendre with proven error bounds, in 128-bit or wider balls)";
+  if (q.tails) r.method += ", a tail next to each integrable singular end bounded from the singularity's order";
   r.method += ", over " + std::to_string(r.pieces) + " piece(s)";
   return r;
 }
@@ -526,11 +675,19 @@ namespace {
 
 constexpr double kStep = 1e-07;  // the integrator's step
 
-// The tool's answer from its line: the number after " is ", or nothing for a refusal.
-std::optional<double> printedAnswer(const std::string& line) {
+// What the tool answered, read from the line it wrote (the one place that reads it): a
+// refusal of the domain or of the limits, or the number after " is ".
+struct ToolAnswer {
+  bool refusedDomain = false, refusedLimits = false;
+  std::optional<double> printed;
+};
+ToolAnswer readAnswer(const std::string& line) {
+  ToolAnswer a;
+  a.refusedDomain = line.find("Bad input.Please check the domain!") != std::string::npos;
+  a.refusedLimits = line.find("Bad input.Each limit") != std::string::npos;
   const std::size_t at = line.rfind(" is ");
-  if (at == std::string::npos) return std::nullopt;
-  return std::strtod(line.c_str() + at + 4, nullptr);
+  if (at != std::string::npos) a.printed = std::strtod(line.c_str() + at + 4, nullptr);
+  return a;
 }
 
 // Half a unit in the sixth significant digit of v: what printing may hide.
@@ -543,24 +700,15 @@ double printRounding(double v) {
 Lines trustLines(const IntegralReference& ref) {
   Lines out;
   if (!ref.value) {
-    if (ref.searchIncomplete)
+    if (ref.searchIncomplete && !ref.undecided)
       out.push_back(
           "check: the function breaks at more points than the check could look at within its work limit; "
           "one of those it looked at settles that the integral has no value");
     return out;
   }
-  if (ref.exhausted)
-    out.push_back(
-        "check: the work limit was reached before the reference was accurate: it is not trusted to "
-        "1e-12; over a width of " +
-        six(ref.unfinishedWidth) +
-        " the rules had not settled, and there the error may be as large as that width times the "
-        "spread of the values met: " +
-        six(ref.error) + " in all");
-  else if (!ref.trusted())
-    out.push_back("check: the reference is not trusted to 1e-12: its error estimate, " + six(ref.error) +
-                  ", is larger (the rounding of the sample points and of the sums limits what the rules can "
-                  "tell)");
+  if (!ref.trusted())
+    out.push_back("check: the reference is not trusted to 1e-12: its error bound is " + six(ref.error) +
+                  (ref.exhausted ? " (the work limit was reached before the integrator converged)" : ""));
   if (ref.searchIncomplete)
     out.push_back(
         std::string("check: the function turns or breaks at more points than the check could locate "
@@ -569,6 +717,38 @@ Lines trustLines(const IntegralReference& ref) {
         (ref.unlocatedMayBeSingular ? ", and if one of the others is a pole, the integral has no value"
                                     : ""));
   return out;
+}
+
+// The tool's walk: sample points made by repeated addition of the step from ll toward ul,
+// while they do not pass ul. Within a binade the rounded step is the same at every point, so
+// the walk is followed a binade at a time: its count of points and its last point, exactly.
+struct Walk {
+  double count = 0;  // points
+  double last = 0;   // the last point
+  double step = 0;   // the mean step the doubles took
+};
+Walk walkOf(double ll, double ul) {
+  const double dir = ul >= ll ? 1 : -1;
+  double x = ll, count = 1;
+  for (int guard = 0; guard < 100000; ++guard) {
+    const double next = x + dir * kStep;
+    if (dir > 0 ? next > ul : next < ul) break;
+    if (next == x) break;  // the step no longer moves the point: the walk ends
+    const double s = next - x;
+    // The binade edge in the direction of motion, beyond which the rounding changes.
+    const double magnitude = std::ldexp(1.0, std::ilogb(x == 0 ? kStep : x));
+    const double edge = (x > 0) == (dir > 0) ? dir * 2 * magnitude : -dir * magnitude;
+    const double limit = dir > 0 ? std::min(ul, x == 0 ? ul : edge) : std::max(ul, x == 0 ? ul : edge);
+    const double k = std::floor((limit - x) / s);
+    if (x != 0 && k >= 3) {
+      x += (k - 2) * s;
+      count += k - 2;
+    } else {
+      x = next;
+      count += 1;
+    }
+  }
+  return {count, x, count > 1 ? std::fabs(x - ll) / (count - 1) : kStep};
 }
 
 }  // namespace
@@ -582,17 +762,22 @@ Lines checkIntegral(const Function& text, int choice, double ll, double ul, cons
   const bool area = choice == 1;
   const IntegralReference ref = integralReference(text, ll, ul, area);
   Lines out;
-  out.push_back("check: reference " + (ref.value ? exact(*ref.value) : std::string("none")));
+  out.push_back("check: reference " + (ref.value ? ref.shown : std::string("none")));
   if (ref.value)
-    out.push_back("check: method: " + ref.method + "; error " + (ref.exhausted ? "bound " : "estimate ") +
-                  six(ref.error));
+    out.push_back("check: method: " + ref.method + "; error bound " + six(ref.error));
   else
     out.push_back(
-        "check: method: the range is split where the function loses smoothness and the growth of "
-        "the function is measured at each split");
+        "check: method: the range is split where the function loses smoothness, and the order of the "
+        "growth of the function is fitted in ball arithmetic at each split");
+  if (ref.undecided) out.push_back("check: " + ref.why);
   for (const std::string& line : trustLines(ref)) out.push_back(line);
 
-  if (toolOutput.find("Bad input.Please check the domain!") != std::string::npos) {
+  if (ref.undecided) {
+    out.push_back("check: so the check does not judge the tool's answer");
+    return out;
+  }
+  const ToolAnswer answer = readAnswer(toolOutput);
+  if (answer.refusedDomain) {
     if (!ref.value)
       out.push_back("check: the tool is right to refuse: " + ref.why);
     else
@@ -602,16 +787,15 @@ Lines checkIntegral(const Function& text, int choice, double ll, double ul, cons
           (text.syntax() == Syntax::words ? "; it tests each term's innermost word against x itself" : ""));
     return out;
   }
-  if (toolOutput.find("Bad input.Each limit") != std::string::npos) {
+  if (answer.refusedLimits) {
     out.push_back(
         "check: the tool refused limits of 2^30 and beyond, where adding its step 1e-07 no longer "
         "moves a sample point");
     if (!ref.value) out.push_back("check: and there is no value to find: " + ref.why);
     return out;
   }
-  const std::optional<double> printed = printedAnswer(toolOutput);
-  if (!printed) return out;
-  const double p = *printed;
+  if (!answer.printed) return out;
+  const double p = *answer.printed;
   Budget budget(kIntegralUnits);  // the few evaluations that explain the tool's answer
   const Integrand f(text, area, budget);
 
@@ -646,22 +830,44 @@ Lines checkIntegral(const Function& text, int choice, double ll, double ul, cons
                   "; the tool lets one such point through, and its value took over the sum");
     return out;
   }
-  // The leading error of the fixed step: the walk starts at ll and goes toward ul; it is a
-  // left sum upward and a right sum downward (then negated), off by about h/2*(f(a) - f(b)).
-  const double a = std::min(ll, ul), b = std::max(ll, ul);
-  double stepError = ll == ul || b - a <= kStep ? 0 : kStep / 2 * (f(a) - f(b));
-  if (ul < ll) stepError = area ? -stepError : stepError;
-  const double sum = v + stepError;  // about what the tool summed, before its snap
-  const bool sumNearP = std::fabs(sum - p) < 0.01;
-  const bool snapped = p == std::round(p) && p != v && sumNearP && std::fabs(v - p) > hidden;
-  if (snapped)
+  // The tool's sum, h * (f(x0) + ... + f(x_last)) over the walk's points, is about
+  // (h/h') * (the integral from ll to last + h' + h'/2 * (f(ll) - f(last + h'))) for the step h'
+  // the doubles took: a left sum of the walked range, scaled by h/h'.
+  const Walk walk = walkOf(ll, ul);
+  const double dir = ul >= ll ? 1 : -1;
+  const double fl = f(ll), fu = f(ul);
+  const double beyond = walk.last + dir * walk.step - ul;  // where the walked range ends past ul
+  const double scale = kStep / walk.step;
+  const double signedV = !area && ul < ll ? -v : v;  // the integral from ll toward ul, as walked
+  const double ends = dir * (fu * beyond) + walk.step / 2 * (fl - fu);
+  const double predicted = dir * scale * (dir * signedV + ends);
+  const double fromEnds = dir * scale * ends, fromSteps = dir * (scale - 1) * dir * signedV;
+  const double sum = !area && ul < ll ? -predicted : predicted;  // about what the tool printed, before its snap
+  const double gap = p - v;
+  const bool snapped = p == std::round(p) && p != v && std::fabs(sum - p) < 0.01 && std::fabs(v - p) > hidden;
+  if (snapped) {
     out.push_back("check: cause: the integer snap: the sum, about " + six(sum) + ", lies within 0.01 of " +
                   six(p) + " and was printed as that integer");
-  if (!snapped && std::isfinite(stepError) &&
-      (std::fabs(stepError) > printRounding(v) || std::fabs(p - v) > hidden))
-    out.push_back(
-        "check: cause: the fixed step h = 1e-07: a left Riemann sum is off by about h/2*(f(a) - f(b)) = " +
-        six(stepError) + ", a = " + six(a) + " and b = " + six(b));
+    return out;
+  }
+  if (std::fabs(gap) <= hidden && std::fabs(gap) <= ref.error) return out;
+  // The walk samples the upper limit when its last point lies on it but for the drift of
+  // the repeated additions.
+  const bool sampled = std::fabs(walk.last - ul) <= 1e-3 * kStep;
+  const std::string endFigure =
+      sampled ? "the walk samples the upper limit (its last point is " + exact(walk.last) +
+                    "), so its sum is off by about h/2*(f(a) + f(b)) = " + six(kStep / 2 * (fl + fu))
+              : "its last sample point is " + exact(walk.last) + ", so its sum is off by about h/2*(f(a) - f(b)) + "
+                "h*f(b)*(last + h - b)/h = " + six(fromEnds);
+  const std::string figures = "the sum predicted from the walk is " + six(sum) + ", off by " + six(sum - v);
+  if (!(std::isfinite(predicted) && accounts(sum - v, gap)))
+    out.push_back("check: cause: not identified: " + figures + ", and the printed answer by " + six(gap));
+  else if (std::fabs(fromSteps) > std::fabs(fromEnds))
+    out.push_back("check: cause: steps rounded at large limits: " + exact(ll) + (dir > 0 ? " + " : " - ") +
+                  "1e-07 rounds to a step of " + six(walk.step) + ", so the sum counts each step as h = 1e-07 "
+                  "and is scaled by h/h' = " + six(scale) + "; " + figures);
+  else
+    out.push_back("check: cause: the fixed step h = 1e-07: " + endFigure + "; " + figures);
   return out;
 }
 

@@ -11,22 +11,23 @@
 
 namespace check {
 
-// The check's work has a limit that does not depend on the machine (check/budget.h): where
-// the limit cut the work short, the reference is rough, and its error is then bounded by
-// what the values met allow, not by the rules' own estimate.
+// The integral in ball arithmetic: its error is a proven bound, but for the tails next to an
+// integrable singular end, bounded from the singularity's order. The check's work has a
+// limit that does not depend on the machine (check/budget.h): where the limit cut the work
+// short, the bound is wide.
 struct IntegralReference {
-  std::optional<double> value;          // none: the integral does not exist
-  double error = 0;                     // the error estimate (a bound where the work limit was reached)
+  std::optional<double> value;          // none: the integral does not exist, or undecided
+  std::string shown;                    // the digits the enclosure is sure of
+  double error = 0;                     // a bound of the error (the enclosure's radius)
   std::string why;                      // when there is no value
+  bool undecided = false;               // the check cannot tell whether the integral exists
   std::string method;                   // the rules used, in words
   int pieces = 0;                       // the pieces the range was split into
   bool exhausted = false;               // the work limit ended the refinement
-  double unfinishedWidth = 0;           // the width of the range where it did
   bool searchIncomplete = false;        // not every break point was located
   bool unlocatedMayBeSingular = false;  // and those left may be poles or edges of the domain
 
-  // Within a relative 1e-12 of the true value, or an absolute 1e-12 near 0, as far as the
-  // check can tell.
+  // Within a relative 1e-12 of the true value, or an absolute 1e-12 near 0, by the bound.
   bool trusted() const;
 };
 

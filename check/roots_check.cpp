@@ -8,6 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
+
+#include <acb_poly.h>
+
+#include "check/ball.h"
 
 namespace check {
 
@@ -42,9 +47,74 @@ void pairOf(const Wide& w2, const Wide& w1, const Wide& w0, std::vector<Root>& o
 
 }  // namespace
 
+// The roots certified by Arb: each in a ball that is proven to hold exactly one root, found
+// at a precision raised until each part of every ball is narrower than 2^-70 of itself (so
+// that the double nearest to its midpoint is the part's); the real ones told apart by Arb's test on
+// the real polynomial; a constant term of 0 gives the root 0 exactly. Nothing where a root
+// is multiple (no ball can isolate it).
+std::optional<std::vector<Root>> certifiedRoots(std::vector<double> k) {
+  std::vector<Root> zeros;  // a constant term of 0 is a root 0, divided out
+  while (k.size() > 1 && k.back() == 0) zeros.push_back(0), k.pop_back();
+  const slong degree = slong(k.size()) - 1;
+  if (degree == 0) return zeros;
+  acb_poly_t p;
+  acb_poly_init(p);
+  for (slong i = 0; i <= degree; ++i) {
+    acb_t c;
+    acb_init(c);
+    acb_set_d(c, k[std::size_t(degree - i)]);
+    acb_poly_set_coeff_acb(p, i, c);
+    acb_clear(c);
+  }
+  acb_ptr roots = _acb_vec_init(degree);
+  std::optional<std::vector<Root>> out;
+  for (slong prec = 128; prec <= 4096 && !out; prec *= 2) {
+    if (acb_poly_find_roots(roots, p, nullptr, 0, prec) < degree) continue;
+    if (!acb_poly_validate_real_roots(roots, p, prec)) continue;
+    bool narrow = true;
+    std::vector<Root> found;
+    for (slong i = 0; i < degree; ++i) {
+      acb_srcptr r = roots + i;
+      const bool real = arb_contains_zero(acb_imagref(r));
+      const double re = arf_get_d(arb_midref(acb_realref(r)), ARF_RND_NEAR);
+      const double im = real ? 0.0 : arf_get_d(arb_midref(acb_imagref(r)), ARF_RND_NEAR);
+      // Each part known to 2^-70 of itself: its ball excludes 0 and is that narrow.
+      auto sharp = [](arb_srcptr part) {
+        if (arb_contains_zero(part)) return false;
+        mag_t size;
+        mag_init(size);
+        arb_get_mag_lower(size, part);
+        mag_mul_2exp_si(size, size, -70);
+        const bool ok = mag_cmp(arb_radref(part), size) <= 0;
+        mag_clear(size);
+        return ok;
+      };
+      if (!sharp(acb_realref(r)) || (!real && !sharp(acb_imagref(r)))) narrow = false;
+      found.push_back({re, im});
+    }
+    if (narrow) {
+      found.insert(found.end(), zeros.begin(), zeros.end());
+      out = found;
+    }
+  }
+  _acb_vec_clear(roots, degree);
+  acb_poly_clear(p);
+  return out;
+}
+
+// Has the polynomial a multiple root: is its discriminant 0? Exact in the wide arithmetic,
+// whose products of four doubles lose no digit.
+bool multipleRoot(const std::vector<double>& k) {
+  if (k.size() == 3) return Wide(k[1]) * k[1] - Wide(4) * k[0] * k[2] == 0;
+  const Wide a = k[0], b = k[1], c = k[2], d = k[3];
+  return 18 * a * b * c * d - 4 * b * b * b * d + b * b * c * c - 4 * a * c * c * c - 27 * a * a * d * d == 0;
+}
+
 std::vector<Root> polynomialRoots(const std::vector<double>& k) {
   std::vector<Root> out;
-  if (k.size() == 3) {
+  if (const auto certified = multipleRoot(k) ? std::nullopt : certifiedRoots(k)) {
+    out = *certified;
+  } else if (k.size() == 3) {
     pairOf(k[0], k[1], k[2], out);
   } else if (k.size() == 4) {
     const Wide a = k[0], b = k[1], c = k[2], d = k[3];
@@ -88,11 +158,13 @@ std::vector<Root> polynomialRoots(const std::vector<double>& k) {
 }
 
 std::string rootLine(Root r) {
+  // Each part as the shortest decimal that reads back as its double: 1e-05, not
+  // 1.0000000000000001e-05; 0, never -0.
   std::string s = "check: root ";
-  s += exact(r.real());
+  s += shortestInside(Ball(r.real()));
   if (r.imag() != 0) {
     s += r.imag() > 0 ? '+' : '-';
-    s += exact(std::fabs(r.imag()));
+    s += shortestInside(Ball(std::fabs(r.imag())));
     s += 'i';
   }
   return s;
@@ -128,9 +200,9 @@ Lines checkQuadratic(double a, double b, double c) {
   Lines out;
   for (Root r : roots) out.push_back(rootLine(r));
   out.push_back(
-      "check: method: the roots in 100-digit arithmetic from the exact coefficients (Boost's "
-      "quadratic_roots), "
-      "rounded to doubles");
+      "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
+      "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
+      "doubles");
 
   // The tool's own arithmetic.
   const double det = b * b + (-4 * a) * c;
@@ -165,13 +237,25 @@ Lines checkQuadratic(double a, double b, double c) {
       off = off || distance(r, ref) > 1e-12 * std::abs(ref);
     }
   }
-  if (!std::isfinite(det))
-    out.push_back("check: cause: b*b - 4*a*c is " + six(det) +
-                  " in double precision (too large a product), so the formula cannot give the roots");
-  // The discriminant: its sign decides the case, its rounding moves every root.
+  // The discriminant's two products in doubles: one beyond the double's range (overflow),
+  // or below its least normal size (underflow, its digits lost) where the exact one is not.
+  const double bb = b * b, ac = (-4 * a) * c;
+  const double least = std::numeric_limits<double>::min();
+  const bool overflow = !std::isfinite(bb) || !std::isfinite(ac) || !std::isfinite(det);
+  const bool underflow = !overflow && ((b != 0 && std::fabs(bb) < least) || (a != 0 && c != 0 && std::fabs(ac) < least));
   const int exactSign = exactDet > 0 ? 1 : exactDet < 0 ? -1 : 0;
   const int toolSign = det > 0 ? 1 : det < 0 ? -1 : 0;
-  if (exactSign != toolSign)
+  const std::string products = "b*b = " + six(bb) + " and -4*a*c = " + six(ac) + " in double precision, where their exact values are " +
+                               (Wide(b) * b).str(6) + " and " + (Wide(-4) * a * c).str(6);
+  if (overflow)
+    out.push_back("check: cause: overflow in the discriminant: " + products +
+                  ", so the formula cannot give the roots");
+  else if (underflow)
+    out.push_back("check: cause: underflow in the discriminant: " + products + ", so it is computed as " + six(det) +
+                  " where its exact value is " + exactDet.str(6) +
+                  (exactSign != toolSign ? ", and the case printed is not the true one" : ""));
+  // The discriminant: its sign decides the case, its rounding moves every root.
+  else if (exactSign != toolSign)
     out.push_back("check: cause: b*b and 4*a*c nearly cancel: the discriminant is computed as " + six(det) +
                   " where its exact value is " + six(double(exactDet)) +
                   ", so the case printed is not the true one");
@@ -196,9 +280,16 @@ Lines checkQuadratic(double a, double b, double c) {
 
 namespace {
 
-// The printed roots of the cubic tool's line, in its order.
-std::vector<double> printedRoots(const std::string& line) {
-  std::vector<double> out;
+// What the cubic tool answered, read from its line (the one place that reads it): the
+// printed roots in its order, or that it found none.
+struct CubicAnswer {
+  std::vector<double> roots;
+  bool notFound = false;
+};
+CubicAnswer readAnswer(const std::string& line) {
+  CubicAnswer answer;
+  answer.notFound = line.find("ROOT NOT FOUND") != std::string::npos;
+  std::vector<double>& out = answer.roots;
   const char* p = line.c_str();
   for (const char* label :
        {"ONLY ONE REAL ROOT: ", "REPEATED ROOT: ", ".OTHER ROOT: ", "THREE REAL ROOTS: "}) {
@@ -214,7 +305,7 @@ std::vector<double> printedRoots(const std::string& line) {
       q = end + 1;
     }
   }
-  return out;
+  return answer;
 }
 
 double cubicValue(double x, double a, double b, double c, double d) {
@@ -228,13 +319,37 @@ Lines checkCubic(double a, double b, double c, double d, const std::string& tool
   Lines out;
   for (Root r : roots) out.push_back(rootLine(r));
   out.push_back(
-      "check: method: the roots in 100-digit arithmetic from the exact coefficients (Boost's cubic_roots, "
-      "then the quotient by the real root), rounded to doubles");
-  const std::vector<double> printed = printedRoots(toolOutput);
-  if (printed.empty()) return out;
+      "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
+      "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
+      "doubles");
+  const CubicAnswer answer = readAnswer(toolOutput);
+  const std::vector<double>& printed = answer.roots;
   std::vector<double> real;
   for (Root r : roots)
     if (r.imag() == 0) real.push_back(r.real());
+  if (answer.notFound) {
+    out.push_back("check: the tool found no root, but the polynomial has " + std::to_string(real.size()) +
+                  " real root(s)");
+    // Where the tool's own evaluation leaves the doubles: at a root or at a turning point
+    // of the polynomial, the points its search must reach.
+    std::vector<double> points = real;
+    const double disc = b * 4 * b + a * -12 * c;
+    if (disc > 0)
+      for (double sign : {-1.0, 1.0}) points.push_back((-2 * b + sign * std::sqrt(disc)) / (6 * a));
+    std::string where;
+    for (double x : points)
+      if (where.empty() && !std::isfinite(cubicValue(x, a, b, c, d)))
+        where = "at x = " + six(x) + " its value ((a*x)*x)*x + (b*x)*x + c*x + d is " +
+                (std::isnan(cubicValue(x, a, b, c, d)) ? std::string("nan") : six(cubicValue(x, a, b, c, d)));
+    out.push_back(where.empty() ? "check: cause: not identified: the tool's values stay finite at the roots and the "
+                                  "turning points"
+                                : "check: cause: the roots differ in size by " +
+                                      six(std::round(std::log10(std::fabs(real.front()) / std::fabs(real.back())))) +
+                                      " orders of magnitude, and the tool's search leaves the range of the doubles: " +
+                                      where);
+    return out;
+  }
+  if (printed.empty()) return out;
   std::vector<int> hits(roots.size(), 0);
   for (double p : printed) {
     const Root ref = nearest(roots, p);

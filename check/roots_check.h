@@ -16,7 +16,8 @@ namespace check {
 // the positive imaginary part first. The coefficients are taken as exact.
 std::vector<std::complex<double>> polynomialRoots(const std::vector<double>& coefficients);
 
-// "check: root V" for each root: V is RE, or RE+IMi / RE-IMi, each part with %.17g.
+// "check: root V" for each root: V is RE, or RE+IMi / RE-IMi, each part the shortest decimal
+// that reads back as its double.
 std::string rootLine(std::complex<double> root);
 
 // The quadratic solver's check for a x^2 + b x + c (a not 0).

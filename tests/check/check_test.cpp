@@ -13,6 +13,7 @@
 
 #include "calculator/menu.h"
 #include "calculator/tools.h"
+#include "check/ball.h"
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
 #include "check/word_forms.h"
@@ -306,7 +307,7 @@ TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
 TEST(Causes, NamedOnTheExamples) {
   const check::Lines snap =
       check::checkIntegral("sin(", 0, 0, 0.1, "Definite integral between the limits 0 and 0.1 is 0\n");
-  EXPECT_EQ(snap[0], "check: reference 0.0049958347219742349");
+  EXPECT_EQ(snap[0], "check: reference 0.0049958347219742341");
   EXPECT_TRUE(hasLine(snap, "cause: the integer snap")) << snap.size();
 
   const check::Lines tolerance = check::checkDerivative("e^(", 5);
@@ -330,9 +331,148 @@ TEST(Causes, NamedOnTheExamples) {
   EXPECT_TRUE(
       hasLine(check::checkIntegral("log(", 0, 0, 1, "Definite integral between the limits 0 and 1 is -inf\n"),
               "cause: a sample point lies on a pole or outside the domain at x = 0"));
-  EXPECT_TRUE(hasLine(check::checkDerivative("tan(", 1.57), "whole multiples of 1.57"));
+  EXPECT_TRUE(hasLine(check::checkDerivative("tan(", 1.57), "a whole multiple of 1.57"));
   EXPECT_TRUE(
       hasLine(check::checkDerivative("mod(", 0), "the tool agrees: there is no derivative here: a corner"));
+}
+
+// The line that names the cause, or "" when there is none.
+std::string causeLine(const check::Lines& lines) {
+  for (const std::string& l : lines)
+    if (l.rfind("check: cause: ", 0) == 0) return l;
+  return "";
+}
+
+// The hard points of the differentiator: rounding of inner values (the reference must be
+// exact at the point the tool read), a corner or pole within the step, a refusal by one
+// word's own rule, the real step at large x. Each case: the true derivative (NaN: none) and
+// the start of its cause ("" where the answer needs none).
+TEST(DerivativeCheck, HardPointsAndTheirCauses) {
+  using check::Ball;
+  struct Case {
+    const char* text;
+    double x;
+    double want;
+    const char* cause;
+  };
+  const double none = NAN;
+  // Closed forms in ball arithmetic at the double the tool read.
+  auto sinSquare = [](double x) {  // d/dx sin(x^2) = 2x cos(x^2)
+    const Ball b(x);
+    return (Ball(2.0) * b * cos(b * b)).mid();
+  };
+  auto sinExp = [](double x) {  // d/dx sin(e^x) = e^x cos(e^x)
+    const Ball e = exp(Ball(x));
+    return (e * cos(e)).mid();
+  };
+  const Case cases[] = {
+      {"sin(^2(", 15171.785, 14407.405823583653, "check: cause: the test |rhd - lhd| < 0.001 is absolute"},
+      {"sin(^2(", 15171.785, sinSquare(15171.785), "check: cause: the test |rhd - lhd| < 0.001 is absolute"},
+      {"sin(e^(", 33.27, sinExp(33.27), "check: cause: not identified"},
+      {"sr(^2(", 1e-200, 1, "check: cause: a corner, where the argument of sr( touches 0, at x = 0"},
+      {"mod(", 1e-6, 1, "check: cause: the corner of mod( at x = 0 lies within [x - h, x + h]"},
+      {"mod(sin(", 3.14159, std::cos(3.14159), "check: cause: the corner of mod( at x = 3.14159"},
+      {"^_1(", 1e-6, -1e12, "check: cause: a pole of ^_1( at x = 0"},
+      {"^_0(", 0, 0, "check: cause: the domain rule of ^_0( rejects its argument 0, though 1/x^0 is 1"},
+      {"log(0", 1, 0, "check: cause: the domain rule of log( rejects its argument 0, the digit"},
+      {"sec(", 1.57, std::sin(1.57) / (std::cos(1.57) * std::cos(1.57)), "check: cause: the domain rule of sec("},
+      {"sin(", 45678901.5, std::cos(45678901.5), "check: cause: x + h and x - h round to doubles"},
+      {"e^(", 5, std::exp(5.0), "check: cause: the test |rhd - lhd| < 0.001 is absolute"},
+      {"mod(", 0, none, ""},
+      {"^_1(", 0, none, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.text) + " at " + check::exact(c.x);
+    const check::DerivativeReference r = check::derivativeReference(c.text, c.x);
+    expectReference(r, c.want, what);
+    const check::Lines lines = check::checkDerivative(c.text, c.x);
+    EXPECT_EQ(causeLine(lines).rfind(c.cause, 0), 0u) << what << ": " << causeLine(lines);
+  }
+  // Proven digits: the shortest decimal inside the enclosure, never -0.
+  EXPECT_EQ(check::checkDerivative("sr(^2(", 1e-200)[0], "check: reference 1");
+  EXPECT_EQ(check::checkDerivative("^2(", -0.0)[0], "check: reference 0");
+}
+
+// The integrals the check once got wrong: a power below 1 or a logarithm's power below -1
+// converges, a limit near a pole but not on it is finite, a small coefficient changes
+// nothing, nodes at large x are exact; and the tool's sum explained by its walk.
+TEST(IntegralCheck, ConvergenceAndTheWalk) {
+  struct Case {
+    const char* text;
+    int choice;
+    double ll, ul;
+    double want;              // NaN: none
+    const char* printed;      // the tool's line ("" when it is not looked at)
+    const char* cause;        // how the cause line begins ("" for none)
+  };
+  const double none = NAN;
+  const double b = 1.570796326794;
+  const Case cases[] = {
+      {"^_1(*sr(sr(sr(sr(^1(", 0, 0, 1, 16, "", ""},  // x^(-15/16)
+      {"^_1(*^_2(log(", 0, 0, 0.5, 1 / std::log(2.0), "", ""},
+      {"^_1(", 0, 1e-13, 1, std::log(1e13), "", ""},
+      {"sec(", 0, 0, b, std::log(1 / std::cos(b) + std::tan(b)), "", ""},
+      {"log(^2(", 0, -1, 2, 4 * std::log(2.0) - 6, "", ""},
+      {"^_1(/9/9/9/9/9/9/9/9/9", 1, -1, 1, none, "Area between the limits -1 and 1 is 0\n",
+       "check: cause: no sample point fell where the function is infinite"},
+      {"tan(^1(/9/9/9/9/9/9/9/9", 1, 1, 2, none, "", ""},
+      {"e^(^_1(", 0, 0, 1, none, "", ""},  // faster than any power
+      {"csc(", 0, 0, 1, none, "", ""},
+      {"^_1(*^1(", 0, -1, 1, none, "", ""},  // (1/x)*x: 1 but at 0, where it is undefined
+      {"cos(^1(", 1, 5000000, 5000000.3, 0.026898022768980300, "", ""},
+      {"9", 0, 0, 0.01, 0.09, "Definite integral between the limits 0 and 0.01 is 0.0900009\n",
+       "check: cause: the fixed step h = 1e-07: the walk samples the upper limit"},
+      {"1", 0, 536870912, 536870913, 1, "Definite integral between the limits 536870912 and 536870913 is 0.838861\n",
+       "check: cause: steps rounded at large limits"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.text) + " over [" + check::exact(c.ll) + ", " + check::exact(c.ul) + "]";
+    const check::IntegralReference r = check::integralReference(c.text, c.ll, c.ul, c.choice == 1);
+    if (std::string(c.text) == "^_1(*^1(") {  // never "none" for a value that exists: 2, or undecided
+      EXPECT_TRUE(r.undecided || (r.value && std::fabs(*r.value - 2) <= 1e-12)) << what << ": " << r.why;
+      continue;
+    }
+    expectReference(r, c.want, what);
+    if (!std::isnan(c.want)) {
+      EXPECT_TRUE(r.trusted()) << what << ": error " << r.error;
+      EXPECT_LE(std::fabs(*r.value - c.want), std::max(r.error, 1e-15 * std::fabs(c.want))) << what;
+    }
+    if (*c.printed) {
+      const check::Lines lines = check::checkIntegral(c.text, c.choice, c.ll, c.ul, c.printed);
+      EXPECT_EQ(causeLine(lines).rfind(c.cause, 0), 0u) << what << ": " << causeLine(lines);
+    }
+  }
+  EXPECT_EQ(check::checkIntegral("^2(", 0, 0, 3, "is 9\n")[0], "check: reference 9");
+  // Where the growth follows no law the check can tell (sin(1/x) at 0), it says so and
+  // claims nothing: no value, and no "none" as a verdict on the tool.
+  const check::IntegralReference oscillating = check::integralReference("sin(^_1(", 0, 1, false);
+  EXPECT_TRUE(oscillating.undecided) << oscillating.why;
+  EXPECT_TRUE(hasLine(check::checkIntegral("sin(^_1(", 0, 0, 1, "is 0.5\n"), "the check cannot decide"));
+}
+
+// The equation solvers' hard cases: underflow and overflow in the discriminant, a tiny root
+// beside a huge complex pair, and roots the cubic tool cannot reach in doubles.
+TEST(RootsCheck, RangeOfTheDoubles) {
+  using C = std::complex<double>;
+  const check::Lines under = check::checkQuadratic(1e-170, 3e-170, 2e-170);
+  EXPECT_EQ(causeLine(under).rfind("check: cause: underflow in the discriminant", 0), 0u) << causeLine(under);
+  const check::Lines over = check::checkQuadratic(1, 1e200, 1);
+  EXPECT_EQ(causeLine(over).rfind("check: cause: overflow in the discriminant", 0), 0u) << causeLine(over);
+  expectRoot(check::polynomialRoots({1, 1e200, 1})[1], -1e-200, "1 1e200 1");
+
+  const std::vector<C> tiny = check::polynomialRoots({1, 1, 1e160, 1});
+  ASSERT_EQ(tiny.size(), 3u);
+  expectRoot(tiny[0], -1e-160, "1 1 1e160 1");
+  expectRoot(tiny[1], C(-0.5, 1e80), "1 1 1e160 1");
+
+  const std::vector<C> apart = check::polynomialRoots({1e-300, 1, -1, 0.2});
+  ASSERT_EQ(apart.size(), 3u);
+  expectRoot(apart[1], (5 - std::sqrt(5.0)) / 10, "1e-300 1 -1 0.2");
+  expectRoot(apart[2], (5 + std::sqrt(5.0)) / 10, "1e-300 1 -1 0.2");
+  const check::Lines notFound =
+      check::checkCubic(1e-300, 1, -1, 0.2, "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.");
+  EXPECT_EQ(causeLine(notFound).rfind("check: cause: the roots differ in size by 300 orders of magnitude", 0), 0u)
+      << causeLine(notFound);
 }
 
 // Runs a tool on the given input, with or without the check; returns what it wrote.
@@ -369,7 +509,7 @@ TEST(Session, ToolOutputUnchanged) {
       {"differentiator", "", "check: nothing to check"},
       {"integrator", "0 ^1( 0 1", "check: reference 0.5"},
       {"integrator", "1 ^1( -1 1", "check: reference 1\n"},
-      {"integrator", "0 sin( 0 0.1", "check: reference 0.0049958347219742349"},
+      {"integrator", "0 sin( 0 0.1", "check: reference 0.0049958347219742341"},
       {"integrator", "0 log( 2 2", "check: reference 0"},
       {"integrator", "1 sr( -1 1", "check: reference none"},
       {"integrator", "0 8/^1( 0 5e-08", "check: reference none"},

@@ -1,0 +1,228 @@
+// Numbers with a proven error bound, for the references of the checks: a thin type over
+// Arb's complex balls (a midpoint and a radius, every operation's result enclosing the
+// true one), so that the word table's generic rows and the reading of a function text run
+// on it. A ball never rounds silently: where a value cannot be enclosed (a pole, a point
+// outside a word's domain, a corner or an edge of the domain inside the ball) the result
+// is not finite, and the check says it cannot decide there.
+//
+// The functions of the words are taken as analytic unless a scope says otherwise: the
+// square root and the logarithm refuse a ball that touches their cut (0 and the negative
+// numbers) and the modulus one that touches the imaginary axis. On a real point in the
+// domain that changes nothing; on a complex ball it is what the integrator needs to bound
+// a rule's error.
+#pragma once
+
+#include <acb.h>
+
+#include <string>
+#include <utility>
+
+#include "expression/reading.h"
+#include "expression/words.h"
+
+namespace check {
+
+class Ball {
+ public:
+  // The working precision in bits of every operation on this thread, and a scope that
+  // sets it.
+  static long& precision() {
+    thread_local long bits = 128;
+    return bits;
+  }
+  class Precision {
+   public:
+    explicit Precision(long bits) : old_(precision()) { precision() = bits; }
+    ~Precision() { precision() = old_; }
+    Precision(const Precision&) = delete;
+    Precision& operator=(const Precision&) = delete;
+
+   private:
+    long old_;
+  };
+
+  // Whether the words' functions are taken as analytic (the default), or as the pointwise
+  // real functions, whose enclosure over a ball may cross a corner or an edge.
+  static bool& analyticWords() {
+    thread_local bool on = true;
+    return on;
+  }
+  class Pointwise {
+   public:
+    explicit Pointwise(bool pointwise) : old_(analyticWords()) { analyticWords() = !pointwise; }
+    ~Pointwise() { analyticWords() = old_; }
+    Pointwise(const Pointwise&) = delete;
+    Pointwise& operator=(const Pointwise&) = delete;
+
+   private:
+    bool old_;
+  };
+
+  Ball() { acb_init(v_); }
+  Ball(double d) {  // NOLINT(google-explicit-constructor): the rows write 1.0 / a
+    acb_init(v_);
+    acb_set_d(v_, d);
+  }
+  Ball(const Ball& o) {
+    acb_init(v_);
+    acb_set(v_, o.v_);
+  }
+  Ball(Ball&& o) noexcept {
+    acb_init(v_);
+    acb_swap(v_, o.v_);
+  }
+  Ball& operator=(const Ball& o) {
+    acb_set(v_, o.v_);
+    return *this;
+  }
+  Ball& operator=(Ball&& o) noexcept {
+    acb_swap(v_, o.v_);
+    return *this;
+  }
+  ~Ball() { acb_clear(v_); }
+
+  acb_ptr get() { return v_; }
+  acb_srcptr get() const { return v_; }
+  arb_srcptr real() const { return acb_realref(v_); }
+
+  // An enclosure was found: midpoint and radius finite.
+  bool finite() const { return acb_is_finite(v_) != 0; }
+  bool exact() const { return acb_is_exact(v_) != 0; }
+  // Does the ball hold 0?
+  bool holdsZero() const { return acb_contains_zero(v_) != 0; }
+  // The ball's midpoint, as an exact ball, and the ball times 2^e (exact).
+  Ball midpoint() const {
+    Ball r;
+    acb_get_mid(r.v_, v_);
+    return r;
+  }
+  Ball scaled(long e) const {
+    Ball r;
+    acb_mul_2exp_si(r.v_, v_, e);
+    return r;
+  }
+  static Ball pi() {
+    Ball r;
+    acb_const_pi(r.v_, precision());
+    return r;
+  }
+  // ln |real part| as a double (the ball may lie far beyond the double's range); -inf at 0.
+  double logMagnitude() const;
+  // The real midpoint, rounded to the nearest double.
+  double mid() const { return arf_get_d(arb_midref(acb_realref(v_)), ARF_RND_NEAR); }
+  // An upper bound of the radius of the real part (infinite when not finite).
+  double radius() const;
+
+  friend Ball operator+(const Ball& a, const Ball& b) { return make(a, b, acb_add); }
+  friend Ball operator-(const Ball& a, const Ball& b) { return make(a, b, acb_sub); }
+  friend Ball operator*(const Ball& a, const Ball& b) { return make(a, b, acb_mul); }
+  friend Ball operator/(const Ball& a, const Ball& b) { return make(a, b, acb_div); }
+  friend Ball operator-(const Ball& a) {
+    Ball r;
+    acb_neg(r.v_, a.v_);
+    return r;
+  }
+
+  // The standard functions, found by argument lookup from the word rows.
+  friend Ball sin(const Ball& a) { return make(a, acb_sin); }
+  friend Ball cos(const Ball& a) { return make(a, acb_cos); }
+  friend Ball tan(const Ball& a) { return make(a, acb_tan); }
+  friend Ball exp(const Ball& a) { return make(a, acb_exp); }
+  friend Ball log(const Ball& a) { return analytic(a, acb_log_analytic); }
+  friend Ball sqrt(const Ball& a) { return analytic(a, acb_sqrt_analytic); }
+  friend Ball fabs(const Ball& a) { return analytic(a, acb_real_abs); }
+  // The sign of the real part: 1 or -1, not finite where the ball touches 0.
+  friend Ball sign(const Ball& a) { return analytic(a, acb_real_sgn); }
+  // a^b of the usual notation, a power that is not whole: real and analytic for a > 0.
+  friend Ball pow(const Ball& a, const Ball& b) {
+    Ball r;
+    acb_pow_analytic(r.v_, a.v_, b.v_, analyticWords() ? 1 : 0, precision());
+    return r;
+  }
+
+ private:
+  template <class F>
+  static Ball make(const Ball& a, const Ball& b, F f) {
+    Ball r;
+    f(r.v_, a.v_, b.v_, precision());
+    return r;
+  }
+  template <class F>
+  static Ball make(const Ball& a, F f) {
+    Ball r;
+    f(r.v_, a.v_, precision());
+    return r;
+  }
+  template <class F>
+  static Ball analytic(const Ball& a, F f) {
+    Ball r;
+    f(r.v_, a.v_, analyticWords() ? 1 : 0, precision());
+    return r;
+  }
+
+  acb_t v_;
+};
+
+// A value and its derivative, each a ball: the rules of calculus in ball arithmetic.
+struct Jet {
+  Ball v, d;
+  Jet() = default;
+  Jet(double c) : v(c), d(0.0) {}  // NOLINT(google-explicit-constructor): a constant
+  Jet(Ball value, Ball slope) : v(std::move(value)), d(std::move(slope)) {}
+  // The variable at x.
+  static Jet variable(const Ball& x) { return {x, Ball(1.0)}; }
+
+  friend Jet operator+(const Jet& a, const Jet& b) { return {a.v + b.v, a.d + b.d}; }
+  friend Jet operator-(const Jet& a, const Jet& b) { return {a.v - b.v, a.d - b.d}; }
+  friend Jet operator*(const Jet& a, const Jet& b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
+  friend Jet operator/(const Jet& a, const Jet& b) {
+    const Ball q = a.v / b.v;
+    return {q, (a.d - q * b.d) / b.v};
+  }
+  friend Jet sin(const Jet& a) { return {sin(a.v), cos(a.v) * a.d}; }
+  friend Jet cos(const Jet& a) { return {cos(a.v), -sin(a.v) * a.d}; }
+  friend Jet tan(const Jet& a) {
+    const Ball t = tan(a.v);
+    return {t, (Ball(1.0) + t * t) * a.d};
+  }
+  friend Jet exp(const Jet& a) {
+    const Ball e = exp(a.v);
+    return {e, e * a.d};
+  }
+  friend Jet log(const Jet& a) { return {log(a.v), a.d / a.v}; }
+  friend Jet sqrt(const Jet& a) {
+    const Ball s = sqrt(a.v);
+    return {s, a.d / (s + s)};
+  }
+  friend Jet fabs(const Jet& a) { return {fabs(a.v), sign(a.v) * a.d}; }
+  // a^b = e^(b ln a): (a^b)' = a^b (b' ln a + b a'/a).
+  friend Jet pow(const Jet& a, const Jet& b) {
+    const Ball p = pow(a.v, b.v);
+    return {p, p * (b.d * log(a.v) + b.v * a.d / a.v)};
+  }
+};
+
+// The shortest decimal, of at most 17 significant digits, that lies in the ball widened
+// by half a unit in the last place of its midpoint's double (any decimal read back as that
+// double is as good a reference); 0, never -0. Where even 17 digits do not lie in it, the
+// 17 digits of the midpoint.
+std::string shortestInside(const Ball& b);
+
+}  // namespace check
+
+namespace reading {
+
+// Over balls, the cotangent is cos/sin rather than 1/tan: the same function, but analytic
+// where tan has its poles, so that an enclosure across pi/2 stays finite.
+template <>
+struct Arithmetic<check::Ball> {
+  using Ball = check::Ball;
+  static Ball word(std::size_t row, const Ball& a, int d) {
+    return row == words::kCotangent ? cos(a) / sin(a) : words::apply(row, a, d);
+  }
+  static Ball join(char op, const Ball& a, const Ball& b) {
+    return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '^' ? pow(a, b) : a / b;
+  }
+};
+
+}  // namespace reading
