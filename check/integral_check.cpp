@@ -526,13 +526,6 @@ namespace {
 
 constexpr double kStep = 1e-07;  // the integrator's step
 
-// The tool's answer from its line: the number after " is ", or nothing for a refusal.
-std::optional<double> printedAnswer(const std::string& line) {
-  const std::size_t at = line.rfind(" is ");
-  if (at == std::string::npos) return std::nullopt;
-  return std::strtod(line.c_str() + at + 4, nullptr);
-}
-
 // Half a unit in the sixth significant digit of v: what printing may hide.
 double printRounding(double v) {
   if (v == 0 || !std::isfinite(v)) return 0;
@@ -578,8 +571,10 @@ bool IntegralReference::trusted() const {
          error <= 1e-12 * std::max(1.0, std::fabs(*value));
 }
 
-Lines checkIntegral(const char* text, int choice, double ll, double ul, const std::string& toolOutput) {
-  const bool area = choice == 1;
+Lines checkIntegral(const IntegratorResult& dialogue) {
+  const char* const text = dialogue.function.c_str();
+  const double ll = dialogue.lower, ul = dialogue.upper;
+  const bool area = dialogue.choice == 1;
   const IntegralReference ref = integralReference(text, ll, ul, area);
   Lines out;
   out.push_back("check: reference " + (ref.value ? exact(*ref.value) : std::string("none")));
@@ -592,7 +587,7 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
         "the function is measured at each split");
   for (const std::string& line : trustLines(ref)) out.push_back(line);
 
-  if (toolOutput.find("Bad input.Please check the domain!") != std::string::npos) {
+  if (dialogue.refusal == IntegratorResult::domain) {
     if (!ref.value)
       out.push_back("check: the tool is right to refuse: " + ref.why);
     else
@@ -601,16 +596,15 @@ Lines checkIntegral(const char* text, int choice, double ll, double ul, const st
           "sample points; it tests each term's innermost word against x itself");
     return out;
   }
-  if (toolOutput.find("Bad input.Each limit") != std::string::npos) {
+  if (dialogue.refusal == IntegratorResult::limits) {
     out.push_back(
         "check: the tool refused limits of 2^30 and beyond, where adding its step 1e-07 no longer "
         "moves a sample point");
     if (!ref.value) out.push_back("check: and there is no value to find: " + ref.why);
     return out;
   }
-  const std::optional<double> printed = printedAnswer(toolOutput);
-  if (!printed) return out;
-  const double p = *printed;
+  if (dialogue.ending != Ending::answered) return out;
+  const double p = shown(dialogue.value);
   Budget budget(kIntegralUnits);  // the few evaluations that explain the tool's answer
   const Integrand f(text, area, budget);
 

@@ -196,41 +196,22 @@ Lines checkQuadratic(double a, double b, double c) {
 
 namespace {
 
-// The printed roots of the cubic tool's line, in its order.
-std::vector<double> printedRoots(const std::string& line) {
-  std::vector<double> out;
-  const char* p = line.c_str();
-  for (const char* label :
-       {"ONLY ONE REAL ROOT: ", "REPEATED ROOT: ", ".OTHER ROOT: ", "THREE REAL ROOTS: "}) {
-    const char* at = std::strstr(p, label);
-    if (!at) continue;
-    const char* q = at + std::strlen(label);
-    for (;;) {
-      char* end = nullptr;
-      const double v = std::strtod(q, &end);
-      if (end == q) break;
-      out.push_back(v);
-      if (*end != ',') break;
-      q = end + 1;
-    }
-  }
-  return out;
-}
-
 double cubicValue(double x, double a, double b, double c, double d) {
   return ((a * x) * x) * x + (b * x) * x + c * x + d;  // as the tool evaluates it
 }
 
 }  // namespace
 
-Lines checkCubic(double a, double b, double c, double d, const std::string& toolOutput) {
+Lines checkCubic(const CubicResult& dialogue) {
+  const double a = dialogue.a, b = dialogue.b, c = dialogue.c, d = dialogue.d;
   const std::vector<Root> roots = polynomialRoots({a, b, c, d});
   Lines out;
   for (Root r : roots) out.push_back(rootLine(r));
   out.push_back(
       "check: method: the roots in 100-digit arithmetic from the exact coefficients (Boost's cubic_roots, "
       "then the quotient by the real root), rounded to doubles");
-  const std::vector<double> printed = printedRoots(toolOutput);
+  std::vector<double> printed;
+  for (double r : dialogue.roots) printed.push_back(shown(r));
   if (printed.empty()) return out;
   std::vector<double> real;
   for (Root r : roots)

@@ -2,6 +2,7 @@
 // that motivated the check, and the tools' own output unchanged by it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/math/differentiation/autodiff.hpp>
 #include <cmath>
 #include <complex>
@@ -11,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "calculator/menu.h"
-#include "calculator/tools.h"
+#include "calculator/tool_table.h"
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
 #include "check/word_forms.h"
@@ -20,6 +20,7 @@
 #include "check/roots_check.h"
 #include "check/session.h"
 #include "expression/expression.h"
+#include "tests/support/console.h"
 
 namespace {
 
@@ -48,6 +49,18 @@ bool hasLine(const check::Lines& lines, const std::string& part) {
   for (const std::string& l : lines)
     if (l.find(part) != std::string::npos) return true;
   return false;
+}
+
+// The integrator's dialogue that read all its answers and printed `value`.
+IntegratorResult integral(const char* text, int choice, double ll, double ul, double value) {
+  IntegratorResult r;
+  r.ending = Ending::answered;
+  r.choice = choice;
+  r.function = text;
+  r.lower = ll;
+  r.upper = ul;
+  r.value = value;
+  return r;
 }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
@@ -253,7 +266,7 @@ TEST(IntegralReference, WorkLimitReachedHonestly) {
     EXPECT_FALSE(r.trusted()) << what;
     EXPECT_TRUE(r.exhausted || r.searchIncomplete) << what;
     EXPECT_LE(std::fabs(*r.value - c.truth), r.error) << what;
-    const check::Lines lines = check::checkIntegral(c.text, c.area, c.ll, c.ul, "is 0\n");
+    const check::Lines lines = check::checkIntegral(integral(c.text, c.area ? 1 : 0, c.ll, c.ul, 0));
     EXPECT_TRUE(hasLine(lines, "the work limit")) << what;
   }
 }
@@ -305,7 +318,7 @@ TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
 // The five answers that cannot be told from the truth by looking at them, each with its cause.
 TEST(Causes, NamedOnTheExamples) {
   const check::Lines snap =
-      check::checkIntegral("sin(", 0, 0, 0.1, "Definite integral between the limits 0 and 0.1 is 0\n");
+      check::checkIntegral(integral("sin(", 0, 0, 0.1, 0));
   EXPECT_EQ(snap[0], "check: reference 0.0049958347219742349");
   EXPECT_TRUE(hasLine(snap, "cause: the integer snap")) << snap.size();
 
@@ -314,7 +327,7 @@ TEST(Causes, NamedOnTheExamples) {
   EXPECT_TRUE(hasLine(tolerance, "cause: the test |rhd - lhd| < 0.001 is absolute"));
 
   const check::Lines divergent =
-      check::checkIntegral("tan(", 0, 0, 3, "Definite integral between the limits 0 and 3 is 2.83077\n");
+      check::checkIntegral(integral("tan(", 0, 0, 3, 2.83077));
   EXPECT_EQ(divergent[0], "check: reference none");
   EXPECT_TRUE(hasLine(divergent, "diverges at x = 1.5707963267948966"));
 
@@ -322,13 +335,14 @@ TEST(Causes, NamedOnTheExamples) {
   EXPECT_EQ(cancellation[0], "check: root 1e-08");
   EXPECT_TRUE(hasLine(cancellation, "cause: cancellation in the quadratic formula: Root 2"));
 
-  const check::Lines early = check::checkCubic(1, 0, -1e-10, 0, "THREE REAL ROOTS: -0.0019589,0,0.0019589");
+  const check::Lines early = check::checkCubic(
+      {Ending::answered, 1, 0, -1e-10, 0, CubicResult::three, {-0.0019589, 0, 0.0019589}});
   EXPECT_EQ(early[1], "check: root 0");
   EXPECT_TRUE(hasLine(early, "cause: the iteration stops early"));
 
   // A point on a pole summed by the tool, and a point that the domain test rejects wrongly.
   EXPECT_TRUE(
-      hasLine(check::checkIntegral("log(", 0, 0, 1, "Definite integral between the limits 0 and 1 is -inf\n"),
+      hasLine(check::checkIntegral(integral("log(", 0, 0, 1, -HUGE_VAL)),
               "cause: a sample point lies on a pole or outside the domain at x = 0"));
   EXPECT_TRUE(hasLine(check::checkDerivative("tan(", 1.57), "whole multiples of 1.57"));
   EXPECT_TRUE(
@@ -337,19 +351,7 @@ TEST(Causes, NamedOnTheExamples) {
 
 // Runs a tool on the given input, with or without the check; returns what it wrote.
 std::string run(const Tool& tool, const std::string& input, bool checked) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
-  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-  std::cin.clear();
-  if (checked)
-    runChecked(tool);
-  else
-    tool.run();
-  std::cin.rdbuf(oldIn);
-  std::cout.rdbuf(oldOut);
-  std::cin.clear();
-  return out.str();
+  return withConsole(input, [&] { tool.run(checked); });
 }
 
 // The tool's own output comes first, byte for byte; then, after a line break if it did not
@@ -383,9 +385,9 @@ TEST(Session, ToolOutputUnchanged) {
       {"quadratic", "1 x", "check: nothing to check"},
       {"cubic", "1 0 -7 6", "check: root -3"},
       {"cubic", "1 0 1 1", "check: root -0.682327803828019"},
-      {"cubic", "0 1 2 3", "check: nothing to check"},
       {"cubic", "1 2", "check: nothing to check"},
-      {"cubic", "1" + std::string(70000, '0'), "check: nothing to check: the answers ran past"},
+      {"cubic", "0 1 2 3", "check: nothing to check: a is 0"},
+      {"cubic", "1" + std::string(70000, '0'), "check: nothing to check: the dialogue ended"},
   };
   for (const Case& c : cases) {
     const Tool* tool = findTool(c.tool);
@@ -404,6 +406,25 @@ TEST(Session, ToolOutputUnchanged) {
     for (std::string line; std::getline(lines, line);)
       EXPECT_EQ(line.rfind("check: ", 0), 0u) << what << ": " << line;
     EXPECT_EQ(rest.back(), '\n') << what;
+  }
+}
+
+// A function text with characters outside the language: one note, on standard error, with
+// or without the check; standard output holds none.
+TEST(Session, TheNoteOnce) {
+  for (const char* tool : {"differentiator", "integrator"}) {
+    for (bool checked : {false, true}) {
+      std::ostringstream err;
+      std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+      const std::string out = run(*findTool(tool), tool == std::string("differentiator") ? "x^2 2" : "0 x^2 0 1e-6",
+                                  checked);
+      std::cerr.rdbuf(oldErr);
+      const std::string notes = err.str();
+      const std::string what = std::string(tool) + (checked ? " checked" : "");
+      EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 1) << what << ": " << notes;
+      EXPECT_NE(notes.find("\"x\" \"^\""), std::string::npos) << what << ": " << notes;
+      EXPECT_EQ(out.find("\"x\""), std::string::npos) << what << ": " << out;
+    }
   }
 }
 

@@ -18,13 +18,13 @@
 #include "plotter/graphplotter.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
+#include "tests/support/menu_points.h"
 #include "tests/support/offscreen_test.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
-constexpr Click kDifferentiation{240, 200}, kIntegrator{240, 250}, kEquationSolver{240, 300}, kExit{400, 400},
-    kReturn{400, 400};
+using namespace menupoints;
 
 class Goldens : public OffscreenTest {};
 
