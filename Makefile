@@ -62,13 +62,14 @@ fuzz:
 	@$(DEPS) run fuzz
 	@for t in expression dialogues; do bash scripts/fuzz $$t $(FUZZ_SECONDS) || exit 1; done
 
-# Writes the function language (the words, from expression/words.h) into the README and the
-# manual pages, where a test checks it.
+# Writes the function language (the words, from expression/words.h) and the list of tools
+# (from calculator/tool_table.cpp) into the README and the manual pages, where tests check them.
 update-words:
 	@$(DEPS) run
 	@$(CMAKE_RELEASE) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target function_words >&2
+	@cmake --build $(BUILD) -j$(JOBS) --target function_words tool_list >&2
 	@./$(BUILD)/bin/function_words --update .
+	@./$(BUILD)/bin/tool_list --update .
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan build-fuzz build-lint
