@@ -11,7 +11,7 @@ DEPS  = bash scripts/install-deps
 CMAKE_RELEASE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOOLKIT_WERROR=$(WERROR)
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all build run plot test update-goldens bench lint fuzz clean update-words
+.PHONY: all build run plot check test update-goldens bench lint fuzz clean update-words
 
 all: build
 
@@ -26,6 +26,14 @@ run: build
 
 plot: build
 	@./$(BUILD)/bin/plotpad
+
+# The in-process tests alone (GoogleTest suites, the goldens, the fuzz replays and the
+# documents' checks): no window, no Xvfb, no install; a quick check while working.
+check:
+	@$(DEPS) run test
+	@$(CMAKE_RELEASE) -DBUILD_TESTING=ON -DTOOLKIT_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) >&2
+	@cd $(BUILD) && $(CTEST) -LE 'e2e|install'
 
 # Every test once in the Release build, then once more in a build with GCC's
 # AddressSanitizer and UndefinedBehaviorSanitizer. A failure is reported as it is.

@@ -103,8 +103,8 @@ launch() {
 running() { [ ! -e "$E2E_TMP/rc.$1" ] && kill -0 "$1" 2>/dev/null; }
 
 # wait_exit PID: waits for a program started by launch to end; prints its exit status (or
-# "timeout", after killing it). Safe to call inside $(...). A second argument, a limit in
-# seconds from older callers, is ignored: every wait has the same generous limit.
+# "timeout", after killing it). Safe to call inside $(...). Every wait has the same generous
+# limit, E2E_LIMIT.
 wait_exit() {
   local pid=$1
   if wait_for test -s "$E2E_TMP/rc.$pid"; then
@@ -125,7 +125,7 @@ window_of() {
 }
 
 # find_window PID TITLE: waits for that window and prints its id; fails if the program ends
-# without showing it. (A third argument, a limit from older callers, is ignored.)
+# without showing it.
 find_window() { wait_for window_shows "$1" "$2" && window_of "$1" "$2"; }
 window_shows() { window_of "$1" "$2" >/dev/null || { [ -n "$1" ] && ! running "$1"; }; }
 
@@ -180,7 +180,6 @@ shows() {
 }
 
 # wait_shows WID POINTS: waits until the window shows POINTS; fails at once if it is gone.
-# (A third argument, a limit from older callers, is ignored.)
 wait_shows() { wait_for shown_or_gone "$1" "$2" && shows "$1" "$2"; }
 shown_or_gone() {
   shows "$1" "$2"
@@ -277,7 +276,6 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 click_shows() { in_wait "$1" && click "$1" "$2" "$3" && wait_shows "$1" "$4"; }
 
 # click_until WID X Y PX PY RRGGBB: click_shows with one point, pixel (PX, PY) of that colour.
-# (A seventh argument, a limit from older callers, is ignored.)
 click_until() { click_shows "$1" "$2" "$3" "$4,$5=$6"; }
 
 # click_to_end WID X Y: once the program waits, one click at (X, Y); then waits until the
