@@ -16,6 +16,7 @@
 
 #include "calculator/menu.h"
 #include "canvas/offscreen.h"
+#include "tests/support/check_lines.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
 #include "tests/support/menu_points.h"
@@ -78,21 +79,6 @@ std::string run(const Tool& tool, const std::string& input, bool check) {
   return out;
 }
 
-// The tool's own output comes first, byte for byte; then, after a line break if it did not
-// end with one, only lines that begin "check: ".
-void expectCheckedAfter(const std::string& plain, const std::string& checked, const std::string& what) {
-  ASSERT_EQ(checked.substr(0, plain.size()), plain) << what;
-  std::string rest = checked.substr(plain.size());
-  if (!plain.empty() && plain.back() != '\n') {
-    ASSERT_EQ(rest.substr(0, 1), "\n") << what;
-    rest.erase(0, 1);
-  }
-  ASSERT_FALSE(rest.empty()) << what;
-  EXPECT_EQ(rest.back(), '\n') << what;
-  std::istringstream lines(rest);
-  for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("check: ", 0), 0u) << what << ": " << line;
-}
-
 TEST(ToolTable, EveryRowHasCases) {
   std::map<std::string, int> cases;
   for (const ToolCase& c : kCases) {
@@ -118,7 +104,7 @@ TEST(ToolTable, DialoguesWithAndWithoutTheCheck) {
     const std::string input = joined(c.answers);
     const std::string plain = run(tool, input, false);
     EXPECT_EQ(plain, c.output) << c.tool << " on " << input;
-    expectCheckedAfter(plain, run(tool, input, true), std::string(c.tool) + " checked on " + input);
+    checkLinesAfter(plain, run(tool, input, true), std::string(c.tool) + " checked on " + input);
   }
 }
 
@@ -179,7 +165,7 @@ TEST(ToolTable, BadAnswersAtEveryPrompt) {
           const std::size_t end = plain.find('\n', refusal);
           EXPECT_TRUE(end == std::string::npos || end == plain.size() - 1) << what << ": refusal not last\n" << plain;
         }
-        expectCheckedAfter(plain, run(tool, input, true), what);
+        checkLinesAfter(plain, run(tool, input, true), what);
       }
     }
   }

@@ -20,6 +20,7 @@
 #include "check/roots_check.h"
 #include "check/session.h"
 #include "expression/expression.h"
+#include "tests/support/check_lines.h"
 #include "tests/support/console.h"
 
 namespace {
@@ -395,17 +396,8 @@ TEST(Session, ToolOutputUnchanged) {
     const std::string plain = run(*tool, c.input, false);
     const std::string checked = run(*tool, c.input, true);
     const std::string what = std::string(c.tool) + " on '" + c.input + "'";
-    ASSERT_EQ(checked.substr(0, plain.size()), plain) << what;
-    std::string rest = checked.substr(plain.size());
-    if (!plain.empty() && plain.back() != '\n') {
-      ASSERT_EQ(rest.substr(0, 1), "\n") << what;
-      rest.erase(0, 1);
-    }
-    EXPECT_EQ(rest.rfind(c.first, 0), 0u) << what << "\n" << rest;
-    std::istringstream lines(rest);
-    for (std::string line; std::getline(lines, line);)
-      EXPECT_EQ(line.rfind("check: ", 0), 0u) << what << ": " << line;
-    EXPECT_EQ(rest.back(), '\n') << what;
+    const std::string lines = checkLinesAfter(plain, checked, what);
+    EXPECT_EQ(lines.rfind(c.first, 0), 0u) << what << "\n" << lines;
   }
 }
 
