@@ -206,7 +206,7 @@ int differentiator() { return showSubMenu(kDifferentiatorFrame); }
 int eqnsolver() { return showSubMenu(kEqnSolverFrame); }
 
 int calculatorMain(bool check) {
-  initCanvas("CALCULATOR", 500, 500);
+  initCanvas(kCalculatorTitle, 500, 500);
   for (;;) {
     int step1 = mainscreen();
     if (step1 == 3) {

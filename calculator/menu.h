@@ -1,6 +1,9 @@
 // The calculator's menu screens and main loop.
 #pragma once
 
+// The title of the calculator's window.
+constexpr const char* kCalculatorTitle = "CALCULATOR";
+
 int mainscreen();
 int integrator1();
 int differentiator();

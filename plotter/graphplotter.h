@@ -14,6 +14,9 @@ struct ExploreHooks;
 // With no display to open the window on (none named, or one that cannot be reached), it
 // ends the program as initCanvas would, but before the first question rather than after
 // the dialogue and the scans.
+// The title of the plotter's window.
+constexpr const char* kPlotterTitle = "Simplecpp Canvas";
+
 void grapher();
 
 // The same, with the dialogue on the given streams.

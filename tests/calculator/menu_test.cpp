@@ -39,7 +39,7 @@ class Screens : public OffscreenTest {
  protected:
   void SetUp() override {
     OffscreenTest::SetUp();
-    initCanvas("CALCULATOR", 500, 500);
+    initCanvas(kCalculatorTitle, 500, 500);
   }
 };
 

@@ -49,7 +49,7 @@ run_case() {  # run_case DIALOGUE PROMPT KIND
   launch "$plotpad" "$input"
   # A plot that opens its window is closed from outside, as a user would; a refused one
   # ends without a window.
-  wid=$(find_window "$APP_PID" "Simplecpp Canvas") && xdotool windowclose "$wid"
+  wid=$(plot_window) && xdotool windowclose "$wid"
   rc=$(wait_exit "$APP_PID")
   local name="$dialogue prompt $k $kind"
   expect_eq "$name: exit status" "$rc" 0
