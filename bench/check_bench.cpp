@@ -11,6 +11,7 @@
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
 #include "check/roots_check.h"
+#include "tests/support/dialogue_results.h"
 
 namespace {
 
@@ -27,41 +28,41 @@ struct Workload {
 const Workload kWorkloads[] = {
     {"derivative e^( at 5", [] { return check::checkDerivative("e^(", 5); }},
     {"derivative sr(^4( at 0 (one-sided slopes)", [] { return check::checkDerivative("sr(^4(", 0); }},
-    {"integral sin( [0,0.1]", [] { return check::checkIntegral("sin(", 0, 0, 0.1, "is 0\n"); }},
-    {"integral tan( [0,3] (divergent)", [] { return check::checkIntegral("tan(", 0, 0, 3, "is 2.83077\n"); }},
+    {"integral sin( [0,0.1]", [] { return check::checkIntegral(answeredIntegral("sin(", 0, 0, 0.1, 0)); }},
+    {"integral tan( [0,3] (divergent)", [] { return check::checkIntegral(answeredIntegral("tan(", 0, 0, 3, 2.83077)); }},
     {"integral log(^2( [-1,2] (singular inside)",
-     [] { return check::checkIntegral("log(^2(", 0, -1, 2, "is -3.22741\n"); }},
-    {"area sin( [0,1000] (318 turns)", [] { return check::checkIntegral("sin(", 1, 0, 1000, "is 636.6\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("log(^2(", 0, -1, 2, -3.22741)); }},
+    {"area sin( [0,1000] (318 turns)", [] { return check::checkIntegral(answeredIntegral("sin(", 1, 0, 1000, 636.6)); }},
     {"area sin(+cos(+sin( [0,2^30-1] (work limit)",
-     [] { return check::checkIntegral("sin(+cos(+sin(", 1, 0, 1073741823, "is 1\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("sin(+cos(+sin(", 1, 0, 1073741823, 1)); }},
     {"area sin( [0,2^30-1] (work limit)",
-     [] { return check::checkIntegral("sin(", 1, 0, 1073741823, "is 1\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("sin(", 1, 0, 1073741823, 1)); }},
     {"integral mod(sin( [0,2^30-1] (work limit)",
-     [] { return check::checkIntegral("mod(sin(", 0, 0, 1073741823, "is 1\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("mod(sin(", 0, 0, 1073741823, 1)); }},
     {"integral log(mod(sin( [0,1000] (318 log singularities)",
-     [] { return check::checkIntegral("log(mod(sin(", 0, 0, 1000, "is -693\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("log(mod(sin(", 0, 0, 1000, -693)); }},
     {"integral sin(^_1( [0.001,1] (oscillating)",
-     [] { return check::checkIntegral("sin(^_1(", 0, 0.001, 1, "is 0.5\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("sin(^_1(", 0, 0.001, 1, 0.5)); }},
     {"area e^(sin(*mod(cos(^2( [-30,30] (573 kinks)",
-     [] { return check::checkIntegral("e^(sin(*mod(cos(^2(", 1, -30, 30, "is 1\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("e^(sin(*mod(cos(^2(", 1, -30, 30, 1)); }},
     {"integral sr(^2( x15 sin( [0,1000] (99 characters)",
      [] {
-       return check::checkIntegral(
+       return check::checkIntegral(answeredIntegral(
            "sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sin(", 0, 0,
-           1000, "is 1\n");
+           1000, 1));
      }},
     {"area mod( x23 sin( [0,2^30-1] (99 characters)",
      [] {
-       return check::checkIntegral(
+       return check::checkIntegral(answeredIntegral(
            "mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(sin(",
-           1, 0, 1073741823, "is 1\n");
+           1, 0, 1073741823, 1));
      }},
     {"quadratic 1 -1e8 1", [] { return check::checkQuadratic(1, -1e8, 1); }},
     {"quadratic 1e308 1e308 1e308 (overflow)", [] { return check::checkQuadratic(1e308, 1e308, 1e308); }},
     {"cubic 1 0 1 1 (complex pair)",
-     [] { return check::checkCubic(1, 0, 1, 1, "ONLY ONE REAL ROOT: -0.682328"); }},
+     [] { return check::checkCubic({Ending::answered, 1, 0, 1, 1, CubicResult::one, {-0.682328}}); }},
     {"cubic 1e-300 1 1 1 (roots far apart)",
-     [] { return check::checkCubic(1e-300, 1, 1, 1, "ONLY ONE REAL ROOT: -1"); }},
+     [] { return check::checkCubic({Ending::answered, 1e-300, 1, 1, 1, CubicResult::one, {-1}}); }},
 };
 
 constexpr int kRuns = 15;

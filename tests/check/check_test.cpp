@@ -22,6 +22,7 @@
 #include "expression/expression.h"
 #include "tests/support/check_lines.h"
 #include "tests/support/console.h"
+#include "tests/support/dialogue_results.h"
 
 namespace {
 
@@ -50,18 +51,6 @@ bool hasLine(const check::Lines& lines, const std::string& part) {
   for (const std::string& l : lines)
     if (l.find(part) != std::string::npos) return true;
   return false;
-}
-
-// The integrator's dialogue that read all its answers and printed `value`.
-IntegratorResult integral(const char* text, int choice, double ll, double ul, double value) {
-  IntegratorResult r;
-  r.ending = Ending::answered;
-  r.choice = choice;
-  r.function = text;
-  r.lower = ll;
-  r.upper = ul;
-  r.value = value;
-  return r;
 }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
@@ -267,7 +256,7 @@ TEST(IntegralReference, WorkLimitReachedHonestly) {
     EXPECT_FALSE(r.trusted()) << what;
     EXPECT_TRUE(r.exhausted || r.searchIncomplete) << what;
     EXPECT_LE(std::fabs(*r.value - c.truth), r.error) << what;
-    const check::Lines lines = check::checkIntegral(integral(c.text, c.area ? 1 : 0, c.ll, c.ul, 0));
+    const check::Lines lines = check::checkIntegral(answeredIntegral(c.text, c.area ? 1 : 0, c.ll, c.ul, 0));
     EXPECT_TRUE(hasLine(lines, "the work limit")) << what;
   }
 }
@@ -319,7 +308,7 @@ TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
 // The five answers that cannot be told from the truth by looking at them, each with its cause.
 TEST(Causes, NamedOnTheExamples) {
   const check::Lines snap =
-      check::checkIntegral(integral("sin(", 0, 0, 0.1, 0));
+      check::checkIntegral(answeredIntegral("sin(", 0, 0, 0.1, 0));
   EXPECT_EQ(snap[0], "check: reference 0.0049958347219742349");
   EXPECT_TRUE(hasLine(snap, "cause: the integer snap")) << snap.size();
 
@@ -328,7 +317,7 @@ TEST(Causes, NamedOnTheExamples) {
   EXPECT_TRUE(hasLine(tolerance, "cause: the test |rhd - lhd| < 0.001 is absolute"));
 
   const check::Lines divergent =
-      check::checkIntegral(integral("tan(", 0, 0, 3, 2.83077));
+      check::checkIntegral(answeredIntegral("tan(", 0, 0, 3, 2.83077));
   EXPECT_EQ(divergent[0], "check: reference none");
   EXPECT_TRUE(hasLine(divergent, "diverges at x = 1.5707963267948966"));
 
@@ -343,7 +332,7 @@ TEST(Causes, NamedOnTheExamples) {
 
   // A point on a pole summed by the tool, and a point that the domain test rejects wrongly.
   EXPECT_TRUE(
-      hasLine(check::checkIntegral(integral("log(", 0, 0, 1, -HUGE_VAL)),
+      hasLine(check::checkIntegral(answeredIntegral("log(", 0, 0, 1, -HUGE_VAL)),
               "cause: a sample point lies on a pole or outside the domain at x = 0"));
   EXPECT_TRUE(hasLine(check::checkDerivative("tan(", 1.57), "whole multiples of 1.57"));
   EXPECT_TRUE(

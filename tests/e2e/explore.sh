@@ -69,6 +69,9 @@ launch "$plotpad" "$E2E_TMP/sin.in"
 WID=$(plot_window) || e2e_die "no window titled $PLOT_TITLE"
 check "waiting for the first click" in_wait "$WID"
 click "$WID" 250 250
+# The pointer leaves the frame, so that the readout (which follows a pointer inside it,
+# however soon or late its motion arrives) is not in the picture.
+xdotool mousemove --window "$WID" 10 490
 check "the finished picture waits (it took an S)" in_wait "$WID"
 screenshot "$WID" "$shots/explore-first.png"
 printf 'sin(\n0 2\n' | env -u DISPLAY "$plotpad" --output "$E2E_TMP/first.png" >/dev/null
