@@ -29,10 +29,12 @@ const Workload kWorkloads[] = {
     {"derivative e^( at 5", [] { return check::checkDerivative("e^(", 5); }},
     {"derivative sr(^4( at 0 (one-sided slopes)", [] { return check::checkDerivative("sr(^4(", 0); }},
     {"integral sin( [0,0.1]", [] { return check::checkIntegral(answeredIntegral("sin(", 0, 0, 0.1, 0)); }},
-    {"integral tan( [0,3] (divergent)", [] { return check::checkIntegral(answeredIntegral("tan(", 0, 0, 3, 2.83077)); }},
+    {"integral tan( [0,3] (divergent)",
+     [] { return check::checkIntegral(answeredIntegral("tan(", 0, 0, 3, 2.83077)); }},
     {"integral log(^2( [-1,2] (singular inside)",
      [] { return check::checkIntegral(answeredIntegral("log(^2(", 0, -1, 2, -3.22741)); }},
-    {"area sin( [0,1000] (318 turns)", [] { return check::checkIntegral(answeredIntegral("sin(", 1, 0, 1000, 636.6)); }},
+    {"area sin( [0,1000] (318 turns)",
+     [] { return check::checkIntegral(answeredIntegral("sin(", 1, 0, 1000, 636.6)); }},
     {"area sin(+cos(+sin( [0,2^30-1] (work limit)",
      [] { return check::checkIntegral(answeredIntegral("sin(+cos(+sin(", 1, 0, 1073741823, 1)); }},
     {"area sin( [0,2^30-1] (work limit)",
@@ -60,9 +62,13 @@ const Workload kWorkloads[] = {
     {"quadratic 1 -1e8 1", [] { return check::checkQuadratic(1, -1e8, 1); }},
     {"quadratic 1e308 1e308 1e308 (overflow)", [] { return check::checkQuadratic(1e308, 1e308, 1e308); }},
     {"cubic 1 0 1 1 (complex pair)",
-     [] { return check::checkCubic({Ending::answered, 1, 0, 1, 1, CubicResult::one, {-0.682328}}); }},
+     [] {
+       return check::checkCubic({Ending::answered, 1, 0, 1, 1, CubicResult::one, {-0.682328}});
+     }},
     {"cubic 1e-300 1 1 1 (roots far apart)",
-     [] { return check::checkCubic({Ending::answered, 1e-300, 1, 1, 1, CubicResult::one, {-1}}); }},
+     [] {
+       return check::checkCubic({Ending::answered, 1e-300, 1, 1, 1, CubicResult::one, {-1}});
+     }},
 };
 
 constexpr int kRuns = 15;

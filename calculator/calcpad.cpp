@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
   if (auto name = given.find("tool"); name != given.end()) {
     const Tool* tool = findTool(name->second);
     if (!tool)
-      return cli::usageError(kCalcpad, "unknown tool '" + name->second + "': the tools are " + toolNames(", "),
-                             std::cerr);
+      return cli::usageError(
+          kCalcpad, "unknown tool '" + name->second + "': the tools are " + toolNames(", "), std::cerr);
     tool->run(check);
     return 0;
   }

@@ -92,7 +92,8 @@ struct SubMenuFrame {
 
 constexpr SubMenuFrame kIntegratorFrame{SubMenu::integrator, rect(250, 250, 500, 500, rgb(255, 165, 0)),
                                         text(250, 50, "INTEGRATOR"), 489};
-constexpr SubMenuFrame kDifferentiatorFrame{SubMenu::differentiator, rect(250, 250, 500, 500, rgb(102, 0, 102)),
+constexpr SubMenuFrame kDifferentiatorFrame{SubMenu::differentiator,
+                                            rect(250, 250, 500, 500, rgb(102, 0, 102)),
                                             text(250, 50, "~~~~DIFFERENTIATOR~~~~"), 449};
 constexpr SubMenuFrame kEqnSolverFrame{SubMenu::equationSolver, rect(250, 250, 500, 500, rgb(218, 165, 32)),
                                        text(250, 50, ">>>>EQUATION SOLVER<<<<"), 449};

@@ -44,9 +44,9 @@ struct IntegratorResult {
 struct QuadraticResult {
   enum Kind { equal, different, complex };
   Ending ending = Ending::unread;
-  int restarts = 0;        // zero values of a answered with "y"
-  double a = 0, b = 0, c = 0;  // the last coefficients read
-  Kind kind = equal;       // answered: the case printed
+  int restarts = 0;             // zero values of a answered with "y"
+  double a = 0, b = 0, c = 0;   // the last coefficients read
+  Kind kind = equal;            // answered: the case printed
   double root1 = 0, root2 = 0;  // answered: the roots printed, or the real and imaginary
                                 // parts of a complex pair
 };

@@ -53,7 +53,8 @@ const cli::Document kDocuments[] = {
      "<!-- End of the tools. -->", markdown},
     {"packaging/calcpad.1.in", ".\\\" The tools, made from calculator/tool_table.cpp by make update-words:",
      ".\\\" End of the tools.", roffTools},
-    {"packaging/calcpad.1.in", ".\\\" The tools' names, made from calculator/tool_table.cpp by make update-words:",
+    {"packaging/calcpad.1.in",
+     ".\\\" The tools' names, made from calculator/tool_table.cpp by make update-words:",
      ".\\\" End of the tools' names.", roffNames},
 };
 

@@ -151,9 +151,8 @@ const Font& fontFor(const TextStyle& style) {
   if (it != cache.end()) return it->second;
   // The script face fills a 12 x 21 cell at size 2; the plain face a small 6 x 12 cell at
   // size 1; other sizes in proportion.
-  Font f =
-      isScript ? fitToCell(scriptFace().face, 6 * size, (21 * size + 1) / 2)
-               : fitToCell(plainFace().face, 6 * size, 12 * size);
+  Font f = isScript ? fitToCell(scriptFace().face, 6 * size, (21 * size + 1) / 2)
+                    : fitToCell(plainFace().face, 6 * size, 12 * size);
   return cache.emplace(key, f).first->second;
 }
 
@@ -414,8 +413,6 @@ std::uint32_t picturePixelAt(int x, int y) {
   return value & 0xFFFFFFu;
 }
 
-std::string fontsInUse() {
-  return "script: " + scriptFace().name + "; plain: " + plainFace().name;
-}
+std::string fontsInUse() { return "script: " + scriptFace().name + "; plain: " + plainFace().name; }
 
 }  // namespace canvas_detail

@@ -33,7 +33,8 @@ class Session::Watch : public std::streambuf {
   char last_ = '\n';  // nothing written: no line break needed
 };
 
-Session::Session() : watch_(std::make_unique<Watch>(std::cout.rdbuf())), old_(std::cout.rdbuf(watch_.get())) {}
+Session::Session()
+    : watch_(std::make_unique<Watch>(std::cout.rdbuf())), old_(std::cout.rdbuf(watch_.get())) {}
 
 Session::~Session() { std::cout.rdbuf(old_); }
 
@@ -57,7 +58,8 @@ Lines differentiatorCheck(const DifferentiatorResult& result) {
 
 Lines integratorCheck(const IntegratorResult& result) {
   if (!result.choice) return kUnread;
-  if (*result.choice != 0 && *result.choice != 1) return {"check: nothing to check: the choice was neither 0 nor 1"};
+  if (*result.choice != 0 && *result.choice != 1)
+    return {"check: nothing to check: the choice was neither 0 nor 1"};
   if (result.ending == Ending::unread) return kUnread;
   return checkIntegral(result);
 }

@@ -2,8 +2,6 @@
 // each tool's good answers, one per prompt, with the dialogue they give, and the answers a
 // careless or hostile user might give at each prompt instead. Every row must have cases
 // here: a new tool is its dialogue, its row and its cases below.
-#include "calculator/tool_table.h"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "calculator/menu.h"
+#include "calculator/tool_table.h"
 #include "canvas/offscreen.h"
 #include "tests/support/check_lines.h"
 #include "tests/support/clicks.h"
@@ -26,9 +25,9 @@ namespace {
 
 struct ToolCase {
   const char* tool;
-  std::vector<std::string> answers;   // good answers, one per prompt
-  std::set<std::size_t> functionAt;   // the prompts that read a function text
-  std::string output;                 // what the dialogue prints for them
+  std::vector<std::string> answers;  // good answers, one per prompt
+  std::set<std::size_t> functionAt;  // the prompts that read a function text
+  std::string output;                // what the dialogue prints for them
 };
 
 const std::string kIntegratorAsks =
@@ -40,19 +39,33 @@ const std::string kQuadraticAsks =
 
 // Small ranges keep the integrator's walks short.
 const ToolCase kCases[] = {
-    {"differentiator", {"sin(", "0"}, {0},
+    {"differentiator",
+     {"sin(", "0"},
+     {0},
      "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: \n"
      "Funct1ion is differentiable at 0\nValue of the derivative is: 1"},
-    {"integrator", {"0", "sin(", "0", "0.01"}, {1},
+    {"integrator",
+     {"0", "sin(", "0", "0.01"},
+     {1},
      kIntegratorAsks + "Definite integral between the limits 0 and 0.01 is 0\n"},
-    {"integrator", {"1", "^1(", "-0.01", "0.01"}, {1}, kIntegratorAsks + "Area between the limits -0.01 and 0.01 is 0\n"},
-    {"quadratic", {"1", "-3", "2"}, {},
-     kQuadraticAsks +
-         "Enter the value of b:\nEnter the value of c:\n\nROOTS ARE REAL AND DIFFERENT.\nRoot 1 = 2\nRoot 2 = 1\n"},
-    {"quadratic", {"0", "y", "1", "2", "1"}, {},
-     kQuadraticAsks + "PLEASE enter a non - zero value of a!!!\nDo you want to try again ?(y/n)\n" + kQuadraticAsks +
+    {"integrator",
+     {"1", "^1(", "-0.01", "0.01"},
+     {1},
+     kIntegratorAsks + "Area between the limits -0.01 and 0.01 is 0\n"},
+    {"quadratic",
+     {"1", "-3", "2"},
+     {},
+     kQuadraticAsks + "Enter the value of b:\nEnter the value of c:\n\nROOTS ARE REAL AND DIFFERENT.\nRoot 1 "
+                      "= 2\nRoot 2 = 1\n"},
+    {"quadratic",
+     {"0", "y", "1", "2", "1"},
+     {},
+     kQuadraticAsks + "PLEASE enter a non - zero value of a!!!\nDo you want to try again ?(y/n)\n" +
+         kQuadraticAsks +
          "Enter the value of b:\nEnter the value of c:\n\nROOTS ARE REAL AND EQUAL.\nROOT_1 = ROOT_2 =-1\n"},
-    {"cubic", {"1", "0", "-7", "6"}, {},
+    {"cubic",
+     {"1", "0", "-7", "6"},
+     {},
      "ENTER a (NON-ZERO!!): \nENTER b: \nENTER c: \nENTER d: \nTHREE REAL ROOTS: -3,1,2"},
 };
 
@@ -144,8 +157,8 @@ std::string badAnswer(const std::string& kind, const std::string& good) {
 // by itself, and its output is either the plain dialogue or ends in one "Bad input." line.
 // With the check, the tool's output is the same, and the check's lines follow.
 TEST(ToolTable, BadAnswersAtEveryPrompt) {
-  const char* const kinds[] = {"eof", "letters", "emptyline", "junk", "longtext", "huge", "neghuge", "tiny",
-                               "negzero"};
+  const char* const kinds[] = {"eof",  "letters", "emptyline", "junk",   "longtext",
+                               "huge", "neghuge", "tiny",      "negzero"};
   for (const ToolCase& c : kCases) {
     const Tool& tool = *findTool(c.tool);
     for (std::size_t k = 0; k < c.answers.size(); ++k) {
@@ -163,7 +176,8 @@ TEST(ToolTable, BadAnswersAtEveryPrompt) {
         const std::size_t refusal = plain.rfind("Bad input.");
         if (refusal != std::string::npos) {
           const std::size_t end = plain.find('\n', refusal);
-          EXPECT_TRUE(end == std::string::npos || end == plain.size() - 1) << what << ": refusal not last\n" << plain;
+          EXPECT_TRUE(end == std::string::npos || end == plain.size() - 1) << what << ": refusal not last\n"
+                                                                           << plain;
         }
         checkLinesAfter(plain, run(tool, input, true), what);
       }

@@ -11,7 +11,8 @@
 // the same dialogue with the check. A failure is added (and "" returned) unless `checked`
 // begins with `plain` byte for byte, then, after a line break if `plain` did not end with
 // one, holds only lines that begin "check: ", at least one, the last ended too.
-inline std::string checkLinesAfter(const std::string& plain, const std::string& checked, const std::string& what) {
+inline std::string checkLinesAfter(const std::string& plain, const std::string& checked,
+                                   const std::string& what) {
   if (checked.compare(0, plain.size(), plain) != 0) {
     ADD_FAILURE() << what << ": the tool's output changed with the check:\n" << checked;
     return "";

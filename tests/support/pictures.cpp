@@ -119,9 +119,9 @@ std::string goldenFonts() {
 ::testing::AssertionResult fontsOfTheGoldens() {
   const std::string want = goldenFonts(), got = offscreen::fonts();
   if (want == got) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the golden pictures were drawn with the fonts \"" << want << "\" ("
-                                       << goldenFontsFile() << "); this machine draws with \"" << got
-                                       << "\" (scripts/install-deps test installs the fonts)";
+  return ::testing::AssertionFailure()
+         << "the golden pictures were drawn with the fonts \"" << want << "\" (" << goldenFontsFile()
+         << "); this machine draws with \"" << got << "\" (scripts/install-deps test installs the fonts)";
 }
 
 ::testing::AssertionResult matchesGolden(const std::string& name) {
@@ -143,7 +143,8 @@ std::string goldenFonts() {
   if (update && *update && std::string(update) != "0") {
     if (!writePng(got, golden)) return ::testing::AssertionFailure() << "cannot write " << golden;
     std::ofstream fonts(goldenFontsFile(), std::ios::trunc);
-    if (!(fonts << offscreen::fonts() << '\n')) return ::testing::AssertionFailure() << "cannot write " << goldenFontsFile();
+    if (!(fonts << offscreen::fonts() << '\n'))
+      return ::testing::AssertionFailure() << "cannot write " << goldenFontsFile();
     std::cerr << "golden picture written: " << golden << '\n';
     return ::testing::AssertionSuccess();
   }
@@ -158,7 +159,8 @@ std::string goldenFonts() {
   if (!missing && want.width == got.width && want.height == got.height)
     failure << "\n  difference (changed pixels in red): "
             << (writePng(differenceImage(want, got), diff) ? diff : "(could not be written)");
-  if (const ::testing::AssertionResult fonts = fontsOfTheGoldens(); !fonts) failure << "\n  " << fonts.message();
+  if (const ::testing::AssertionResult fonts = fontsOfTheGoldens(); !fonts)
+    failure << "\n  " << fonts.message();
   failure << "\n  after an intended change: make update-goldens";
   return failure;
 }
