@@ -121,19 +121,22 @@ TEST(ToolTable, DialoguesWithAndWithoutTheCheck) {
   }
 }
 
-// Each row's menu entry, clicked from the main menu, closes the window and runs its tool.
+// Each row's menu entry, clicked from the main menu, closes the window and runs its tool,
+// with its check under calcpad --check.
 class ToolEntries : public OffscreenTest {};
 
 TEST_F(ToolEntries, EveryEntryRunsItsTool) {
   for (const Tool& t : calculatorTools()) {
-    SCOPED_TRACE(t.name);
-    const std::string alone = run(t, "", false);
-    ClickQueue clicks({kSubMenuPoint.at(t.entry.menu), {(t.entry.x0 + t.entry.x1) / 2, int(t.entry.y)}});
-    ConsoleCapture console;
-    EXPECT_EQ(calculatorMain(), 0);
-    EXPECT_EQ(clicks.waits, 2);
-    EXPECT_FALSE(offscreen::windowOpen());
-    EXPECT_EQ(console.output(), alone);
+    for (bool check : {false, true}) {
+      SCOPED_TRACE(std::string(t.name) + (check ? " checked" : ""));
+      const std::string alone = run(t, "", check);
+      ClickQueue clicks({kSubMenuPoint.at(t.entry.menu), {(t.entry.x0 + t.entry.x1) / 2, int(t.entry.y)}});
+      ConsoleCapture console;
+      EXPECT_EQ(calculatorMain(check), 0);
+      EXPECT_EQ(clicks.waits, 2);
+      EXPECT_FALSE(offscreen::windowOpen());
+      EXPECT_EQ(console.output(), alone);
+    }
   }
 }
 
