@@ -11,7 +11,7 @@ DEPS  = bash scripts/install-deps
 CMAKE_RELEASE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOOLKIT_WERROR=$(WERROR)
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all build run plot test update-goldens bench lint fuzz clean update-words
+.PHONY: all build run plot check test update-goldens bench lint fuzz clean update-words
 
 all: build
 
@@ -26,6 +26,14 @@ run: build
 
 plot: build
 	@./$(BUILD)/bin/plotpad
+
+# The in-process tests alone (GoogleTest suites, the goldens, the fuzz replays and the
+# documents' checks): no window, no Xvfb, no install; a quick check while working.
+check:
+	@$(DEPS) run test
+	@$(CMAKE_RELEASE) -DBUILD_TESTING=ON -DTOOLKIT_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) >&2
+	@cd $(BUILD) && $(CTEST) -LE 'e2e|install'
 
 # Every test once in the Release build, then once more in a build with GCC's
 # AddressSanitizer and UndefinedBehaviorSanitizer. A failure is reported as it is.
@@ -62,13 +70,14 @@ fuzz:
 	@$(DEPS) run fuzz
 	@for t in expression dialogues; do bash scripts/fuzz $$t $(FUZZ_SECONDS) || exit 1; done
 
-# Writes the function language (the words, from expression/words.h) into the README and the
-# manual pages, where a test checks it.
+# Writes the function language (the words, from expression/words.h) and the list of tools
+# (from calculator/tool_table.cpp) into the README and the manual pages, where tests check them.
 update-words:
 	@$(DEPS) run
 	@$(CMAKE_RELEASE) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target function_words >&2
+	@cmake --build $(BUILD) -j$(JOBS) --target function_words tool_list >&2
 	@./$(BUILD)/bin/function_words --update .
+	@./$(BUILD)/bin/tool_list --update .
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan build-fuzz build-lint

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "calculator/menu.h"
+#include "calculator/tool_table.h"
 #include "canvas/canvas.h"
-#include "check/session.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/syntax.h"
@@ -12,17 +12,27 @@
 
 namespace {
 
-constexpr cli::Option kOptions[] = {
-    {"tool", "NAME",
-     "run one tool on the console, without the window: differentiator,\n"
-     "integrator, quadratic or cubic"},
+// The names of the tools: "a, b or c".
+std::string toolNames(const char* lastJoin) {
+  std::string names;
+  const auto tools = calculatorTools();
+  for (std::size_t k = 0; k < tools.size(); ++k)
+    names += (k == 0 ? "" : k + 1 == tools.size() ? lastJoin : ", ") + std::string(tools[k].name);
+  return names;
+}
+
+const std::string kToolHelp =
+    cli::wrapped("run one tool on the console, without the window: " + toolNames(" or "), cli::kHelpWidth);
+
+const cli::Option kOptions[] = {
+    {"tool", "NAME", kToolHelp.c_str()},
     {"check", nullptr,
      "after the tool's answer, add lines beginning \"check: \": an accurate\n"
      "reference (\"check: reference V\", or \"check: root V\" for each root,\n"
      "complex ones too), how far the answer is from it, and why"},
     cli::kSyntaxOption,
 };
-constexpr cli::Program kCalcpad{
+const cli::Program kCalcpad{
     "calcpad",
     "A calculator: menus in a window lead to a differentiator, an integrator and\n"
     "solvers of quadratic and cubic equations, which ask and answer on the console.",
@@ -46,12 +56,6 @@ constexpr cli::Program kCalcpad{
     language::help,  // the function language, last
 };
 
-std::string toolNames() {
-  std::string names;
-  for (const Tool& t : calculatorTools()) names += (names.empty() ? "" : ", ") + std::string(t.name);
-  return names;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,18 +65,14 @@ int main(int argc, char** argv) {
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
   if (auto status = cli::takeSyntax(kCalcpad, given, std::cerr)) return *status;
   const bool check = given.count("check") > 0;
-  if (check) runToolsWith([](const Tool& tool) { runChecked(tool.name, tool.run); });
   if (auto name = given.find("tool"); name != given.end()) {
     const Tool* tool = findTool(name->second);
     if (!tool)
-      return cli::usageError(kCalcpad, "unknown tool '" + name->second + "': the tools are " + toolNames(),
-                             std::cerr);
-    if (check)
-      runChecked(tool->name, tool->run);
-    else
-      tool->run();
+      return cli::usageError(
+          kCalcpad, "unknown tool '" + name->second + "': the tools are " + toolNames(", "), std::cerr);
+    tool->run(check);
     return 0;
   }
   setWindowlessUse("calcpad --tool NAME");
-  return calculatorMain();
+  return calculatorMain(check);
 }

@@ -11,6 +11,7 @@
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
 #include "check/roots_check.h"
+#include "tests/support/dialogue_results.h"
 
 namespace {
 
@@ -27,57 +28,62 @@ struct Workload {
 const Workload kWorkloads[] = {
     {"derivative e^( at 5", [] { return check::checkDerivative("e^(", 5); }},
     {"derivative sr(^4( at 0 (one-sided slopes)", [] { return check::checkDerivative("sr(^4(", 0); }},
-    {"integral sin( [0,0.1]", [] { return check::checkIntegral("sin(", 0, 0, 0.1, "is 0\n"); }},
-    {"integral tan( [0,3] (divergent)", [] { return check::checkIntegral("tan(", 0, 0, 3, "is 2.83077\n"); }},
+    {"integral sin( [0,0.1]", [] { return check::checkIntegral(answeredIntegral("sin(", 0, 0, 0.1, 0)); }},
+    {"integral tan( [0,3] (divergent)",
+     [] { return check::checkIntegral(answeredIntegral("tan(", 0, 0, 3, 2.83077)); }},
     {"integral log(^2( [-1,2] (singular inside)",
-     [] { return check::checkIntegral("log(^2(", 0, -1, 2, "is -3.22741\n"); }},
-    {"area sin( [0,1000] (318 turns)", [] { return check::checkIntegral("sin(", 1, 0, 1000, "is 636.6\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("log(^2(", 0, -1, 2, -3.22741)); }},
+    {"area sin( [0,1000] (318 turns)",
+     [] { return check::checkIntegral(answeredIntegral("sin(", 1, 0, 1000, 636.6)); }},
     {"area sin(+cos(+sin( [0,2^30-1] (work limit)",
-     [] { return check::checkIntegral("sin(+cos(+sin(", 1, 0, 1073741823, "is 1\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("sin(+cos(+sin(", 1, 0, 1073741823, 1)); }},
     {"area sin( [0,2^30-1] (work limit)",
-     [] { return check::checkIntegral("sin(", 1, 0, 1073741823, "is 1\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("sin(", 1, 0, 1073741823, 1)); }},
     {"integral mod(sin( [0,2^30-1] (work limit)",
-     [] { return check::checkIntegral("mod(sin(", 0, 0, 1073741823, "is 1\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("mod(sin(", 0, 0, 1073741823, 1)); }},
     {"integral log(mod(sin( [0,1000] (318 log singularities)",
-     [] { return check::checkIntegral("log(mod(sin(", 0, 0, 1000, "is -693\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("log(mod(sin(", 0, 0, 1000, -693)); }},
     {"integral sin(^_1( [0.001,1] (oscillating)",
-     [] { return check::checkIntegral("sin(^_1(", 0, 0.001, 1, "is 0.5\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("sin(^_1(", 0, 0.001, 1, 0.5)); }},
     {"area e^(sin(*mod(cos(^2( [-30,30] (573 kinks)",
-     [] { return check::checkIntegral("e^(sin(*mod(cos(^2(", 1, -30, 30, "is 1\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("e^(sin(*mod(cos(^2(", 1, -30, 30, 1)); }},
     {"integral sr(^2( x15 sin( [0,1000] (99 characters)",
      [] {
-       return check::checkIntegral(
+       return check::checkIntegral(answeredIntegral(
            "sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sr(^2(sin(", 0, 0,
-           1000, "is 1\n");
+           1000, 1));
      }},
     {"area mod( x23 sin( [0,2^30-1] (99 characters)",
      [] {
-       return check::checkIntegral(
+       return check::checkIntegral(answeredIntegral(
            "mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(mod(sin(",
-           1, 0, 1073741823, "is 1\n");
+           1, 0, 1073741823, 1));
      }},
     {"integral ^_1(*sr(sr(sr(sr(^1( [0,1] (power -15/16)",
-     [] { return check::checkIntegral("^_1(*sr(sr(sr(sr(^1(", 0, 0, 1, "is 6.5\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("^_1(*sr(sr(sr(sr(^1(", 0, 0, 1, 6.5)); }},
     {"integral ^_1(*^_2(log( [0,0.5] (1/(x ln^2 x))",
-     [] { return check::checkIntegral("^_1(*^_2(log(", 0, 0, 0.5, "is 1.4\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("^_1(*^_2(log(", 0, 0, 0.5, 1.4)); }},
     {"integral sec( [0,1.570796326794] (near a pole)",
-     [] { return check::checkIntegral("sec(", 0, 0, 1.570796326794, "is 28\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("sec(", 0, 0, 1.570796326794, 28)); }},
     {"area cos(^1( [5e6,5e6+0.3] (large x)",
-     [] { return check::checkIntegral("cos(^1(", 1, 5000000, 5000000.3, "is 0.027\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("cos(^1(", 1, 5000000, 5000000.3, 0.027)); }},
     {"integral 1 [2^29,2^29+1] (rounded steps)",
-     [] { return check::checkIntegral("1", 0, 536870912, 536870913, "is 0.838861\n"); }},
+     [] { return check::checkIntegral(answeredIntegral("1", 0, 536870912, 536870913, 0.838861)); }},
     {"derivative sin(^2( at 15171.785", [] { return check::checkDerivative("sin(^2(", 15171.785); }},
     {"derivative sr(^2( at 1e-200 (corner within the step)",
      [] { return check::checkDerivative("sr(^2(", 1e-200); }},
     {"quadratic 1 -1e8 1", [] { return check::checkQuadratic(1, -1e8, 1); }},
     {"quadratic 1e308 1e308 1e308 (overflow)", [] { return check::checkQuadratic(1e308, 1e308, 1e308); }},
     {"cubic 1 0 1 1 (complex pair)",
-     [] { return check::checkCubic(1, 0, 1, 1, "ONLY ONE REAL ROOT: -0.682328"); }},
+     [] {
+       return check::checkCubic({Ending::answered, 1, 0, 1, 1, CubicResult::one, {-0.682328}});
+     }},
     {"cubic 1e-300 1 1 1 (roots far apart)",
-     [] { return check::checkCubic(1e-300, 1, 1, 1, "ONLY ONE REAL ROOT: -1"); }},
+     [] { return check::checkCubic({Ending::answered, 1e-300, 1, 1, 1, CubicResult::one, {-1}}); }},
     {"cubic 1 1 1e160 1 (a tiny root beside a huge pair)",
-     [] { return check::checkCubic(1, 1, 1e160, 1, "ONLY ONE REAL ROOT: -1e-160"); }},
-    {"cubic 1 -3 3 -1 (a triple root)", [] { return check::checkCubic(1, -3, 3, -1, "REPEATED ROOT: 1"); }},
+     [] { return check::checkCubic({Ending::answered, 1, 1, 1e160, 1, CubicResult::one, {-1e-160}}); }},
+    {"cubic 1 -3 3 -1 (a triple root)",
+     [] { return check::checkCubic({Ending::answered, 1, -3, 3, -1, CubicResult::repeated, {1}}); }},
 };
 
 constexpr int kRuns = 15;

@@ -66,7 +66,7 @@ Figures measure(double width) {
   const CompiledFunction f("sin(");
   PlotView view;
   makeView(f, 0, width, view);
-  initCanvas("Simplecpp Canvas", 500, 500);
+  initCanvas(kPlotterTitle, 500, 500);
   PlotPicture picture;
   picture.draw(f, view);
 
@@ -102,7 +102,7 @@ Figures measure(double width) {
     std::string wid;
     while (wid.empty()) {
       wid = run("xdotool search --all --onlyvisible --pid " + std::to_string(getpid()) +
-                " --name '^Simplecpp Canvas$' 2>/dev/null | head -n1");
+                " --name '^" + std::string(kPlotterTitle) + "$' 2>/dev/null | head -n1");
       wid.erase(wid.find_last_not_of("\n") + 1);
     }
     // Keys pressed as a person's are (XTEST) reach the window with the keyboard focus; keys

@@ -130,9 +130,9 @@ double windowDrawingSeconds(const Scan& s) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   std::atomic<bool> done{false};
   std::thread clicker([&] {
-    const std::string click =
-        "xdotool search --all --onlyvisible --pid " + std::to_string(getpid()) +
-        " --name '^Simplecpp Canvas$' mousemove --window %1 250 250 click 1 >/dev/null 2>&1";
+    const std::string click = "xdotool search --all --onlyvisible --pid " + std::to_string(getpid()) +
+                              " --name '^" + kPlotterTitle +
+                              "$' mousemove --window %1 250 250 click 1 >/dev/null 2>&1";
     while (!done) {
       if (std::system(click.c_str()) != 0) {
       }

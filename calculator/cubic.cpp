@@ -7,6 +7,8 @@
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "calculator/tools.h"
 #include "console/answers.h"
@@ -102,9 +104,24 @@ bool searchRoot(double a, double b, double c, double d, double startPoint, doubl
   return bisect(a, b, c, d, low, high, a > 0, root);
 }
 
-void printRepeated(double repeated, double otherRoot) {
-  std::cout << "TWO REAL ROOTS.ONE IS REPEATED ROOT.REPEATED ROOT: " << repeated
-            << ".OTHER ROOT: " << otherRoot;
+// Writes the result line of r, its kind and roots; returns r.
+CubicResult writeResult(const CubicResult& r) {
+  switch (r.kind) {
+    case CubicResult::one:
+      std::cout << "ONLY ONE REAL ROOT: " << r.roots[0];
+      break;
+    case CubicResult::repeated:
+      std::cout << "TWO REAL ROOTS.ONE IS REPEATED ROOT.REPEATED ROOT: " << r.roots[0]
+                << ".OTHER ROOT: " << r.roots[1];
+      break;
+    case CubicResult::three:
+      std::cout << "THREE REAL ROOTS: " << r.roots[0] << "," << r.roots[1] << "," << r.roots[2];
+      break;
+    case CubicResult::notFound:
+      std::cout << kNotFound;
+      break;
+  }
+  return r;
 }
 
 // The "ask, read, write a line break" step of the dialogue. A refusal follows that line
@@ -129,16 +146,15 @@ double findRoot(double a, double b, double c, double d, double startPoint) {
   return searchRoot(a, b, c, d, startPoint, root) ? root : std::nan("");
 }
 
-void cubic(double a, double b, double c, double d) {
+CubicResult cubic(double a, double b, double c, double d) {
+  const auto printed = [&](CubicResult::Kind kind, std::vector<double> roots) {
+    return writeResult({Ending::answered, a, b, c, d, kind, std::move(roots)});
+  };
   const double disc_der = b * 4 * b + a * -12 * c;
   if (disc_der <= 0) {
     double oneRoot = 0;
-    if (!searchRoot(a, b, c, d, 0, oneRoot)) {
-      std::cout << kNotFound;
-      return;
-    }
-    std::cout << "ONLY ONE REAL ROOT: " << oneRoot;
-    return;
+    if (!searchRoot(a, b, c, d, 0, oneRoot)) return printed(CubicResult::notFound, {});
+    return printed(CubicResult::one, {oneRoot});
   }
 
   const double s = std::sqrt(b * b + a * -3 * c);
@@ -150,12 +166,9 @@ void cubic(double a, double b, double c, double d) {
   if (atExtr1 == 0 || atExtr2 == 0) {
     const double repeated = atExtr1 == 0 ? extr1 : extr2;
     double otherRoot = 0;
-    if (!searchRoot(a, b, c, d, atExtr1 == 0 ? extr2 : extr1, otherRoot)) {
-      std::cout << kNotFound;
-      return;
-    }
-    printRepeated(repeated, otherRoot);
-    return;
+    if (!searchRoot(a, b, c, d, atExtr1 == 0 ? extr2 : extr1, otherRoot))
+      return printed(CubicResult::notFound, {});
+    return printed(CubicResult::repeated, {repeated, otherRoot});
   }
 
   if ((atExtr1 > 0 && atExtr2 > 0) || (atExtr1 < 0 && atExtr2 < 0)) {
@@ -163,12 +176,8 @@ void cubic(double a, double b, double c, double d) {
     const bool above = atExtr1 > 0;
     const double from = (a > 0) == above ? extr1 : extr2;
     double oneRoot = 0;
-    if (!searchRoot(a, b, c, d, from, oneRoot)) {
-      std::cout << kNotFound;
-      return;
-    }
-    std::cout << "ONLY ONE REAL ROOT: " << oneRoot;
-    return;
+    if (!searchRoot(a, b, c, d, from, oneRoot)) return printed(CubicResult::notFound, {});
+    return printed(CubicResult::one, {oneRoot});
   }
 
   // The extrema lie on opposite sides of zero: one root beyond each, one between them.
@@ -179,29 +188,26 @@ void cubic(double a, double b, double c, double d) {
   const double low = extr1 > extr2 ? extr2 : extr1;
   // Between the extrema the polynomial falls when a > 0 and rises when a < 0.
   if (!searchRoot(a, b, c, d, extr1, root1) || !searchRoot(a, b, c, d, extr2, root3) ||
-      !bisect(a, b, c, d, low, high, a < 0, root2)) {
-    std::cout << kNotFound;
-    return;
-  }
-  std::cout << "THREE REAL ROOTS: " << root1 << "," << root2 << "," << root3;
+      !bisect(a, b, c, d, low, high, a < 0, root2))
+    return printed(CubicResult::notFound, {});
+  return printed(CubicResult::three, {root1, root2, root3});
 }
 
-int cubic() {
+CubicResult cubic() {
   double a = 0;
-  double b = 0;
-  double c = 0;
-  double d = 0;
+  CubicResult r;
   if (!ask("ENTER a (NON-ZERO!!): ", a, "a")) {
-    return 0;
+    return r;
   }
+  r.a = a;
   // Checked at once: with a zero a there is no cubic, so b, c and d are not asked for.
   if (a == 0) {
     std::cout << "Bad input.Expected a non-zero number for a.\n";
-    return 0;
+    r.ending = Ending::refused;
+    return r;
   }
-  if (!ask("ENTER b: ", b, "b") || !ask("ENTER c: ", c, "c") || !ask("ENTER d: ", d, "d")) {
-    return 0;
+  if (!ask("ENTER b: ", r.b, "b") || !ask("ENTER c: ", r.c, "c") || !ask("ENTER d: ", r.d, "d")) {
+    return r;
   }
-  cubic(a, b, c, d);
-  return 0;
+  return cubic(a, r.b, r.c, r.d);
 }

@@ -9,19 +9,24 @@
 #include "console/snap.h"
 #include "expression/expression.h"
 
-void derivative() {
+DifferentiatorResult derivative() {
+  DifferentiatorResult r;
   std::cout << "ENTER THE FUNCTION: ";
   const std::optional<Function> func = readFunction(std::cin, std::cout);
-  if (!func) return;
+  if (!func) return r;
+  r.function = func->text();
+  r.syntax = func->syntax();
   const double h = 1e-05;
   double val;
   std::cout << "Enter the point at which derivative is to be computed: ";
-  if (!readNumber(std::cin, std::cout, val, "the point")) return;
+  if (!readNumber(std::cin, std::cout, val, "the point")) return r;
+  r.point = val;
   std::cout << "\n";
 
   if (!func->validNested(val)) {
     std::cout << "Bad input.Point not in domain. ";
-    return;
+    r.ending = Ending::refused;
+    return r;
   }
   const double above = func->value(val + h);
   const double at = func->value(val);
@@ -30,11 +35,14 @@ void derivative() {
   const double below = func->value(val - h);
   const double lhd = (at2 - below) / h;
 
-  if (std::fabs(rhd - lhd) < 0.001) {
-    const double der = snapToInteger((rhd + lhd) / 2);
+  r.ending = Ending::answered;
+  r.differentiable = std::fabs(rhd - lhd) < 0.001;
+  if (r.differentiable) {
+    r.derivative = snapToInteger((rhd + lhd) / 2);
     std::cout << "Funct1ion is differentiable at " << val << "\n";
-    std::cout << "Value of the derivative is: " << der;
+    std::cout << "Value of the derivative is: " << r.derivative;
   } else {
     std::cout << "Funct1ion is not differentiable at " << val;
   }
+  return r;
 }

@@ -26,16 +26,23 @@ namespace {
 
 constexpr double kStep = 1e-07;
 
-bool readDialogue(std::optional<Function>& fn, double& ll, double& ul) {
+// Reads the function and the limits into r; false when the dialogue ends there.
+bool readDialogue(std::optional<Function>& fn, double& ll, double& ul, IntegratorResult& r) {
   std::cout << "ENTER THE FUNCTION:";
   fn = readFunction(std::cin, std::cout);
   if (!fn) return false;
+  r.function = fn->text();
+  r.syntax = fn->syntax();
   std::cout << "Specify the lower limit\n";
   if (!readNumber(std::cin, std::cout, ll, "the lower limit")) return false;
+  r.lower = ll;
   std::cout << "Specify the upper limit\n";
   if (!readNumber(std::cin, std::cout, ul, "the upper limit")) return false;
+  r.upper = ul;
   if (!limitsInBounds(ll, ul)) {
     std::cout << "Bad input.Each limit must lie strictly between -1073741824 and 1073741824.\n";
+    r.ending = Ending::refused;
+    r.refusal = IntegratorResult::limits;
     return false;
   }
   return true;
@@ -100,13 +107,16 @@ bool riemannSum(const Function& fn, double ll, double ul, double& sum) {
 
 }  // namespace
 
-void integrator() {
+IntegratorResult integrator() {
   std::cout << "Press 0 to find the integral of a function in a given range:\n";
   std::cout << "Press 1 to find the area of a function in a given range:\n";
   int choice;
-  if (!readInteger(std::cin, std::cout, choice, "the choice")) return;
-  if (choice == 0) definiteIntegral();
-  if (choice == 1) area();
+  IntegratorResult r;
+  if (!readInteger(std::cin, std::cout, choice, "the choice")) return r;
+  if (choice == 0) r = definiteIntegral();
+  if (choice == 1) r = area();
+  r.choice = choice;
+  return r;
 }
 
 namespace {
@@ -114,21 +124,28 @@ namespace {
 // Both computations share the dialogue, the domain pass and the walk. The area sums
 // absolute values and is never negated; the definite integral of a reversed range is.
 template <bool kArea>
-void integrate(const char* result_text) {
+IntegratorResult integrate(const char* result_text) {
+  IntegratorResult r;
+  r.choice = kArea ? 1 : 0;
   std::optional<Function> fn;
   double ll, ul;
-  if (!readDialogue(fn, ll, ul)) return;
+  if (!readDialogue(fn, ll, ul, r)) return r;
   double sum = 0;
   if (!riemannSum<kArea>(*fn, ll, ul, sum)) {
     std::cout << "Bad input.Please check the domain! ";
-    return;
+    r.ending = Ending::refused;
+    r.refusal = IntegratorResult::domain;
+    return r;
   }
   if (!kArea && ul < ll) sum = -sum;
-  std::cout << result_text << ll << " and " << ul << " is " << snapToInteger(sum) << "\n";
+  r.ending = Ending::answered;
+  r.value = snapToInteger(sum);
+  std::cout << result_text << ll << " and " << ul << " is " << r.value << "\n";
+  return r;
 }
 
 }  // namespace
 
-void definiteIntegral() { integrate<false>("Definite integral between the limits "); }
+IntegratorResult definiteIntegral() { return integrate<false>("Definite integral between the limits "); }
 
-void area() { integrate<true>("Area between the limits "); }
+IntegratorResult area() { return integrate<true>("Area between the limits "); }

@@ -9,8 +9,9 @@
 #include <iostream>
 #include <span>
 #include <variant>
+#include <vector>
 
-#include "calculator/tools.h"
+#include "calculator/tool_table.h"
 #include "canvas/canvas.h"
 
 namespace {
@@ -77,45 +78,66 @@ constexpr Region kMainRegions[] = {
     {356, 409, 391, 409, 5},  // EXIT
 };
 
-// ---- Integrator sub-menu ----------------------------------------------------------
-constexpr ShapeSpec kIntegratorShapes[] = {
-    rect(250, 250, 500, 500, rgb(255, 165, 0)), text(250, 50, "INTEGRATOR"),
-    rect(140, 150, 5, 5, named("yellow")),      text(240, 150, "Integrator Function"),
-    rect(280, 400, 5, 5, named("yellow")),      text(400, 400, "Return to Main Menu"),
-};
-constexpr Region kIntegratorRegions[] = {
-    {141, 319, 141, 159, 1},
-    {281, 489, 391, 409, 3},
+// ---- Sub-menus ---------------------------------------------------------------------
+// Each is its background and title, then the entries of its tools (tool_table.h), each a
+// marker square and a label, and last "Return to Main Menu". A tool entry returns its place
+// among the sub-menu's entries counted from 1, passing over 3, the code of the return.
+constexpr int kReturnCode = 3;
+
+struct SubMenuFrame {
+  SubMenu menu;
+  ShapeSpec background, title;
+  int returnRight;  // where the return entry's region ends on the right
 };
 
-// ---- Differentiator sub-menu ------------------------------------------------------
-constexpr ShapeSpec kDifferentiatorShapes[] = {
-    rect(250, 250, 500, 500, rgb(102, 0, 102)), text(250, 50, "~~~~DIFFERENTIATOR~~~~"),
-    rect(110, 150, 5, 5, named("yellow")),      text(240, 150, " Differentiator Function"),
-    rect(280, 400, 5, 5, named("yellow")),      text(400, 400, "Return to Main Menu"),
-};
-constexpr Region kDifferentiatorRegions[] = {
-    {111, 319, 141, 159, 1},
-    {281, 449, 391, 409, 3},
+constexpr SubMenuFrame kIntegratorFrame{SubMenu::integrator, rect(250, 250, 500, 500, rgb(255, 165, 0)),
+                                        text(250, 50, "INTEGRATOR"), 489};
+constexpr SubMenuFrame kDifferentiatorFrame{SubMenu::differentiator,
+                                            rect(250, 250, 500, 500, rgb(102, 0, 102)),
+                                            text(250, 50, "~~~~DIFFERENTIATOR~~~~"), 449};
+constexpr SubMenuFrame kEqnSolverFrame{SubMenu::equationSolver, rect(250, 250, 500, 500, rgb(218, 165, 32)),
+                                       text(250, 50, ">>>>EQUATION SOLVER<<<<"), 449};
+
+// The tools of a sub-menu, in the order of the table.
+std::vector<const Tool*> toolsOf(SubMenu menu) {
+  std::vector<const Tool*> tools;
+  for (const Tool& t : calculatorTools())
+    if (t.entry.menu == menu) tools.push_back(&t);
+  return tools;
+}
+
+int entryCode(std::size_t k) { return int(k) + 1 < kReturnCode ? int(k) + 1 : int(k) + 2; }
+
+// A sub-menu's shapes and regions, built from its frame and its tools' entries.
+struct SubMenuScreen {
+  std::vector<ShapeSpec> shapes;
+  std::vector<Region> regions;
 };
 
-// ---- Equation solver sub-menu -----------------------------------------------------
-constexpr ShapeSpec kEqnSolverShapes[] = {
-    rect(250, 250, 500, 500, rgb(218, 165, 32)), text(250, 50, ">>>>EQUATION SOLVER<<<<"),
-    rect(90, 150, 5, 5, named("yellow")),        text(240, 150, "Quadratic Equation Solver"),
-    rect(120, 200, 5, 5, named("yellow")),       text(240, 200, "Cubic Equation Solver"),
-    rect(280, 400, 5, 5, named("yellow")),       text(400, 400, "Return to Main Menu"),
-};
-constexpr Region kEqnSolverRegions[] = {
-    {101, 359, 141, 159, 1},
-    {121, 339, 191, 209, 2},
-    {281, 449, 391, 409, 3},
-};
+SubMenuScreen subMenuScreen(const SubMenuFrame& f) {
+  SubMenuScreen s{{f.background, f.title}, {}};
+  const std::vector<const Tool*> tools = toolsOf(f.menu);
+  for (std::size_t k = 0; k < tools.size(); ++k) {
+    const MenuEntry& e = tools[k]->entry;
+    s.shapes.push_back(rect(e.marker, e.y, 5, 5, named("yellow")));
+    s.shapes.push_back(text(240, e.y, e.label));
+    s.regions.push_back({e.x0, e.x1, e.y0, e.y1, entryCode(k)});
+  }
+  s.shapes.push_back(rect(280, 400, 5, 5, named("yellow")));
+  s.shapes.push_back(text(400, 400, "Return to Main Menu"));
+  s.regions.push_back({281, f.returnRight, 391, 409, kReturnCode});
+  return s;
+}
+
+// The tool a sub-menu's code selects, or nullptr.
+const Tool* toolAt(SubMenu menu, int code) {
+  const std::vector<const Tool*> tools = toolsOf(menu);
+  for (std::size_t k = 0; k < tools.size(); ++k)
+    if (entryCode(k) == code) return tools[k];
+  return nullptr;
+}
 
 constexpr Screen kMainMenu{kMainShapes, kMainRegions, true, false};
-constexpr Screen kIntegratorMenu{kIntegratorShapes, kIntegratorRegions, false, true};
-constexpr Screen kDifferentiatorMenu{kDifferentiatorShapes, kDifferentiatorRegions, false, true};
-constexpr Screen kEqnSolverMenu{kEqnSolverShapes, kEqnSolverRegions, false, true};
 
 Color toColor(const Paint& p) { return p.kind == Paint::Named ? COLOR(p.name) : COLOR(p.r, p.g, p.b); }
 
@@ -162,61 +184,41 @@ int showScreen(const Screen& screen) {
   return code;
 }
 
-// The tools as the main loop runs them; a tool's result is not used.
-constexpr Tool kTools[] = {
-    {"differentiator", [] { derivative(); }},
-    {"integrator", [] { integrator(); }},
-    {"quadratic", [] { quadratic(); }},
-    {"cubic", [] { cubic(); }},
-};
-enum ToolIndex { kDifferentiatorTool, kIntegratorTool, kQuadraticTool, kCubicTool };
+int showSubMenu(const SubMenuFrame& frame) {
+  const SubMenuScreen s = subMenuScreen(frame);
+  return showScreen({s.shapes, s.regions, false, true});
+}
 
-void (*toolRunner)(const Tool&) = nullptr;
-
-// A tool entry was chosen: the window closes for good and the tool runs.
-int runFromMenu(ToolIndex tool) {
+// A sub-menu is shown; a tool entry closes the window for good and runs the tool. False
+// when the click chose no tool.
+bool runFromSubMenu(const SubMenuFrame& frame, bool check) {
+  const Tool* tool = toolAt(frame.menu, showSubMenu(frame));
+  if (!tool) return false;
   closeCanvas();
-  if (toolRunner)
-    toolRunner(kTools[tool]);
-  else
-    kTools[tool].run();
-  return 0;
+  tool->run(check);
+  return true;
 }
 
 }  // namespace
 
-std::span<const Tool> calculatorTools() { return kTools; }
-
-void runToolsWith(void (*runner)(const Tool&)) { toolRunner = runner; }
-
-const Tool* findTool(std::string_view name) {
-  for (const Tool& t : kTools)
-    if (name == t.name) return &t;
-  return nullptr;
-}
-
 int mainscreen() { return showScreen(kMainMenu); }
-int integrator1() { return showScreen(kIntegratorMenu); }
-int differentiator() { return showScreen(kDifferentiatorMenu); }
-int eqnsolver() { return showScreen(kEqnSolverMenu); }
+int integrator1() { return showSubMenu(kIntegratorFrame); }
+int differentiator() { return showSubMenu(kDifferentiatorFrame); }
+int eqnsolver() { return showSubMenu(kEqnSolverFrame); }
 
-int calculatorMain() {
-  initCanvas("CALCULATOR", 500, 500);
+int calculatorMain(bool check) {
+  initCanvas(kCalculatorTitle, 500, 500);
   for (;;) {
     int step1 = mainscreen();
     if (step1 == 3) {
-      int step2 = integrator1();
-      if (step2 == 1) return runFromMenu(kIntegratorTool);
+      if (runFromSubMenu(kIntegratorFrame, check)) return 0;
     } else if (step1 == 2) {
-      int step2 = differentiator();
-      if (step2 == 1) return runFromMenu(kDifferentiatorTool);
+      if (runFromSubMenu(kDifferentiatorFrame, check)) return 0;
     } else if (step1 == 1) {
       std::cout << "It is in the other program";
       return 0;
     } else if (step1 == 4) {
-      int step2 = eqnsolver();
-      if (step2 == 1) return runFromMenu(kQuadraticTool);
-      if (step2 == 2) return runFromMenu(kCubicTool);
+      if (runFromSubMenu(kEqnSolverFrame, check)) return 0;
     } else if (step1 == 5) {
       return 0;
     }

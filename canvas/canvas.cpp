@@ -336,6 +336,8 @@ bool savePng(const std::string& path) {
 
 long updateCount() { return state().updates; }
 
+std::string fonts() { return fontsInUse(); }
+
 bool windowOpen() { return state().open; }
 
 const std::vector<Event>& events() { return state().log; }

@@ -94,4 +94,7 @@ Input windowWaitInput(double timeoutSeconds);
 bool takeWake();
 void sleepUntilWoken(long long ns);
 
+// The fonts the text is drawn with, by family and style: "script: F S; plain: F S".
+std::string fontsInUse();
+
 }  // namespace canvas_detail

@@ -41,6 +41,10 @@ int pictureShiftY();
 std::uint32_t pixel(int x, int y);
 bool savePng(const std::string& path);
 
+// The fonts the text is drawn with, by family and style: "script: F S; plain: F S" (the
+// script face is the calculator main menu's). The same for the window and this mode.
+std::string fonts();
+
 // Picture updates (creations, changes, imprints, destructions) since initCanvas.
 long updateCount();
 

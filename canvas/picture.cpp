@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "canvas/canvas_internal.h"
 
@@ -38,26 +39,54 @@ FcPattern* matchPattern(const char* description) {
   return match;
 }
 
+// A face and the name of the font it is: its family and style.
+struct Face {
+  cairo_font_face_t* face = nullptr;
+  std::string name = "none";
+};
+
+std::string fontName(FcPattern* match) {
+  FcChar8* family = nullptr;
+  FcChar8* style = nullptr;
+  std::string name = FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch
+                         ? reinterpret_cast<const char*>(family)
+                         : "?";
+  if (FcPatternGetString(match, FC_STYLE, 0, &style) == FcResultMatch)
+    name += std::string(" ") + reinterpret_cast<const char*>(style);
+  return name;
+}
+
+Face faceOf(FcPattern* match) {
+  Face f{cairo_ft_font_face_create_for_pattern(match), fontName(match)};
+  FcPatternDestroy(match);
+  return f;
+}
+
 // The first of the wanted families that fontconfig has; otherwise its best match for the
 // fallback description (any font at all, so that text always shows).
-cairo_font_face_t* findFace(const std::vector<const char*>& families, const char* fallback) {
-  if (!FcInit()) return nullptr;
+Face findFace(const std::vector<const char*>& families, const char* fallback) {
+  if (!FcInit()) return {};
   for (const char* family : families) {
     FcPattern* match = matchPattern(family);
     if (!match) continue;
     FcChar8* got = nullptr;
     if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
-        strcasecmp(reinterpret_cast<const char*>(got), family) == 0) {
-      cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
-      FcPatternDestroy(match);
-      return face;
-    }
+        strcasecmp(reinterpret_cast<const char*>(got), family) == 0)
+      return faceOf(match);
     FcPatternDestroy(match);
   }
   FcPattern* match = matchPattern(fallback);
-  if (!match) return nullptr;
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
-  FcPatternDestroy(match);
+  if (!match) return {};
+  return faceOf(match);
+}
+
+// The script face (the calculator's main menu) and the plain face (everything else).
+const Face& scriptFace() {
+  static const Face face = findFace({"Z003", "URW Chancery L", "TeX Gyre Chorus"}, "serif:slant=italic");
+  return face;
+}
+const Face& plainFace() {
+  static const Face face = findFace({"DejaVu Sans", "Liberation Sans", "Nimbus Sans"}, "sans-serif");
   return face;
 }
 
@@ -114,9 +143,6 @@ Font fitToCell(cairo_font_face_t* face, int cellWidth, int cellHeight) {
 }
 
 const Font& fontFor(const TextStyle& style) {
-  static cairo_font_face_t* script =
-      findFace({"Z003", "URW Chancery L", "TeX Gyre Chorus"}, "serif:slant=italic");
-  static cairo_font_face_t* plain = findFace({"DejaVu Sans", "Liberation Sans", "Nimbus Sans"}, "sans-serif");
   static std::map<std::pair<int, int>, Font> cache;
   int size = std::clamp(style.charsize, 1, 10);
   bool isScript = style.font == 5;
@@ -125,8 +151,8 @@ const Font& fontFor(const TextStyle& style) {
   if (it != cache.end()) return it->second;
   // The script face fills a 12 x 21 cell at size 2; the plain face a small 6 x 12 cell at
   // size 1; other sizes in proportion.
-  Font f =
-      isScript ? fitToCell(script, 6 * size, (21 * size + 1) / 2) : fitToCell(plain, 6 * size, 12 * size);
+  Font f = isScript ? fitToCell(scriptFace().face, 6 * size, (21 * size + 1) / 2)
+                    : fitToCell(plainFace().face, 6 * size, 12 * size);
   return cache.emplace(key, f).first->second;
 }
 
@@ -386,5 +412,7 @@ std::uint32_t picturePixelAt(int x, int y) {
   std::memcpy(&value, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
   return value & 0xFFFFFFu;
 }
+
+std::string fontsInUse() { return "script: " + scriptFace().name + "; plain: " + plainFace().name; }
 
 }  // namespace canvas_detail

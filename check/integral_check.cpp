@@ -675,21 +675,6 @@ namespace {
 
 constexpr double kStep = 1e-07;  // the integrator's step
 
-// What the tool answered, read from the line it wrote (the one place that reads it): a
-// refusal of the domain or of the limits, or the number after " is ".
-struct ToolAnswer {
-  bool refusedDomain = false, refusedLimits = false;
-  std::optional<double> printed;
-};
-ToolAnswer readAnswer(const std::string& line) {
-  ToolAnswer a;
-  a.refusedDomain = line.find("Bad input.Please check the domain!") != std::string::npos;
-  a.refusedLimits = line.find("Bad input.Each limit") != std::string::npos;
-  const std::size_t at = line.rfind(" is ");
-  if (at != std::string::npos) a.printed = std::strtod(line.c_str() + at + 4, nullptr);
-  return a;
-}
-
 // Half a unit in the sixth significant digit of v: what printing may hide.
 double printRounding(double v) {
   if (v == 0 || !std::isfinite(v)) return 0;
@@ -758,8 +743,10 @@ bool IntegralReference::trusted() const {
          error <= 1e-12 * std::max(1.0, std::fabs(*value));
 }
 
-Lines checkIntegral(const Function& text, int choice, double ll, double ul, const std::string& toolOutput) {
-  const bool area = choice == 1;
+Lines checkIntegral(const IntegratorResult& dialogue) {
+  const Function text = readAgain(dialogue.function, dialogue.syntax);
+  const double ll = dialogue.lower, ul = dialogue.upper;
+  const bool area = dialogue.choice == 1;
   const IntegralReference ref = integralReference(text, ll, ul, area);
   Lines out;
   out.push_back("check: reference " + (ref.value ? ref.shown : std::string("none")));
@@ -776,8 +763,7 @@ Lines checkIntegral(const Function& text, int choice, double ll, double ul, cons
     out.push_back("check: so the check does not judge the tool's answer");
     return out;
   }
-  const ToolAnswer answer = readAnswer(toolOutput);
-  if (answer.refusedDomain) {
+  if (dialogue.refusal == IntegratorResult::domain) {
     if (!ref.value)
       out.push_back("check: the tool is right to refuse: " + ref.why);
     else
@@ -787,15 +773,15 @@ Lines checkIntegral(const Function& text, int choice, double ll, double ul, cons
           (text.syntax() == Syntax::words ? "; it tests each term's innermost word against x itself" : ""));
     return out;
   }
-  if (answer.refusedLimits) {
+  if (dialogue.refusal == IntegratorResult::limits) {
     out.push_back(
         "check: the tool refused limits of 2^30 and beyond, where adding its step 1e-07 no longer "
         "moves a sample point");
     if (!ref.value) out.push_back("check: and there is no value to find: " + ref.why);
     return out;
   }
-  if (!answer.printed) return out;
-  const double p = *answer.printed;
+  if (dialogue.ending != Ending::answered) return out;
+  const double p = shown(dialogue.value);
   Budget budget(kIntegralUnits);  // the few evaluations that explain the tool's answer
   const Integrand f(text, area, budget);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "console/results.h"
 #include "check/format.h"
 #include "expression/function.h"
 
@@ -35,17 +36,14 @@ struct IntegralReference {
 // integral of its absolute value over the range, whichever way it is given.
 IntegralReference integralReference(const Function& f, double ll, double ul, bool area);
 
-// The check lines for the integrator's dialogue: choice 0 (integral) or 1 (area), the text,
-// the limits, and the line the tool wrote (its result line or its refusal).
-Lines checkIntegral(const Function& f, int choice, double ll, double ul, const std::string& toolOutput);
+// The check lines for an integrator's dialogue that read all its answers: the choice, 0
+// (integral) or 1 (area), the text, the limits, and what the tool printed (its value or
+// its refusal).
+Lines checkIntegral(const IntegratorResult& dialogue);
 
-// The same for a text of the function language.
+// The integral of a text of the function language.
 inline IntegralReference integralReference(const char* text, double ll, double ul, bool area) {
   return integralReference(Function::ofWords(text), ll, ul, area);
-}
-inline Lines checkIntegral(const char* text, int choice, double ll, double ul,
-                           const std::string& toolOutput) {
-  return checkIntegral(Function::ofWords(text), choice, ll, ul, toolOutput);
 }
 
 }  // namespace check

@@ -280,41 +280,14 @@ Lines checkQuadratic(double a, double b, double c) {
 
 namespace {
 
-// What the cubic tool answered, read from its line (the one place that reads it): the
-// printed roots in its order, or that it found none.
-struct CubicAnswer {
-  std::vector<double> roots;
-  bool notFound = false;
-};
-CubicAnswer readAnswer(const std::string& line) {
-  CubicAnswer answer;
-  answer.notFound = line.find("ROOT NOT FOUND") != std::string::npos;
-  std::vector<double>& out = answer.roots;
-  const char* p = line.c_str();
-  for (const char* label :
-       {"ONLY ONE REAL ROOT: ", "REPEATED ROOT: ", ".OTHER ROOT: ", "THREE REAL ROOTS: "}) {
-    const char* at = std::strstr(p, label);
-    if (!at) continue;
-    const char* q = at + std::strlen(label);
-    for (;;) {
-      char* end = nullptr;
-      const double v = std::strtod(q, &end);
-      if (end == q) break;
-      out.push_back(v);
-      if (*end != ',') break;
-      q = end + 1;
-    }
-  }
-  return answer;
-}
-
 double cubicValue(double x, double a, double b, double c, double d) {
   return ((a * x) * x) * x + (b * x) * x + c * x + d;  // as the tool evaluates it
 }
 
 }  // namespace
 
-Lines checkCubic(double a, double b, double c, double d, const std::string& toolOutput) {
+Lines checkCubic(const CubicResult& dialogue) {
+  const double a = dialogue.a, b = dialogue.b, c = dialogue.c, d = dialogue.d;
   const std::vector<Root> roots = polynomialRoots({a, b, c, d});
   Lines out;
   for (Root r : roots) out.push_back(rootLine(r));
@@ -322,12 +295,12 @@ Lines checkCubic(double a, double b, double c, double d, const std::string& tool
       "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
       "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
       "doubles");
-  const CubicAnswer answer = readAnswer(toolOutput);
-  const std::vector<double>& printed = answer.roots;
+  std::vector<double> printed;
+  for (double r : dialogue.roots) printed.push_back(shown(r));
   std::vector<double> real;
   for (Root r : roots)
     if (r.imag() == 0) real.push_back(r.real());
-  if (answer.notFound) {
+  if (dialogue.ending == Ending::answered && dialogue.kind == CubicResult::notFound) {
     out.push_back("check: the tool found no root, but the polynomial has " + std::to_string(real.size()) +
                   " real root(s)");
     // Where the tool's own evaluation leaves the doubles: at a root or at a turning point

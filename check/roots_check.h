@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/results.h"
 #include "check/format.h"
 
 namespace check {
@@ -23,7 +24,8 @@ std::string rootLine(std::complex<double> root);
 // The quadratic solver's check for a x^2 + b x + c (a not 0).
 Lines checkQuadratic(double a, double b, double c);
 
-// The cubic solver's check for a x^3 + b x^2 + c x + d (a not 0) and the line it wrote.
-Lines checkCubic(double a, double b, double c, double d, const std::string& toolOutput);
+// The cubic solver's check for a dialogue that read a x^3 + b x^2 + c x + d (a not 0), with
+// the roots the tool printed, if any.
+Lines checkCubic(const CubicResult& dialogue);
 
 }  // namespace check

@@ -1,10 +1,38 @@
-// calcpad --check: a tool's dialogue exactly as without the option, then the check lines.
+// calcpad --check after a tool's dialogue: what the check says, from the result the tool
+// returned (what it read and what it printed), and where the lines go.
 #pragma once
 
-#include <string_view>
+#include <iosfwd>
+#include <memory>
 
-// Runs a tool's dialogue with standard input and output passing through unchanged, as it
-// always runs; then, after a line break if its output did not end with one, writes the
-// lines of its check on standard output, each beginning "check: ". The tool is named as the
-// command line knows it ("differentiator", "integrator", "quadratic", "cubic").
-void runChecked(std::string_view name, void (*dialogue)());
+#include "console/results.h"
+#include "check/format.h"
+
+namespace check {
+
+// The check lines of each tool's dialogue. A dialogue that ended before its answers were
+// all read leaves one line saying there is nothing to check.
+Lines differentiatorCheck(const DifferentiatorResult& result);
+Lines integratorCheck(const IntegratorResult& result);
+Lines quadraticCheck(const QuadraticResult& result);
+Lines cubicCheck(const CubicResult& result);
+
+// For as long as it lives, standard output passes through unchanged and its last character
+// is kept: write() then puts the check's lines after the dialogue's output, after a line
+// break if that output did not end with one.
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void write(const Lines& lines);
+
+ private:
+  class Watch;
+  std::unique_ptr<Watch> watch_;
+  std::streambuf* old_;
+};
+
+}  // namespace check

@@ -55,6 +55,26 @@ void writeHelp(const Program& p, std::ostream& out) {
 
 const char* version() { return TOOLKIT_VERSION; }
 
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::string out;
+  std::size_t lineStart = 0;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find(' ', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(from, end - from);
+    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > width) {
+      out += '\n';
+      lineStart = out.size();
+    } else if (out.size() > lineStart) {
+      out += ' ';
+    }
+    out += word;
+    from = end + 1;
+  }
+  return out;
+}
+
 int usageError(const Program& program, const std::string& problem, std::ostream& err) {
   err << program.name << ": " << problem << " (try '" << program.name << " --help')\n";
   return 2;

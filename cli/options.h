@@ -4,6 +4,7 @@
 // serves both.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -45,6 +46,13 @@ std::optional<int> parse(const Program& program, int argc, char** argv, Given& g
 // Writes "NAME: PROBLEM (try 'NAME --help')" on err and returns 2, the status of a usage
 // error: for problems found in an option's value after parse.
 int usageError(const Program& program, const std::string& problem, std::ostream& err);
+
+// The width --help's lines keep to.
+constexpr std::size_t kHelpWidth = 72;
+
+// The text with its blanks turned into line breaks where a line would pass `width`
+// characters; a word longer than the width stands on a line of its own.
+std::string wrapped(const std::string& text, std::size_t width);
 
 // The project's version, "X.Y.Z".
 const char* version();

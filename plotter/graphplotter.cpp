@@ -401,7 +401,7 @@ void PlotPicture::remove() {
 
 void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,
               const ExploreHooks* hooks) {
-  initCanvas("Simplecpp Canvas", 500, 500);
+  initCanvas(kPlotterTitle, 500, 500);
   getClick();
   if (watch) watch(1);
   PlotPicture picture;

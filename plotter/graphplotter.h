@@ -20,6 +20,9 @@ struct YRange {
 // With no display to open the window on (none named, or one that cannot be reached), it
 // ends the program as initCanvas would, but before the first question rather than after
 // the dialogue and the scans.
+// The title of the plotter's window.
+constexpr const char* kPlotterTitle = "Simplecpp Canvas";
+
 // With a y range, the picture is drawn with it (the first view and every explored one,
 // until r goes back to the view as typed).
 void grapher(const std::optional<YRange>& y = std::nullopt);

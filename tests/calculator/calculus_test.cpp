@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -21,7 +22,7 @@ namespace {
 // Runs a tool with the given standard input; returns what it wrote on standard output,
 // numbers written with the given number of significant digits (the stream's default is 6),
 // and keeps what it wrote on standard error in *err.
-std::string run(void (*tool)(), const std::string& input, int precision = 6, std::string* err = nullptr) {
+std::string run(const std::function<void()>& tool, const std::string& input, int precision = 6, std::string* err = nullptr) {
   std::ostringstream errOut;
   std::streambuf* oldErr = std::cerr.rdbuf(errOut.rdbuf());
   std::string out = withConsole(input, [&] {
@@ -36,7 +37,7 @@ std::string run(void (*tool)(), const std::string& input, int precision = 6, std
 
 struct DialogueCase {
   const char* name;
-  void (*tool)();
+  std::function<void()> tool;
   std::string input;
   std::string output;
   // The characters outside the function language that the note names, quoted as it quotes

@@ -15,6 +15,7 @@
 #include "canvas/offscreen.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
+#include "tests/support/menu_points.h"
 #include "tests/support/offscreen_test.h"
 
 namespace {
@@ -38,7 +39,7 @@ class Screens : public OffscreenTest {
  protected:
   void SetUp() override {
     OffscreenTest::SetUp();
-    initCanvas("CALCULATOR", 500, 500);
+    initCanvas(kCalculatorTitle, 500, 500);
   }
 };
 
@@ -336,9 +337,7 @@ class MainLoop : public OffscreenTest {
   ConsoleCapture console{"", &out};  // a tool meets the end of input at once
 };
 
-constexpr Click kGraphPlotter{240, 150}, kDifferentiation{240, 200}, kIntegrator{240, 250},
-    kEquationSolver{240, 300}, kExit{400, 400}, kMiss{5, 5};
-constexpr Click kFirstEntry{240, 150}, kCubicEntry{240, 200}, kReturn{400, 400};
+using namespace menupoints;
 
 TEST_F(MainLoop, EndsWithoutATool) {
   struct Case {

@@ -29,6 +29,9 @@ void expectDialogues(int (*tool)(), const Dialogue* begin, const Dialogue* end) 
   }
 }
 
+// The quadratic's status: 1 when the roots were written, else 0.
+int runQuadratic() { return quadratic().ending == Ending::answered ? 1 : 0; }
+
 const std::string kAskA =
     "For the quadratic equation ax^2 + bx^1 + c = 0 :\n"
     "Enter the value of a:\n";
@@ -57,7 +60,7 @@ TEST(Quadratic, RootsOfEachCase) {
       {"0.25 0 -5e-324", kAsked + kDifferent + "Root 1 = 4.44552e-162\nRoot 2 = -4.44552e-162\n", 1},
       {"1 2 0.9999999999999999", kAsked + kDifferent + "Root 1 = -1\nRoot 2 = -1\n", 1},
   };
-  expectDialogues(quadratic, std::begin(cases), std::end(cases));
+  expectDialogues(runQuadratic, std::begin(cases), std::end(cases));
 }
 
 TEST(Quadratic, ZeroAAsksToTryAgain) {
@@ -73,7 +76,7 @@ TEST(Quadratic, ZeroAAsksToTryAgain) {
       // The end of input never restarts.
       {"0", kAskA + kZeroA + "EXIT\n", 0},
   };
-  expectDialogues(quadratic, std::begin(cases), std::end(cases));
+  expectDialogues(runQuadratic, std::begin(cases), std::end(cases));
 }
 
 TEST(Quadratic, RefusesAnswersThatAreNotNumbers) {
@@ -81,10 +84,13 @@ TEST(Quadratic, RefusesAnswersThatAreNotNumbers) {
       {"x 1 -3 2", kAskA + "Bad input.Expected a number for a.\n", 0},
       {"1 -3", kAsked + "Bad input.Expected a number for c.\n", 0},
   };
-  expectDialogues(quadratic, std::begin(cases), std::end(cases));
+  expectDialogues(runQuadratic, std::begin(cases), std::end(cases));
 }
 
-int runCubic() { return cubic(); }
+int runCubic() {
+  cubic();
+  return 0;  // as the tool's status: always 0
+}
 
 const std::string kAskAll = "ENTER a (NON-ZERO!!): \nENTER b: \nENTER c: \nENTER d: \n";
 const std::string kRepeated = "TWO REAL ROOTS.ONE IS REPEATED ROOT.REPEATED ROOT: ";

@@ -2,17 +2,18 @@
 // that motivated the check, and the tools' own output unchanged by it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/math/differentiation/autodiff.hpp>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "calculator/menu.h"
-#include "calculator/tools.h"
+#include "calculator/tool_table.h"
 #include "check/ball.h"
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
@@ -21,6 +22,9 @@
 #include "check/roots_check.h"
 #include "check/session.h"
 #include "expression/expression.h"
+#include "tests/support/check_lines.h"
+#include "tests/support/console.h"
+#include "tests/support/dialogue_results.h"
 
 namespace {
 
@@ -254,7 +258,7 @@ TEST(IntegralReference, WorkLimitReachedHonestly) {
     EXPECT_FALSE(r.trusted()) << what;
     EXPECT_TRUE(r.exhausted || r.searchIncomplete) << what;
     EXPECT_LE(std::fabs(*r.value - c.truth), r.error) << what;
-    const check::Lines lines = check::checkIntegral(c.text, c.area, c.ll, c.ul, "is 0\n");
+    const check::Lines lines = check::checkIntegral(answeredIntegral(c.text, c.area ? 1 : 0, c.ll, c.ul, 0));
     EXPECT_TRUE(hasLine(lines, "the work limit")) << what;
   }
 }
@@ -306,7 +310,7 @@ TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
 // The five answers that cannot be told from the truth by looking at them, each with its cause.
 TEST(Causes, NamedOnTheExamples) {
   const check::Lines snap =
-      check::checkIntegral("sin(", 0, 0, 0.1, "Definite integral between the limits 0 and 0.1 is 0\n");
+      check::checkIntegral(answeredIntegral("sin(", 0, 0, 0.1, 0));
   EXPECT_EQ(snap[0], "check: reference 0.0049958347219742341");
   EXPECT_TRUE(hasLine(snap, "cause: the integer snap")) << snap.size();
 
@@ -315,7 +319,7 @@ TEST(Causes, NamedOnTheExamples) {
   EXPECT_TRUE(hasLine(tolerance, "cause: the test |rhd - lhd| < 0.001 is absolute"));
 
   const check::Lines divergent =
-      check::checkIntegral("tan(", 0, 0, 3, "Definite integral between the limits 0 and 3 is 2.83077\n");
+      check::checkIntegral(answeredIntegral("tan(", 0, 0, 3, 2.83077));
   EXPECT_EQ(divergent[0], "check: reference none");
   EXPECT_TRUE(hasLine(divergent, "diverges at x = 1.5707963267948966"));
 
@@ -323,13 +327,14 @@ TEST(Causes, NamedOnTheExamples) {
   EXPECT_EQ(cancellation[0], "check: root 1e-08");
   EXPECT_TRUE(hasLine(cancellation, "cause: cancellation in the quadratic formula: Root 2"));
 
-  const check::Lines early = check::checkCubic(1, 0, -1e-10, 0, "THREE REAL ROOTS: -0.0019589,0,0.0019589");
+  const check::Lines early = check::checkCubic(
+      {Ending::answered, 1, 0, -1e-10, 0, CubicResult::three, {-0.0019589, 0, 0.0019589}});
   EXPECT_EQ(early[1], "check: root 0");
   EXPECT_TRUE(hasLine(early, "cause: the iteration stops early"));
 
   // A point on a pole summed by the tool, and a point that the domain test rejects wrongly.
   EXPECT_TRUE(
-      hasLine(check::checkIntegral("log(", 0, 0, 1, "Definite integral between the limits 0 and 1 is -inf\n"),
+      hasLine(check::checkIntegral(answeredIntegral("log(", 0, 0, 1, -HUGE_VAL)),
               "cause: a sample point lies on a pole or outside the domain at x = 0"));
   EXPECT_TRUE(hasLine(check::checkDerivative("tan(", 1.57), "a whole multiple of 1.57"));
   EXPECT_TRUE(
@@ -438,16 +443,17 @@ TEST(IntegralCheck, ConvergenceAndTheWalk) {
       EXPECT_LE(std::fabs(*r.value - c.want), std::max(r.error, 1e-15 * std::fabs(c.want))) << what;
     }
     if (*c.printed) {
-      const check::Lines lines = check::checkIntegral(c.text, c.choice, c.ll, c.ul, c.printed);
+      const double value = std::strtod(std::strstr(c.printed, " is ") + 4, nullptr);
+      const check::Lines lines = check::checkIntegral(answeredIntegral(c.text, c.choice, c.ll, c.ul, value));
       EXPECT_EQ(causeLine(lines).rfind(c.cause, 0), 0u) << what << ": " << causeLine(lines);
     }
   }
-  EXPECT_EQ(check::checkIntegral("^2(", 0, 0, 3, "is 9\n")[0], "check: reference 9");
+  EXPECT_EQ(check::checkIntegral(answeredIntegral("^2(", 0, 0, 3, 9))[0], "check: reference 9");
   // Where the growth follows no law the check can tell (sin(1/x) at 0), it says so and
   // claims nothing: no value, and no "none" as a verdict on the tool.
   const check::IntegralReference oscillating = check::integralReference("sin(^_1(", 0, 1, false);
   EXPECT_TRUE(oscillating.undecided) << oscillating.why;
-  EXPECT_TRUE(hasLine(check::checkIntegral("sin(^_1(", 0, 0, 1, "is 0.5\n"), "the check cannot decide"));
+  EXPECT_TRUE(hasLine(check::checkIntegral(answeredIntegral("sin(^_1(", 0, 0, 1, 0.5)), "the check cannot decide"));
 }
 
 // The equation solvers' hard cases: underflow and overflow in the discriminant, a tiny root
@@ -470,26 +476,14 @@ TEST(RootsCheck, RangeOfTheDoubles) {
   expectRoot(apart[1], (5 - std::sqrt(5.0)) / 10, "1e-300 1 -1 0.2");
   expectRoot(apart[2], (5 + std::sqrt(5.0)) / 10, "1e-300 1 -1 0.2");
   const check::Lines notFound =
-      check::checkCubic(1e-300, 1, -1, 0.2, "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.");
+      check::checkCubic({Ending::answered, 1e-300, 1, -1, 0.2, CubicResult::notFound, {}});
   EXPECT_EQ(causeLine(notFound).rfind("check: cause: the roots differ in size by 300 orders of magnitude", 0), 0u)
       << causeLine(notFound);
 }
 
 // Runs a tool on the given input, with or without the check; returns what it wrote.
 std::string run(const Tool& tool, const std::string& input, bool checked) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
-  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-  std::cin.clear();
-  if (checked)
-    runChecked(tool.name, tool.run);
-  else
-    tool.run();
-  std::cin.rdbuf(oldIn);
-  std::cout.rdbuf(oldOut);
-  std::cin.clear();
-  return out.str();
+  return withConsole(input, [&] { tool.run(checked); });
 }
 
 // The tool's own output comes first, byte for byte; then, after a line break if it did not
@@ -523,9 +517,9 @@ TEST(Session, ToolOutputUnchanged) {
       {"quadratic", "1 x", "check: nothing to check"},
       {"cubic", "1 0 -7 6", "check: root -3"},
       {"cubic", "1 0 1 1", "check: root -0.682327803828019"},
-      {"cubic", "0 1 2 3", "check: nothing to check"},
       {"cubic", "1 2", "check: nothing to check"},
-      {"cubic", "1" + std::string(70000, '0'), "check: nothing to check: the answers ran past"},
+      {"cubic", "0 1 2 3", "check: nothing to check: a is 0"},
+      {"cubic", "1" + std::string(70000, '0'), "check: nothing to check: the dialogue ended"},
   };
   for (const Case& c : cases) {
     const Tool* tool = findTool(c.tool);
@@ -533,17 +527,27 @@ TEST(Session, ToolOutputUnchanged) {
     const std::string plain = run(*tool, c.input, false);
     const std::string checked = run(*tool, c.input, true);
     const std::string what = std::string(c.tool) + " on '" + c.input + "'";
-    ASSERT_EQ(checked.substr(0, plain.size()), plain) << what;
-    std::string rest = checked.substr(plain.size());
-    if (!plain.empty() && plain.back() != '\n') {
-      ASSERT_EQ(rest.substr(0, 1), "\n") << what;
-      rest.erase(0, 1);
+    const std::string lines = checkLinesAfter(plain, checked, what);
+    EXPECT_EQ(lines.rfind(c.first, 0), 0u) << what << "\n" << lines;
+  }
+}
+
+// A function text with characters outside the language: one note, on standard error, with
+// or without the check; standard output holds none.
+TEST(Session, TheNoteOnce) {
+  for (const char* tool : {"differentiator", "integrator"}) {
+    for (bool checked : {false, true}) {
+      std::ostringstream err;
+      std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+      const std::string out = run(*findTool(tool), tool == std::string("differentiator") ? "x^2 2" : "0 x^2 0 1e-6",
+                                  checked);
+      std::cerr.rdbuf(oldErr);
+      const std::string notes = err.str();
+      const std::string what = std::string(tool) + (checked ? " checked" : "");
+      EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 1) << what << ": " << notes;
+      EXPECT_NE(notes.find("\"x\" \"^\""), std::string::npos) << what << ": " << notes;
+      EXPECT_EQ(out.find("\"x\""), std::string::npos) << what << ": " << out;
     }
-    EXPECT_EQ(rest.rfind(c.first, 0), 0u) << what << "\n" << rest;
-    std::istringstream lines(rest);
-    for (std::string line; std::getline(lines, line);)
-      EXPECT_EQ(line.rfind("check: ", 0), 0u) << what << ": " << line;
-    EXPECT_EQ(rest.back(), '\n') << what;
   }
 }
 

@@ -1,25 +1,19 @@
 #!/usr/bin/env bash
-# Every dialogue fed, at each of its prompts in turn, with an answer a careless or hostile
-# user might give. Whatever comes, the program must end by itself with status 0, nothing
-# from the sanitizers on standard error, and standard output either the plain dialogue or
-# ending in one "Bad input." line.
+# plotpad's dialogue fed, at each of its prompts in turn, with an answer a careless or
+# hostile user might give. Whatever comes, the program must end by itself with status 0,
+# nothing from the sanitizers on standard error, and standard output either the plain
+# dialogue or ending in one "Bad input." line. (calcpad's tools get the same answers
+# in-process, from the table of tools: tests/calculator/tools_test.cpp.)
 source "$(dirname "$0")/lib.sh"
-driver=$1
-plotpad=$2
+plotpad=$1
 start_xvfb
 
-# Good answers of each dialogue, one per prompt (small ranges keep the walks short).
+# Good answers of each dialogue, one per prompt.
 declare -A good=(
-  [derivative]="sin(|0"
-  [integral]="0|sin(|0|0.01"
-  [area]="1|^1(|-0.01|0.01"
-  [quadratic]="1|-3|2"
-  [quadratic_restart]="0|y|1|2|1"
-  [cubic]="1|0|-7|6"
   [plotter]="sin(|0|1"
 )
-# Which prompts read a function text (the others read numbers or a choice).
-declare -A function_prompt=([derivative]=0 [integral]=1 [area]=1 [plotter]=0)
+# Which prompts read a function text (the others read numbers).
+declare -A function_prompt=([plotter]=0)
 
 long_text=$(printf 'sin(%.0s' $(seq 50))
 kinds=(eof letters emptyline junk longtext huge neghuge tiny negzero)
@@ -52,16 +46,10 @@ run_case() {  # run_case DIALOGUE PROMPT KIND
     fi
   done
   local rc wid
-  if [ "$dialogue" = plotter ]; then
-    launch "$plotpad" "$input"
-    # A plot that opens its window is closed from outside, as a user would; a refused one
-    # ends without a window.
-    wid=$(find_window "$APP_PID" "Simplecpp Canvas") && xdotool windowclose "$wid"
-  else
-    local tool=$dialogue
-    case $dialogue in integral | area) tool=integrator ;; quadratic_restart) tool=quadratic ;; esac
-    launch "$driver" "$input" "$tool"
-  fi
+  launch "$plotpad" "$input"
+  # A plot that opens its window is closed from outside, as a user would; a refused one
+  # ends without a window.
+  wid=$(plot_window) && xdotool windowclose "$wid"
   rc=$(wait_exit "$APP_PID")
   local name="$dialogue prompt $k $kind"
   expect_eq "$name: exit status" "$rc" 0

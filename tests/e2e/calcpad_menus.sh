@@ -25,8 +25,8 @@ EQNSOLVER="5,5=$GOLDENROD 495,495=$GOLDENROD 88,150=$YELLOW 278,400=$YELLOW 250,
 start_calcpad() {
   launch "$calcpad" "$1"
   [ -p "$1" ] && exec 7>"$1"
-  WID=$(find_window "$APP_PID" CALCULATOR) ||
-    e2e_die "no window titled CALCULATOR; standard error: $(cat "$E2E_TMP/err" 2>/dev/null)"
+  WID=$(calc_window) ||
+    e2e_die "no window titled $CALC_TITLE; standard error: $(cat "$E2E_TMP/err" 2>/dev/null)"
 }
 
 # "Graph Plotter": one text without a line break, status 0.

@@ -20,7 +20,7 @@ click_value() {
   in_wait "$1" || return 1
   before=$(lines "$E2E_TMP/out")
   click "$1" "$2" "$3"
-  wait_for has_lines "$E2E_TMP/out" $((before + 1))
+  wait_app has_lines "$E2E_TMP/out" $((before + 1))
   sed -n "$((before + 1))p" "$E2E_TMP/out"
 }
 
@@ -69,7 +69,7 @@ expect_eq "right click and key ignored: one line per left click" "$(lines "$E2E_
 
 # The yellow square closes the canvas: the window goes, the program lives on.
 click_value "$wid" 450 450 >/dev/null
-wait_for has_lines "$E2E_TMP/out" 4
+wait_app has_lines "$E2E_TMP/out" 4
 expect_eq "closed line" "$(tail -n1 "$E2E_TMP/out")" closed
 check "closeCanvas removes the window" wait_for window_gone "$wid"
 check "program still running after closeCanvas" running "$APP_PID"
@@ -91,7 +91,7 @@ mkfifo "$E2E_TMP/pause"
 launch "$DEMO" "$E2E_TMP/pause" --pause
 exec 7>"$E2E_TMP/pause"
 wid=$(find_window "$APP_PID" "$TITLE") || e2e_die "no window for the early click"
-wait_for has_lines "$E2E_TMP/out" 1
+wait_app has_lines "$E2E_TMP/out" 1
 click "$wid" 5 5
 echo >&7
 click_value "$wid" 7 9 >/dev/null

@@ -271,16 +271,20 @@ ended_lost "menus, quadratic > /dev/full" calcpad
 
 printf 'sin(\n0 1\n' >"$E2E_TMP/plot"
 full_launch "$plotpad" "$E2E_TMP/plot"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
+WID=$(plot_window) || e2e_die "no plotpad window"
 check "plot: drawn after the first click" click_until "$WID" 250 250 50 250 FF0000
 check "plot: the window closes" click_to_end "$WID" 250 250
 ended_lost "plot to its end > /dev/full" plotpad
 
 # The window's picture once drawn is the --output PNG of the same plot, pixel for pixel.
 launch "$plotpad" "$E2E_TMP/plot"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
+WID=$(plot_window) || e2e_die "no plotpad window"
 check "window and file: drawn after the first click" click_until "$WID" 250 250 50 250 FF0000
-# Once the program waits for the second click, the picture on the screen is the finished one.
+# The pointer leaves the frame, where the explorer's readout follows it: the picture then
+# holds no readout, however soon or late the motion arrived. The S key that in_wait presses
+# comes after the motion: once the program has answered it, it has taken the motion, and the
+# picture on the screen is the finished one.
+xdotool mousemove --window "$WID" 5 5
 check "window and file: waiting for the second click" in_wait "$WID"
 screenshot "$WID" "$E2E_TMP/window.png"
 expect_eq "window and file: the same picture" \
@@ -291,7 +295,7 @@ expect_eq "window and file: status" "$(wait_exit "$APP_PID")" 0
 # The window closed from outside ends the program in the canvas (its own exit): the lost
 # output is still told.
 full_launch "$plotpad" "$E2E_TMP/plot"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
+WID=$(plot_window) || e2e_die "no plotpad window"
 xdotool windowclose "$WID"
 ended_lost "plot window closed > /dev/full" plotpad
 e2e_finish

@@ -66,9 +66,12 @@ done
 # «sin(» over [0, 2]: the finished picture, then each way of exploring it.
 printf 'sin(\n0 2\n' >"$E2E_TMP/sin.in"
 launch "$plotpad" "$E2E_TMP/sin.in"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas" 60) || e2e_die "no window titled Simplecpp Canvas"
+WID=$(plot_window) || e2e_die "no window titled $PLOT_TITLE"
 check "waiting for the first click" in_wait "$WID"
 click "$WID" 250 250
+# The pointer leaves the frame, so that the readout (which follows a pointer inside it,
+# however soon or late its motion arrives) is not in the picture.
+xdotool mousemove --window "$WID" 10 490
 check "the finished picture waits (it took an S)" in_wait "$WID"
 screenshot "$WID" "$shots/explore-first.png"
 printf 'sin(\n0 2\n' | env -u DISPLAY "$plotpad" --output "$E2E_TMP/first.png" >/dev/null
@@ -127,7 +130,7 @@ APP_PID=
 printf 'sin(^4(+cos(^4(\n0 1\n' >"$E2E_TMP/short.in"
 long_scan() {  # long_scan NAME: the program started and its last scan running; sets WID
   launch "$plotpad" "$E2E_TMP/short.in"
-  WID=$(find_window "$APP_PID" "Simplecpp Canvas" 60) || e2e_die "$1: no window"
+  WID=$(plot_window) || e2e_die "$1: no window"
   check "$1: waiting for the first click" in_wait "$WID"
   click "$WID" 250 250
   check "$1: the finished picture waits" in_wait "$WID"

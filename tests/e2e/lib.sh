@@ -56,6 +56,16 @@ wait_for() {
   done
 }
 
+# wait_app CONDITION...: wait_for, for a condition that only the program started by launch
+# (APP_PID) can bring about: fails as soon as that program has ended without it, saying so.
+wait_app() {
+  wait_for holds_or_ended "$@" || return 1
+  "$@" && return 0
+  echo "$(basename "$0"): the program ended before this came: $*" >&2
+  return 1
+}
+holds_or_ended() { "$@" || ! running "$APP_PID"; }
+
 # Starts a private Xvfb and points DISPLAY at it. -noreset: a server resets itself whenever
 # its last client disconnects (a program that ended, an xdpyinfo, an xdotool), and a program
 # that connects during the reset cannot open its display. Tests run side by side, so servers are
@@ -117,8 +127,8 @@ headless() {
 running() { [ ! -e "$E2E_TMP/rc.$1" ] && kill -0 "$1" 2>/dev/null; }
 
 # wait_exit PID: waits for a program started by launch to end; prints its exit status (or
-# "timeout", after killing it). Safe to call inside $(...). A second argument, a limit in
-# seconds from older callers, is ignored: every wait has the same generous limit.
+# "timeout", after killing it). Safe to call inside $(...). Every wait has the same generous
+# limit, E2E_LIMIT.
 wait_exit() {
   local pid=$1
   if wait_for test -s "$E2E_TMP/rc.$pid"; then
@@ -139,7 +149,7 @@ window_of() {
 }
 
 # find_window PID TITLE: waits for that window and prints its id; fails if the program ends
-# without showing it. (A third argument, a limit from older callers, is ignored.)
+# without showing it.
 find_window() { wait_for window_shows "$1" "$2" && window_of "$1" "$2"; }
 window_shows() { window_of "$1" "$2" >/dev/null || { [ -n "$1" ] && ! running "$1"; }; }
 
@@ -194,7 +204,6 @@ shows() {
 }
 
 # wait_shows WID POINTS: waits until the window shows POINTS; fails at once if it is gone.
-# (A third argument, a limit from older callers, is ignored.)
 wait_shows() { wait_for shown_or_gone "$1" "$2" && shows "$1" "$2"; }
 shown_or_gone() {
   shows "$1" "$2"
@@ -205,9 +214,12 @@ shown_or_gone() {
 wait_pixel() { wait_shows "$1" "$2,$3=$4"; }
 
 # saved_count: how many pictures the program (started by launch) said it saved.
-saved_count() {
+saved_count() { answers_to_s ' picture saved as '; }
+# answers_to_s [ERE]: how many times the program answered the S key (a picture saved, or
+# one it could not save), or only the answers that match ERE.
+answers_to_s() {
   [ -e "$E2E_TMP/err" ] || { echo 0; return; }
-  awk '/ picture saved as /{ n++ } END { print n + 0 }' "$E2E_TMP/err"
+  grep -cE "${1:- picture saved as | cannot save the picture as }" "$E2E_TMP/err"
 }
 # app_err: the program's standard error without the lines of the pictures that the S key
 # (in_wait) saved.
@@ -223,20 +235,32 @@ last_saved() { echo "$E2E_WORK/$(sed -n 's/.* picture saved as //p' "$E2E_TMP/er
 # something did not happen cannot pass only because the program was slow, and the picture
 # on the screen is the finished one. An S pressed again while the program was in fact
 # waiting is taken by the same wait, and only saves one more picture.
+# It fails, saying why, as soon as the answer can no longer come: the window is gone (as
+# when its program ended), the program said it cannot save the picture, or an earlier in_wait of the
+# script never had an answer (each would wait out the whole limit in vain).
 in_wait() {
-  local wid=$1 before pause=10 n deadline=$((SECONDS + E2E_LIMIT))
+  local wid=$1 before failed pause=10 n deadline=$((SECONDS + E2E_LIMIT))
+  [ -z "${E2E_S_UNANSWERED:-}" ] || { in_wait_fails "an earlier wait had no answer to S: $E2E_S_UNANSWERED"; return 1; }
   before=$(saved_count)
+  failed=$(answers_to_s ' cannot save the picture as ')
   while [ "$SECONDS" -lt "$deadline" ]; do
     xdotool key --window "$wid" s 2>/dev/null
     for ((n = 0; n < pause; n++)); do
       [ "$(saved_count)" -gt "$before" ] && return 0
-      window_gone "$wid" && return 1
+      if [ "$(answers_to_s ' cannot save the picture as ')" -gt "$failed" ]; then
+        in_wait_fails "$(grep ' cannot save the picture as ' "$E2E_TMP/err" | tail -n1)"
+        return 1
+      fi
+      window_gone "$wid" && { in_wait_fails "the window is gone"; return 1; }
       sleep 0.1
     done
     [ "$pause" -lt 80 ] && pause=$((pause * 2))
   done
+  E2E_S_UNANSWERED="no answer to S within $E2E_LIMIT s"
+  in_wait_fails "$E2E_S_UNANSWERED"
   return 1
 }
+in_wait_fails() { echo "$(basename "$0"): in_wait: $*" >&2; }
 
 # ---- A real terminal (tmux), read back as a person sees it ----
 # start_terminal COLUMNS: a tmux server of the script's own with one session, e2e, COLUMNS
@@ -267,9 +291,11 @@ screen() {
   tmx capture-pane -p -S - -t e2e:run | grep -v '^Pane is dead' |
     awk '{ lines[NR] = $0 } $0 != "" { last = NR } END { for (i = 1; i <= last; i++) print lines[i] }'
 }
-# on_screen ERE: whether a line of the screen matches; wait_screen ERE waits until one does.
+# on_screen ERE: whether a line of the screen matches; wait_screen ERE waits until one does,
+# and fails as soon as the window's command has ended without it.
 on_screen() { screen | grep -qE "$1"; }
-wait_screen() { wait_for on_screen "$1"; }
+wait_screen() { wait_for on_screen_or_ended "$1" && on_screen "$1"; }
+on_screen_or_ended() { on_screen "$1" || [ -s "$E2E_TMP/status" ]; }
 # term_status: waits until the window's command has written its exit status to
 # $E2E_TMP/status; prints it (or "timeout").
 term_status() {
@@ -291,7 +317,6 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 click_shows() { in_wait "$1" && click "$1" "$2" "$3" && wait_shows "$1" "$4"; }
 
 # click_until WID X Y PX PY RRGGBB: click_shows with one point, pixel (PX, PY) of that colour.
-# (A seventh argument, a limit from older callers, is ignored.)
 click_until() { click_shows "$1" "$2" "$3" "$4,$5=$6"; }
 
 # click_to_end WID X Y: once the program waits, one click at (X, Y); then waits until the
@@ -317,6 +342,14 @@ e2e_finish() {
   [ "$E2E_FAILS" -eq 0 ]
 }
 
+# The programs' window titles (kCalculatorTitle in calculator/menu.h, kPlotterTitle in
+# plotter/graphplotter.h): every script finds the windows through these.
+CALC_TITLE=CALCULATOR
+PLOT_TITLE="Simplecpp Canvas"
+# calc_window, plot_window: find_window for the program started by launch.
+calc_window() { find_window "$APP_PID" "$CALC_TITLE"; }
+plot_window() { find_window "$APP_PID" "$PLOT_TITLE"; }
+
 # The calculator's screens once fully drawn, as points for shows.
 CALC_MAIN_MENU="5,5=FF0000 495,495=FF0000 160,150=FFFF00 160,250=FFFF00 360,400=FFFF00"
 CALC_DIFFERENTIATOR="5,5=660066 495,495=660066 110,150=FFFF00 280,400=FFFF00"
@@ -324,7 +357,7 @@ CALC_INTEGRATOR="5,5=FFA500 495,495=FFA500 280,400=FFFF00"
 CALC_EQNSOLVER="5,5=DAA520 495,495=DAA520 90,150=FFFF00 120,200=FFFF00 280,400=FFFF00"
 
 # calc_main_menu: waits for calcpad's window (of APP_PID) to show the main menu; sets WID.
-calc_main_menu() { WID=$(find_window "$APP_PID" CALCULATOR) && wait_shows "$WID" "$CALC_MAIN_MENU"; }
+calc_main_menu() { WID=$(calc_window) && wait_shows "$WID" "$CALC_MAIN_MENU"; }
 
 # calc_tool NAME CALCPAD MENU_X MENU_Y SUB_MENU ENTRY_Y ANSWERS WANT: runs calcpad with
 # ANSWERS as its standard input, clicks the main menu at (MENU_X, MENU_Y), waits for the

@@ -27,7 +27,7 @@ ink() {
 # column 150, its guide across at row 332.
 printf 'sin(\n0 1\n' >"$E2E_TMP/sin.in"
 launch "$plotpad" "$E2E_TMP/sin.in"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no window titled Simplecpp Canvas"
+WID=$(plot_window) || e2e_die "no window titled $PLOT_TITLE"
 expect_eq "prompts" "$(cat "$E2E_TMP/out")" "$PROMPTS"
 # Once the program waits for the first click (it took an S), window and picture are blank.
 check "waiting for the first click" in_wait "$WID"
@@ -77,7 +77,7 @@ nothing() {  # nothing INPUT LINE
   launch "$plotpad" "$E2E_TMP/none.in"
   expect_eq "$1: status" "$(wait_exit "$APP_PID")" 0
   expect_eq "$1: output" "$(cat "$E2E_TMP/out")" "$2"
-  expect_eq "$1: no window" "$(window_of "" "Simplecpp Canvas")" ""
+  expect_eq "$1: no window" "$(window_of "" "$PLOT_TITLE")" ""
 }
 nothing "log( -2 -1" "${PROMPTS}Nothing to plot: the function is defined nowhere in the range."
 nothing "sin( 1 0" "${PROMPTS}Nothing to plot: the end of the range lies below its start."

@@ -28,7 +28,7 @@ show() {
   term "$1" -e "DISPLAY=$DISPLAY" -e SDL_VIDEODRIVER=x11 -e PLOTPAD_PROGRESS_DELAY=0 -e CALCPAD_PROGRESS_DELAY=0
 }
 # wait_window: waits for plotpad's window (the scan is over) and prints its id.
-wait_window() { find_window "" "Simplecpp Canvas"; }
+wait_window() { find_window "" "$PLOT_TITLE"; }
 PROGRESS='% done, .* points/s, .* left'
 
 # during NAME PROMPT_LINES: the line shows, and every prompt line is still on the screen.

@@ -15,7 +15,7 @@ declare -A reach=(
 )
 for menu in main differentiator integrator eqnsolver; do
   launch "$calcpad" /dev/null
-  wid=$(find_window "$APP_PID" CALCULATOR) || e2e_die "no calcpad window"
+  wid=$(calc_window) || e2e_die "no calcpad window"
   check "$menu: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
   if [ -n "${reach[$menu]}" ]; then
     read -r x y points <<<"${reach[$menu]}"
@@ -31,7 +31,7 @@ done
 printf 'sin(\n0 1\n' >"$E2E_TMP/plot-in"
 for clicks in 0 1; do
   launch "$plotpad" "$E2E_TMP/plot-in"
-  wid=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
+  wid=$(plot_window) || e2e_die "no plotpad window"
   check "plotpad waits for the first click" in_wait "$wid"
   expect_eq "plotpad window blank before the first click" "$(pixel "$wid" 250 250)" FFFFFF
   if [ "$clicks" = 1 ]; then
@@ -47,7 +47,7 @@ done
 # written reaches standard output. Each key is sent once the program waits (in_wait).
 for key in Escape q; do
   launch "$calcpad" /dev/null
-  wid=$(find_window "$APP_PID" CALCULATOR) || e2e_die "no calcpad window"
+  wid=$(calc_window) || e2e_die "no calcpad window"
   check "calcpad, $key: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
   check "calcpad, $key: waiting for a click" in_wait "$wid"
   press "$wid" "$key"
@@ -55,7 +55,7 @@ for key in Escape q; do
   expect_eq "calcpad closed by $key: output" "$(cat "$E2E_TMP/out")" ""
   for clicks in 0 1; do
     launch "$plotpad" "$E2E_TMP/plot-in"
-    wid=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no plotpad window"
+    wid=$(plot_window) || e2e_die "no plotpad window"
     check "plotpad, $key after $clicks clicks: waiting for the first click" in_wait "$wid"
     if [ "$clicks" = 1 ]; then
       click "$wid" 250 250
@@ -93,7 +93,7 @@ done
 # quietly. The S of in_wait comes after the whole burst: once it is taken, every click of
 # the burst has been handled.
 launch "$calcpad" /dev/null
-wid=$(find_window "$APP_PID" CALCULATOR) || e2e_die "no calcpad window"
+wid=$(calc_window) || e2e_die "no calcpad window"
 check "burst: main menu drawn" wait_shows "$wid" "$CALC_MAIN_MENU"
 check "burst: main menu waits" in_wait "$wid"
 for n in $(seq 30); do click "$wid" 240 200; done

@@ -1,5 +1,6 @@
-// A console dialogue fed from a byte string: the first byte picks the tool, the rest is
-// its standard input. Whatever the bytes, a tool must return without a crash, a
+// A console dialogue fed from a byte string: the first byte picks the tool of the table
+// (calculator/tool_table.h; '0' the first), the second whether its check runs ('1' for it),
+// the rest is its standard input. Whatever the bytes, a tool must return without a crash, a
 // sanitizer finding or a hang.
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "calculator/tools.h"
+#include "calculator/tool_table.h"
 #include "tests/support/console.h"
 
 namespace {
@@ -28,25 +29,17 @@ bool shortIntegration(const std::string& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const int tool = data[0] % 4;
-  if (tool == 1 && !shortIntegration(input)) return 0;
+  if (size < 2) return 0;
+  const auto tools = calculatorTools();
+  const Tool& tool = tools[std::uint8_t(data[0] - '0') % tools.size()];
+  const bool check = data[1] == '1';
+  const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  if (tool.name == "integrator" && !shortIntegration(input)) return 0;
 
   ConsoleCapture console(input);
-  switch (tool) {
-    case 0:
-      derivative();
-      break;
-    case 1:
-      integrator();
-      break;
-    case 2:
-      quadratic();
-      break;
-    default:
-      cubic();
-      break;
-  }
+  std::ostringstream notes;
+  std::streambuf* const oldNotes = std::cerr.rdbuf(notes.rdbuf());
+  tool.run(check);
+  std::cerr.rdbuf(oldNotes);
   return 0;
 }

@@ -18,15 +18,18 @@
 #include "plotter/graphplotter.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
+#include "tests/support/menu_points.h"
 #include "tests/support/offscreen_test.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
-constexpr Click kDifferentiation{240, 200}, kIntegrator{240, 250}, kEquationSolver{240, 300}, kExit{400, 400},
-    kReturn{400, 400};
+using namespace menupoints;
 
 class Goldens : public OffscreenTest {};
+
+// The pictures hold for the fonts they were drawn with: another font fails here, by name.
+TEST_F(Goldens, DrawnWithTheirFonts) { EXPECT_TRUE(fontsOfTheGoldens()); }
 
 // Each screen as the main loop shows it: the sub-menus come after the main menu and keep
 // the typeface it sets.
@@ -95,7 +98,7 @@ TEST_F(Goldens, AMismatchShowsTheActualPictureAndTheDifference) {
     EXPECT_FALSE(result);
     message = result.message();
   };
-  initCanvas("CALCULATOR", 500, 500);
+  initCanvas(kCalculatorTitle, 500, 500);
   EXPECT_THROW(mainscreen(), offscreen::ScriptEnded);
   EXPECT_NE(message.find("100 pixels differ, the first at (245, 445): #000000 where #FF0000 is wanted"),
             std::string::npos)

@@ -19,14 +19,9 @@
 #include "canvas/offscreen.h"
 #include "expression/compiled.h"
 #include "plotter/graphplotter.h"
+#include "tests/support/bits.h"
 
 namespace {
-
-std::uint64_t bits(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
 
 void expectRange(PlotRange got, double a, double b) {
   EXPECT_EQ(bits(got.a), bits(a)) << got.a << " != " << a;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -106,6 +107,23 @@ std::string goldenFailuresFolder() {
   return folder && *folder ? folder : TOOLKIT_GOLDEN_FAILURES_DIR;
 }
 
+std::string goldenFontsFile() { return std::string(TOOLKIT_GOLDENS_DIR) + "/fonts.txt"; }
+
+std::string goldenFonts() {
+  std::ifstream in(goldenFontsFile());
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+::testing::AssertionResult fontsOfTheGoldens() {
+  const std::string want = goldenFonts(), got = offscreen::fonts();
+  if (want == got) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the golden pictures were drawn with the fonts \"" << want << "\" (" << goldenFontsFile()
+         << "); this machine draws with \"" << got << "\" (scripts/install-deps test installs the fonts)";
+}
+
 ::testing::AssertionResult matchesGolden(const std::string& name) {
   const std::string golden = std::string(TOOLKIT_GOLDENS_DIR) + "/" + name + ".png";
   const Picture got = currentPicture();
@@ -124,6 +142,9 @@ std::string goldenFailuresFolder() {
   const char* update = std::getenv("UPDATE_GOLDENS");
   if (update && *update && std::string(update) != "0") {
     if (!writePng(got, golden)) return ::testing::AssertionFailure() << "cannot write " << golden;
+    std::ofstream fonts(goldenFontsFile(), std::ios::trunc);
+    if (!(fonts << offscreen::fonts() << '\n'))
+      return ::testing::AssertionFailure() << "cannot write " << goldenFontsFile();
     std::cerr << "golden picture written: " << golden << '\n';
     return ::testing::AssertionSuccess();
   }
@@ -138,6 +159,8 @@ std::string goldenFailuresFolder() {
   if (!missing && want.width == got.width && want.height == got.height)
     failure << "\n  difference (changed pixels in red): "
             << (writePng(differenceImage(want, got), diff) ? diff : "(could not be written)");
+  if (const ::testing::AssertionResult fonts = fontsOfTheGoldens(); !fonts)
+    failure << "\n  " << fonts.message();
   failure << "\n  after an intended change: make update-goldens";
   return failure;
 }

@@ -38,6 +38,10 @@ std::string pictureDifference(const Picture& want, const Picture& got);
 // update-goldens) a golden picture that differs or is missing is written instead, and
 // named on standard error.
 ::testing::AssertionResult matchesGolden(const std::string& name);
+// Whether the canvas draws its text with the fonts the golden pictures were drawn with
+// (tests/goldens/fonts.txt, which make update-goldens writes beside them); a failure names
+// both. A golden picture that differs names them too when they differ.
+::testing::AssertionResult fontsOfTheGoldens();
 // The folder that matchesGolden writes the actual pictures and difference images to:
 // GOLDEN_FAILURES from the environment, or golden-failures/ in the build tree.
 std::string goldenFailuresFolder();

@@ -1,0 +1,38 @@
+// The calculator's tools, one row each: the name the command line knows it by, what it does
+// (for --help, the manual page and the README), its entry on a sub-menu, its dialogue with
+// the result it returns as data, and its check (calcpad --check). The menus, --tool, the
+// help, the lists of tools in the README and the manual page, the fuzz target of the
+// dialogues and the tests of bad answers all come from this table.
+// A new tool is its dialogue (returning its result), its row in tool_table.cpp and its cases
+// in tests/calculator/tools_test.cpp: a row without cases there fails that test.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+// The sub-menus that lead to tools.
+enum class SubMenu { differentiator, integrator, equationSolver };
+
+// A tool's entry on its sub-menu: a yellow marker square and a label on one line, and the
+// rectangle a click selects it in (inclusive pixel bounds). The entries of a sub-menu are
+// drawn and tested in the order of the table.
+struct MenuEntry {
+  SubMenu menu;
+  const char* label;  // drawn at x = 240
+  double marker;      // the x of the marker's centre
+  double y;           // the line's y: the marker's centre and the label's reference point
+  int x0, x1, y0, y1;
+};
+
+struct Tool {
+  std::string_view name;  // calcpad --tool NAME
+  std::string_view does;  // what it asks and prints, one sentence without its subject
+  MenuEntry entry;
+  // Runs the dialogue on standard input and output; with check, the check's lines follow.
+  void (*run)(bool check);
+};
+
+// In the order of the menus: differentiator, integrator, quadratic, cubic.
+std::span<const Tool> calculatorTools();
+// The tool of that name, or nullptr.
+const Tool* findTool(std::string_view name);
