@@ -4,6 +4,7 @@
 // rows, and a row without a writer does not build.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,15 @@ bool writeSvg(std::string& bytes, std::string& error);
 bool writePdf(std::string& bytes, std::string& error);
 
 struct Format {
-  // Only at compile time, and only with a writer and an ending that begins with a dot.
+  // Only at compile time, and only with a writer and an ending that begins with a dot. (A
+  // writer's address is not compared with null here: a sanitized build cannot do that at
+  // compile time. A row without a writer, or with nullptr, meets no constructor.)
   consteval Format(std::string_view extension, std::string_view name, Writer write)
       : extension(extension), name(name), write(write) {
-    if (write == nullptr || extension.size() < 2 || extension.front() != '.' || name.empty())
+    if (extension.size() < 2 || extension.front() != '.' || name.empty())
       throw "a picture format needs an ending such as \".png\", a name and a writer";
   }
+  Format(std::string_view, std::string_view, std::nullptr_t) = delete;
   std::string_view extension;  // with its dot, in lower case; a name's ending matches in any case
   std::string_view name;       // as the help names the format
   Writer write;

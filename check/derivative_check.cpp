@@ -208,7 +208,8 @@ double side(std::size_t row, double a) {
   const double turns = row == words::kTangent || row == words::kSecant ? (a - kPi / 2) / kPi
                        : row <= words::kCotangent                       ? a / kPi
                                                                         : a;
-  if (row > words::kCotangent || row == words::kCount) return turns < 0 ? -1 : turns > 0 ? 1 : 0;
+  // A divisor (words::kCount) too: its sign.
+  if (row > words::kCotangent) return turns < 0 ? -1 : turns > 0 ? 1 : 0;
   return 2 * std::floor(turns) + (turns == std::floor(turns) ? 0 : 1);
 }
 // The first point of [l, h] where test turns from its value at l (to the last unit in the

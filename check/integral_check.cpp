@@ -830,7 +830,9 @@ Lines checkIntegral(const IntegratorResult& dialogue) {
   const double fromEnds = dir * scale * ends, fromSteps = dir * (scale - 1) * dir * signedV;
   const double sum = !area && ul < ll ? -predicted : predicted;  // about what the tool printed, before its snap
   const double gap = p - v;
-  const bool snapped = p == std::round(p) && p != v && std::fabs(sum - p) < 0.01 && std::fabs(v - p) > hidden;
+  const bool sumNearP = std::fabs(sum - p) < 0.01;
+  const bool visible = std::fabs(v - p) > hidden;
+  const bool snapped = p == std::round(p) && p != v && sumNearP && visible;
   if (snapped) {
     out.push_back("check: cause: the integer snap: the sum, about " + six(sum) + ", lies within 0.01 of " +
                   six(p) + " and was printed as that integer");

@@ -33,6 +33,9 @@ bool between(const std::string& content, const Document& d, std::size_t& from, s
 
 }  // namespace
 
+// The superscripts the help writes, in UTF-8.
+constexpr std::string_view kSquared = "\u00b2", kCubed = "\u00b3";
+
 std::string roffEscaped(std::string_view s) {
   std::string r;
   for (std::size_t k = 0; k < s.size(); ++k) {
@@ -41,7 +44,7 @@ std::string roffEscaped(std::string_view s) {
       r += "\\-";
     else if (c == '\\')
       r += "\\e";
-    else if (s.substr(k, 2) == "\u00b2" || s.substr(k, 2) == "\u00b3") {
+    else if (s.substr(k, kSquared.size()) == kSquared || s.substr(k, kCubed.size()) == kCubed) {
       r += s[k + 1] == '\xb2' ? "\\(S2" : "\\(S3";
       ++k;
     } else

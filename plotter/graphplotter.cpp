@@ -105,6 +105,7 @@ Bulk bulkOf(const std::vector<double>& sorted) {
 
 std::vector<double> sortedValues(const std::vector<SampleValue>& samples) {
   std::vector<double> values;
+  values.reserve(samples.size());
   for (const SampleValue& s : samples) values.push_back(s.val);
   std::sort(values.begin(), values.end());
   return values;
