@@ -68,7 +68,7 @@ lint:
 # Each fuzz target for FUZZ_SECONDS, built with clang (in build-fuzz/).
 fuzz:
 	@$(DEPS) run fuzz
-	@for t in expression dialogues; do bash scripts/fuzz $$t $(FUZZ_SECONDS) || exit 1; done
+	@for t in expression standard dialogues; do bash scripts/fuzz $$t $(FUZZ_SECONDS) || exit 1; done
 
 # Writes the function language (the words, from expression/words.h) and the list of tools
 # (from calculator/tool_table.cpp) into the README and the manual pages, where tests check them.
