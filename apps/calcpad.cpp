@@ -45,11 +45,11 @@ const cli::Program kCalcpad{
     "  differentiator  e^( at 5          check: reference 148.4131591025766\n"
     "                                    (the tool says not differentiable: its\n"
     "                                    test |rhd - lhd| < 0.001 is absolute)\n"
-    "  integrator      sin( over 0..0.1  check: reference 0.0049958347219742349\n"
+    "  integrator      sin( over 0..0.1  check: reference 0.0049958347219742341\n"
     "                                    (printed 0: the integer snap)\n"
     "  quadratic       1 -1e8 1          check: root 1e-08  (printed 7.45058e-09:\n"
     "                                    cancellation in the formula)\n"
-    "  cubic           1 0 -1e-10 0      check: root -1.0000000000000001e-05 ...\n"
+    "  cubic           1 0 -1e-10 0      check: root -1e-05 ...\n"
     "                                    (the iteration stops once |p(x)| <= 1e-08)\n"
     "A value that does not exist is written \"none\": tan( over 0..3 diverges.\n"
     "The check's work is limited; where the limit cuts it short, it says so.\n",
