@@ -23,7 +23,7 @@ blue_in() {
 started() {
   printf '%s\n%s\n' "$1" "$2" >"$E2E_TMP/in"
   launch "$plotpad" "$E2E_TMP/in"
-  WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "$1: no window"
+  WID=$(plot_window) || e2e_die "$1: no window"
   check "$1 $2: waiting for the first click" in_wait "$WID"
   click "$WID" 250 250
   check "$1 $2: the picture waits" in_wait "$WID"
@@ -130,7 +130,7 @@ ends_well "tan("
 # --y-range in the window: the first picture is --output's with the same ranges.
 printf 'tan(\n0 3\n' >"$E2E_TMP/in"
 launch "$plotpad" "$E2E_TMP/in" --y-range -5 5
-WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "--y-range: no window"
+WID=$(plot_window) || e2e_die "--y-range: no window"
 check "--y-range: waiting for the first click" in_wait "$WID"
 click "$WID" 250 250
 xdotool mousemove --window "$WID" 10 490

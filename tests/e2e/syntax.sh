@@ -82,9 +82,12 @@ printf '#!/bin/sh\nexec "%s" --syntax standard "$@"\n' "$plotpad" >"$usual_plotp
 chmod +x "$usual_plotpad"
 printf 'sin(x)^2 - 4x\n0 6.28\n' >"$E2E_TMP/plot.in"
 launch "$usual_plotpad" "$E2E_TMP/plot.in"
-WID=$(find_window "$APP_PID" "Simplecpp Canvas") || e2e_die "no window titled Simplecpp Canvas"
+WID=$(plot_window) || e2e_die "no plotpad window"
 check "window: waiting for the first click" in_wait "$WID"
 click "$WID" 250 250
+# The pointer leaves the frame, where the explorer's readout follows it: the picture then
+# holds no readout, however soon or late the motion arrived (in_wait's S comes after it).
+xdotool mousemove --window "$WID" 10 490
 check "window: the finished picture waits" in_wait "$WID"
 screenshot "$WID" "$E2E_TMP/window.png"
 expect_eq "window: the picture --output wrote" "$(compare -metric AE "$E2E_TMP/window.png" "$E2E_TMP/usual.png" null: 2>&1)" 0
