@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "expression/compiled_ops.h"
+#include "expression/reading.h"
 #include "expression/standard.h"
 #include "expression/terms.h"
 #include "expression/words.h"
@@ -83,24 +84,12 @@ struct Chain {
   }
 };
 
-// The value of one term: the walk of composite from the term's last character. A term in
-// which nothing is recorded is 0 when empty and NaN otherwise; a digit reached by the walk
-// is the term's value; a position where no word ends gives NaN.
+// The value of one term, as the term reader reads it: a constant, or its chain of words.
 Chain readTerm(std::string_view s) {
-  if (s.empty()) return Chain::of(0.0);
-  std::vector<WordOp> inner;  // innermost first
-  int j = int(s.size()) - 1;
-  for (;;) {
-    const int k = words::find(s.data(), j);
-    if (k < 0) return Chain::of(kNaN);
-    const words::Word& w = words::kWords[k];
-    if (!w.argument) return Chain::of(w.op(0, w.digit(s.data(), j)));
-    inner.push_back(WordOp{std::uint8_t(k), std::uint32_t(w.digit(s.data(), j))});
-    j -= w.length();
-    if (j == -1) break;
-  }
+  const reading::Term t = reading::readTerm(s);
+  if (t.chain.empty()) return Chain::of(t.constant);
   Chain c;
-  for (WordOp w : inner) c.then(w);
+  for (const reading::Step& w : t.chain) c.then(WordOp{std::uint8_t(w.row), std::uint32_t(w.digit)});
   return c;
 }
 

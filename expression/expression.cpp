@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "expression/reading.h"
 #include "expression/terms.h"
 #include "expression/words.h"
 
@@ -79,23 +80,12 @@ double constantval(const char* fn, int i, double x) {
 // every level counts.
 void composite(const char* fn, int end, double x) {
   int levels = 0;
-  double last = 0;
-  for (;;) {
-    const int k = words::find(fn, end);
-    if (k < 0) break;
-    const words::Word& w = words::kWords[k];
+  const reading::TermEnd how = reading::walkTerm(fn, end, [&](std::size_t row, int digit) {
     ++levels;
-    const double v = w.op(x, w.digit(fn, end));
-    if (!w.argument || end == w.length() - 1) {
-      last = v;
-      break;
-    }
-    last = kNaN;  // unless a word to the left takes the value on
-    x = v;
-    end -= w.length();
-  }
+    x = words::kWords[row].op(x, digit);
+  });
   if (levels == 0) return;
-  if (ct == 0) result = last;
+  if (ct == 0) result = how == reading::TermEnd::NoWord ? kNaN : x;
   ct += levels;
 }
 

@@ -51,6 +51,51 @@ struct NoObserver {
   void divisor(const T&) {}
 };
 
+// How the walk of a term from its right end stopped.
+enum class TermEnd { Start, Digit, NoWord };
+
+// The walk of a term from position `end` of fn leftward, the one reading of a term that the
+// evaluator, the compiled form and the checks share: each word that ends where the walk
+// stands is shown to step(row, digit), innermost first (digit is 0 for a word without one),
+// and the walk goes on to its left until a word reaches the term's start, a digit ends it
+// (whatever stands to its right), or no word ends where it stands.
+template <class Step>
+TermEnd walkTerm(const char* fn, int end, Step&& step) {
+  for (;;) {
+    const int k = words::find(fn, end);
+    if (k < 0) return TermEnd::NoWord;
+    const words::Word& w = words::kWords[std::size_t(k)];
+    step(std::size_t(k), w.digit(fn, end));
+    if (!w.argument) return TermEnd::Digit;
+    if (end == w.length() - 1) return TermEnd::Start;
+    end -= w.length();
+  }
+}
+
+// A word of a chain: its row and its digit.
+struct Step {
+  std::size_t row;
+  int digit;
+};
+// A term is a chain of words that reaches the term's start, or a constant: a digit's value
+// where a digit ends the walk, NaN where the walk meets no word, 0 for an empty term.
+struct Term {
+  std::vector<Step> chain;  // innermost first; empty for a constant
+  double constant = 0;
+};
+
+inline Term readTerm(std::string_view term) {
+  Term t;
+  const TermEnd how = walkTerm(term.data(), int(term.size()) - 1,
+                               [&](std::size_t row, int digit) { t.chain.push_back({row, digit}); });
+  if (how == TermEnd::Start) return t;
+  t.constant = how == TermEnd::Digit ? words::kWords[words::kDigit].op(0.0, t.chain.back().digit)
+               : term.empty()        ? 0.0
+                                     : std::numeric_limits<double>::quiet_NaN();
+  t.chain.clear();
+  return t;
+}
+
 // A text read once: for each term, in text order, the chain of its words (innermost first)
 // or the constant it stands for, so that evaluating it at many points reads no characters.
 class Reading {
@@ -94,45 +139,6 @@ class Reading {
  private:
   static_assert(words::kSine < words::kCotangent && words::kCotangent == 5,
                 "the six trigonometric words come first");
-  struct Step {
-    std::size_t row;
-    int digit;
-  };
-  // A term is a chain of words that reaches the term's start, or a constant: a digit's value
-  // where a digit ends the walk (whatever stands to its right), NaN where the walk meets no
-  // word, 0 for an empty term.
-  struct Term {
-    std::vector<Step> chain;  // innermost first; empty for a constant
-    double constant = 0;
-  };
-
-  static Term readTerm(std::string_view term) {
-    Term t;
-    int end = int(term.size()) - 1;
-    int k = words::find(term.data(), end);
-    if (k < 0) {
-      t.constant = term.empty() ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-      return t;
-    }
-    for (;;) {
-      const words::Word& w = words::kWords[std::size_t(k)];
-      if (!w.argument) {  // a digit: its value, whatever stands to its right
-        t.chain.clear();
-        t.constant = w.digit(term.data(), end);
-        return t;
-      }
-      t.chain.push_back({std::size_t(k), w.digit(term.data(), end)});
-      if (end == w.length() - 1) return t;
-      end -= w.length();
-      k = words::find(term.data(), end);
-      if (k < 0) {
-        t.chain.clear();
-        t.constant = std::numeric_limits<double>::quiet_NaN();
-        return t;
-      }
-    }
-  }
-
   // The value of one term, as composite records it; the words of a chain are shown to `seen`
   // when the term takes part in the value.
   template <class T, class Observer>
