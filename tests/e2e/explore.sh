@@ -41,7 +41,7 @@ same_picture() {
 # range last reported on standard error.
 as_output() {
   local name=$1 a b
-  xdotool mousemove --window "$WID" 10 490
+  pointer_out "$WID"
   check "$name: S taken after the move" in_wait "$WID"
   screenshot "$WID" "$shots/explore-$name.png"
   read -r a b <<<"$(last_range)"
@@ -65,14 +65,7 @@ done
 
 # «sin(» over [0, 2]: the finished picture, then each way of exploring it.
 printf 'sin(\n0 2\n' >"$E2E_TMP/sin.in"
-launch "$plotpad" "$E2E_TMP/sin.in"
-WID=$(plot_window) || e2e_die "no window titled $PLOT_TITLE"
-check "waiting for the first click" in_wait "$WID"
-click "$WID" 250 250
-# The pointer leaves the frame, so that the readout (which follows a pointer inside it,
-# however soon or late its motion arrives) is not in the picture.
-xdotool mousemove --window "$WID" 10 490
-check "the finished picture waits (it took an S)" in_wait "$WID"
+plot_started "sin( over [0, 2]" "$plotpad" "$E2E_TMP/sin.in"
 screenshot "$WID" "$shots/explore-first.png"
 printf 'sin(\n0 2\n' | env -u DISPLAY "$plotpad" --output "$E2E_TMP/first.png" >/dev/null
 same_picture "the finished picture is plotpad --output for 0 2" "$shots/explore-first.png" "$E2E_TMP/first.png"
@@ -83,7 +76,7 @@ xdotool mousemove --window "$WID" 150 250
 check "readout: S taken" in_wait "$WID"
 screenshot "$WID" "$E2E_TMP/readout.png"
 check "readout shows inside the frame" [ "$(ink_in "$E2E_TMP/readout.png" 250 12 200 22)" -gt 20 ]
-xdotool mousemove --window "$WID" 10 490
+pointer_out "$WID"
 check "readout gone: S taken" in_wait "$WID"
 screenshot "$WID" "$E2E_TMP/no-readout.png"
 expect_eq "readout gone outside the frame" "$(ink_in "$E2E_TMP/no-readout.png" 250 12 200 22)" 0
@@ -129,12 +122,8 @@ APP_PID=
 # a click each end the program at once with status 0.
 printf 'sin(^4(+cos(^4(\n0 1\n' >"$E2E_TMP/short.in"
 long_scan() {  # long_scan NAME: the program started and its last scan running; sets WID
-  launch "$plotpad" "$E2E_TMP/short.in"
-  WID=$(plot_window) || e2e_die "$1: no window"
-  check "$1: waiting for the first click" in_wait "$WID"
-  click "$WID" 250 250
-  check "$1: the finished picture waits" in_wait "$WID"
-  xdotool mousemove --window "$WID" 10 490 windowfocus --sync "$WID" key $(printf 'minus %.0s' $(seq 28))
+  plot_started "$1" "$plotpad" "$E2E_TMP/short.in"
+  press "$WID" $(printf 'minus %.0s' $(seq 28))
   check "$1: the keys were taken" in_wait "$WID"
   local n shown=
   for n in $(seq 600); do

@@ -22,12 +22,7 @@ blue_in() {
 # started TEXT RANGE: plotpad plotting TEXT over RANGE, its picture drawn and waiting; sets WID.
 started() {
   printf '%s\n%s\n' "$1" "$2" >"$E2E_TMP/in"
-  launch "$plotpad" "$E2E_TMP/in"
-  WID=$(plot_window) || e2e_die "$1: no window"
-  check "$1 $2: waiting for the first click" in_wait "$WID"
-  click "$WID" 250 250
-  check "$1 $2: the picture waits" in_wait "$WID"
-  xdotool mousemove --window "$WID" 10 490
+  plot_started "$1 $2" "$plotpad" "$E2E_TMP/in"
 }
 # view NAME TEXT: once the window has taken an S after the last input and the pointer left
 # the frame, its picture must be plotpad --output's for the ranges last reported.
@@ -85,7 +80,7 @@ for n in 7 8 9; do
     mousemove --window "$WID" 250 250 mouseup 1
   check "drag $n: a new range" wait_for has_ranges "$n"
   width_kept "drag $n"
-  xdotool mousemove --window "$WID" 10 490
+  pointer_out "$WID"
 done
 view sr-drags "sr("
 ends_well "sr( pans"
@@ -104,7 +99,7 @@ check "f: the right branch shows" [ "$(blue_in "$shots/views-tan-fit.png" 262 30
 xdotool windowfocus --sync "$WID" keydown shift mousemove --window "$WID" 150 300 click 4 keyup shift
 check "Shift+wheel: a new range" wait_for has_ranges 2
 expect_eq "Shift+wheel: the x range stays" "$(last_range | cut -d' ' -f1,2)" "0 3"
-xdotool mousemove --window "$WID" 10 490
+pointer_out "$WID"
 view tan-shift-wheel "tan("
 # While the button is down the old picture follows the pointer down; the new view comes on release.
 xdotool windowfocus --sync "$WID" keydown shift mousemove --window "$WID" 250 200 mousedown 1 \
@@ -119,7 +114,7 @@ expect_eq "Shift+drag: no new view before the release" "$(range_lines)" 2
 xdotool mouseup 1 keyup shift
 check "Shift+drag: a new range" wait_for has_ranges 3
 expect_eq "Shift+drag: the x range stays" "$(last_range | cut -d' ' -f1,2)" "0 3"
-xdotool mousemove --window "$WID" 10 490
+pointer_out "$WID"
 view tan-shift-drag "tan("
 press "$WID" r
 check "r: a new range" wait_for has_ranges 4
@@ -129,12 +124,7 @@ ends_well "tan("
 
 # --y-range in the window: the first picture is --output's with the same ranges.
 printf 'tan(\n0 3\n' >"$E2E_TMP/in"
-launch "$plotpad" "$E2E_TMP/in" --y-range -5 5
-WID=$(plot_window) || e2e_die "--y-range: no window"
-check "--y-range: waiting for the first click" in_wait "$WID"
-click "$WID" 250 250
-xdotool mousemove --window "$WID" 10 490
-check "--y-range: S taken" in_wait "$WID"
+plot_started --y-range "$plotpad" "$E2E_TMP/in" --y-range -5 5
 screenshot "$WID" "$shots/views-y-range.png"
 printf 'tan(\n0 3\n' | env -u DISPLAY "$plotpad" --output "$E2E_TMP/want.png" --y-range -5 5 >/dev/null
 expect_eq "--y-range: the window is --output's" \

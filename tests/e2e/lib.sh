@@ -350,6 +350,24 @@ PLOT_TITLE="Simplecpp Canvas"
 calc_window() { find_window "$APP_PID" "$CALC_TITLE"; }
 plot_window() { find_window "$APP_PID" "$PLOT_TITLE"; }
 
+# pointer_out WID: the pointer leaves the frame, and with it the explorer's readout, which
+# follows a pointer inside the frame however soon or late its motion arrives; a picture
+# taken after the next in_wait holds no readout.
+pointer_out() { xdotool mousemove --window "$1" 10 490; }
+
+# plot_started NAME PLOTPAD STDIN_FILE [ARGS...]: plotpad launched, its first click taken
+# and its finished picture waiting (it took an S), with the pointer out of the frame; sets WID.
+plot_started() {
+  local name=$1
+  shift
+  launch "$@"
+  WID=$(plot_window) || e2e_die "$name: no window titled $PLOT_TITLE"
+  check "$name: waiting for the first click" in_wait "$WID"
+  click "$WID" 250 250
+  pointer_out "$WID"
+  check "$name: the finished picture waits" in_wait "$WID"
+}
+
 # The calculator's screens once fully drawn, as points for shows.
 CALC_MAIN_MENU="5,5=FF0000 495,495=FF0000 160,150=FFFF00 160,250=FFFF00 360,400=FFFF00"
 CALC_DIFFERENTIATOR="5,5=660066 495,495=660066 110,150=FFFF00 280,400=FFFF00"

@@ -81,21 +81,14 @@ usual_plotpad=$E2E_TMP/plotpad-standard
 printf '#!/bin/sh\nexec "%s" --syntax standard "$@"\n' "$plotpad" >"$usual_plotpad"
 chmod +x "$usual_plotpad"
 printf 'sin(x)^2 - 4x\n0 6.28\n' >"$E2E_TMP/plot.in"
-launch "$usual_plotpad" "$E2E_TMP/plot.in"
-WID=$(plot_window) || e2e_die "no plotpad window"
-check "window: waiting for the first click" in_wait "$WID"
-click "$WID" 250 250
-# The pointer leaves the frame, where the explorer's readout follows it: the picture then
-# holds no readout, however soon or late the motion arrived (in_wait's S comes after it).
-xdotool mousemove --window "$WID" 10 490
-check "window: the finished picture waits" in_wait "$WID"
+plot_started window "$usual_plotpad" "$E2E_TMP/plot.in"
 screenshot "$WID" "$E2E_TMP/window.png"
 expect_eq "window: the picture --output wrote" "$(compare -metric AE "$E2E_TMP/window.png" "$E2E_TMP/usual.png" null: 2>&1)" 0
 ranges() { grep -c '^plotpad: range ' "$E2E_TMP/err"; }
 zoomed() { [ "$(ranges)" -ge 1 ]; }
 press "$WID" plus
 check "window: the zoom's range on standard error" wait_for zoomed
-xdotool mousemove --window "$WID" 10 490  # no readout in the picture
+pointer_out "$WID"
 check "window: the zoomed picture waits" in_wait "$WID"
 screenshot "$WID" "$E2E_TMP/zoomed.png"
 read -r a b <<<"$(sed -n 's/^plotpad: range //p' "$E2E_TMP/err" | tail -n1)"
