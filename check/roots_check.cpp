@@ -187,6 +187,17 @@ std::string show(Root r) {
   return six(r.real()) + (r.imag() > 0 ? "+" : "-") + six(std::fabs(r.imag())) + "i";
 }
 
+// The reference's lines: a line for each root, then how the roots were found.
+Lines referenceLines(const std::vector<Root>& roots) {
+  Lines out;
+  for (Root r : roots) out.push_back(rootLine(r));
+  out.push_back(
+      "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
+      "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
+      "doubles");
+  return out;
+}
+
 // Is the printed root visibly away from the reference (more than its six digits hide)?
 bool visiblyOff(Root printed, Root reference) {
   const double scale = std::max(std::abs(printed), std::abs(reference));
@@ -197,12 +208,7 @@ bool visiblyOff(Root printed, Root reference) {
 
 Lines checkQuadratic(double a, double b, double c) {
   const std::vector<Root> roots = polynomialRoots({a, b, c});
-  Lines out;
-  for (Root r : roots) out.push_back(rootLine(r));
-  out.push_back(
-      "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
-      "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
-      "doubles");
+  Lines out = referenceLines(roots);
 
   // The tool's own arithmetic.
   const double det = b * b + (-4 * a) * c;
@@ -289,12 +295,7 @@ double cubicValue(double x, double a, double b, double c, double d) {
 Lines checkCubic(const CubicResult& dialogue) {
   const double a = dialogue.a, b = dialogue.b, c = dialogue.c, d = dialogue.d;
   const std::vector<Root> roots = polynomialRoots({a, b, c, d});
-  Lines out;
-  for (Root r : roots) out.push_back(rootLine(r));
-  out.push_back(
-      "check: method: the roots of the exact coefficients, certified in ball arithmetic (Arb's "
-      "acb_poly_find_roots; a multiple root, which no ball isolates, in 100-digit arithmetic), rounded to "
-      "doubles");
+  Lines out = referenceLines(roots);
   std::vector<double> printed;
   for (double r : dialogue.roots) printed.push_back(shown(r));
   std::vector<double> real;
