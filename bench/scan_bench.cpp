@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   }
 
   // Plots where bounds do not pay, or only just: the scan as plotpad makes it against the
-  // scan of every point, the best of seven each, taken in turns (the machine is shared: a
+  // scan of every point, the best of seven or more each, taken in turns (the machine is shared: a
   // busy moment should not fall on one of the two alone).
   const Plot hard[] = {
       {"sin(^_1(", 1e-4, 0.5},
@@ -106,13 +106,17 @@ int main(int argc, char** argv) {
   std::string worstName;
   for (const Plot& p : hard) {
     const CompiledFunction f(p.text);
-    double ours = 1e300, every = 1e300;
-    for (int r = 0; r < 7; ++r) {
+    double ours = 1e300, every = 1e300, spent = 0;
+    // Seven turns at least, and more while they last under half a second: a scan of a few
+    // milliseconds varies by a millisecond from one run to the next (the threads' start).
+    for (int r = 0; r < 7 || (spent < 0.5 && r < 300); ++r) {
+      const double t0 = seconds();
       ours = std::min(
           ours, timed([&](double& j, double& lo, double& hi) { scanRange(f, p.a, p.b, j, lo, hi); }).seconds);
       every = std::min(every, timed([&](double& j, double& lo, double& hi) {
                                 scanEveryPoint(f, p.a, p.b, j, lo, hi);
                               }).seconds);
+      spent += seconds() - t0;
     }
     std::printf("%s over [%g, %g]: plotpad's scan %.4f s, every point %.4f s, ratio %.2f\n", p.text, p.a, p.b,
                 ours, every, ours / every);
