@@ -61,7 +61,7 @@ expect_eq "the PNG holds the picture" \
 # The program now waits (it took the S): a right click, a key and a release reach that
 # wait and do not end it; the next left click does, and is the value printed.
 xdotool mousemove --window "$wid" 200 200 click 3
-xdotool key --window "$wid" a
+press "$wid" a
 xdotool mousemove --window "$wid" 210 210 mouseup 1 2>/dev/null
 expect_eq "right click and key ignored: the left click after them is taken" "$(click_value "$wid" 10 20)" \
   $((10 * 65536 + 20))

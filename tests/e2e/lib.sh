@@ -244,7 +244,9 @@ in_wait() {
   before=$(saved_count)
   failed=$(answers_to_s ' cannot save the picture as ')
   while [ "$SECONDS" -lt "$deadline" ]; do
-    xdotool key --window "$wid" s 2>/dev/null
+    # Focused, then pressed through XTEST as a keyboard would; bounded, as the window may go
+    # while it is being focused (the loop below then says so).
+    timeout 10 xdotool windowfocus --sync "$wid" key s 2>/dev/null
     for ((n = 0; n < pause; n++)); do
       [ "$(saved_count)" -gt "$before" ] && return 0
       if [ "$(answers_to_s ' cannot save the picture as ')" -gt "$failed" ]; then
