@@ -30,6 +30,9 @@ const cli::Option kOptions[] = {
      "after the tool's answer, add lines beginning \"check: \": an accurate\n"
      "reference (\"check: reference V\", or \"check: root V\" for each root,\n"
      "complex ones too), how far the answer is from it, and why"},
+    {"no-check", nullptr,
+     "do not check the tool's answer at all (by default a wrong answer is\n"
+     "named in one line on standard error)"},
     cli::kSyntaxOption,
 };
 const cli::Program kCalcpad{
@@ -51,8 +54,15 @@ const cli::Program kCalcpad{
     "                                    cancellation in the formula)\n"
     "  cubic           1 0 -1e-10 0      check: root -1e-05 ...\n"
     "                                    (the iteration stops once |p(x)| <= 1e-08)\n"
-    "A value that does not exist is written \"none\": tan( over 0..3 diverges.\n"
-    "The check's work is limited; where the limit cuts it short, it says so.\n",
+    "A value that does not exist is written \"none\": tan( over 0..3 diverges;\n"
+    "one the check cannot tell is written \"unknown\", and it says why.\n"
+    "The check's work is limited; where the limit cuts it short, it says so.\n"
+    "\n"
+    "Without --check the tool's answer is checked all the same, and where the check\n"
+    "proves it wrong, one line on standard error says what is true, e.g.\n"
+    "  calcpad: the derivative at 5 is 148.413, not \"not differentiable\"\n"
+    "  (calcpad --check explains)\n"
+    "Standard output is the tool's own; --no-check turns this off.\n",
     language::help,  // the function language, last
 };
 
@@ -65,6 +75,7 @@ int main(int argc, char** argv) {
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
   if (auto status = cli::takeSyntax(kCalcpad, given, std::cerr)) return *status;
   const bool check = given.count("check") > 0;
+  setSpokenCheck(!check && given.count("no-check") == 0);
   if (auto name = given.find("tool"); name != given.end()) {
     const Tool* tool = findTool(name->second);
     if (!tool)

@@ -16,7 +16,7 @@
 #include <acb_calc.h>
 #include <arb_hypgeom.h>
 
-#include "check/ball.h"
+#include "check/words.h"
 #include "check/budget.h"
 #include "check/word_forms.h"
 #include "expression/reading.h"
@@ -91,6 +91,8 @@ struct Sites {
     wordBreaks(row, digit, [&](double base, double period, bool kink) { add(a, base, period, kink); });
   }
   void divisor(const Dual& b) { add(b, 0, 0, false); }
+  // A power that is not whole breaks where its base meets 0.
+  void power(const Dual& a, const Dual&) { add(a, 0, 0, false); }
 };
 
 // The function (or its absolute value, for an area), every evaluation charged to the budget.
@@ -134,6 +136,7 @@ class Integrand {
         wordBreaks(row, digit, [&](double base, double period, bool kink) { take(a, base, period, kink); });
       }
       void divisor(const Jet& b) { take(b, 0, 0, false); }
+      void power(const Jet& a, const Jet&) { take(a, 0, 0, false); }
     } observer{add};
     const Jet v = reading_(Jet::variable(x), observer);
     if (area_) add(v, 0, 0, true);
@@ -364,9 +367,18 @@ struct Growth {
   bool atPoint = false;  // the function is finite at s itself (a range's end off the break)
   double p = 0, q = 0;
   double residual = 0;  // the fit's miss at the fourth point, relative to |f|
+  int n0 = 64;          // the fit's nearest point is w 2^-(8 n0) from s
+  // The law's corrections (a constant beside a logarithm, 1/ln(1/d)) move the fitted power
+  // of the logarithm by about 3/ln(1/d): the margin shrinks as the fit comes nearer.
+  double logMargin() const { return 0.05 * 64.0 / n0; }
   // Integrable: a power below 1, or 1 with a logarithm's power below -1.
-  bool integrable() const { return p < 1 - 1e-3 || (p < 1 + 1e-3 && q < -1 - 0.05); }
+  bool integrable() const { return p < 1 - 1e-3 || (p < 1 + 1e-3 && q < -1 - logMargin()); }
+  // Too near the line between the two to tell at this distance.
+  bool nearTheLine() const { return std::fabs(p - 1) < 1e-3 && std::fabs(q + 1) <= logMargin(); }
   bool bounded() const { return atPoint || p < -1e-3 || (p < 1e-3 && q < 0.05); }
+  // The function follows no law there but stays bounded on every shell looked at (sin(1/x)
+  // at 0): its largest size there, and the sliver next to the point is bounded by it.
+  double boundedBy = 0;
 };
 
 // The working precision at which s + w 2^-n is exact beside s.
@@ -415,7 +427,36 @@ Growth growth(const Integrand& f, const Ball& s, double w, int direction, int n0
   const double c = logf[0] - g.p * u[0] - g.q * l0;
   g.residual = std::fabs(c + g.p * u[3] + g.q * std::log(u[3]) - logf[3]);
   g.decided = std::isfinite(g.residual) && g.residual <= 1e-3 * std::max(1.0, std::fabs(logf[3]));
+  g.n0 = n0;
   return g;
+}
+
+// The growth toward s, fitted nearer while it lies too near the line between convergent
+// and divergent to tell (a logarithm's power of -1.02 beside 1/x).
+Growth settledGrowth(const Integrand& f, const Ball& s, double w, int direction) {
+  Growth g = growth(f, s, w, direction, 64);
+  for (int n0 = 256; n0 <= 4096 && g.decided && g.nearTheLine() && !f.budget().exhausted(); n0 *= 4) {
+    const Growth nearer = growth(f, s, w, direction, n0);
+    if (!nearer.decided) break;
+    g = nearer;
+  }
+  return g;
+}
+
+// Where no law fits: the largest size of the function over the shells [s + w 2^-(k+1),
+// s + w 2^-k] for k = 8, 9, ... 96, each enclosed in balls (0 where one is not finite).
+double shellBound(const Integrand& f, const Ball& s, double w, int direction) {
+  double most = 0;
+  for (int k = 8; k <= 96; ++k) {
+    const Ball::Precision bits(bitsBeside(s, w, k + 1));
+    const Ball::Pointwise pointwise(true);
+    const double a = direction * std::ldexp(w, -k - 1), b = direction * std::ldexp(w, -k);
+    const Ball shell = s + Ball::between(std::min(a, b), std::max(a, b));
+    const Ball v = f.ball(shell);
+    if (!v.finite()) return 0;
+    most = std::max(most, std::max(std::fabs(v.lower()), std::fabs(v.upper())));
+  }
+  return most;
 }
 
 // The integral of (d/x)^p (ln(1/x)/L)^q over x from 0 to d, where L = ln 1/d: d^p L^-q
@@ -442,6 +483,7 @@ Ball lawIntegral(double p, double q, double L) {
 Ball tail(const Integrand& f, const Ball& s, double w, int direction, const Growth& g, int n) {
   const Ball v = beside(f, s, w, direction, n);
   const Ball::Precision bits(128);
+  const Ball::Pointwise pointwise(true);  // the spreads' sizes hold 0
   const double L = n * std::log(2.0) - std::log(w);
   const Ball law = lawIntegral(g.p, g.q, L);
   const Ball t = v * law;
@@ -474,11 +516,12 @@ struct Piece {
   bool converged = true;
 };
 
-// The integral from a to b (balls), with the work left in the budget.
-Piece integratePiece(const Integrand& f, const Ball& a, const Ball& b, long bits) {
+// The integral from a to b (balls), with a share of the work left in the budget: 1/parts
+// of it, where parts pieces are still to come, this one included.
+Piece integratePiece(const Integrand& f, const Ball& a, const Ball& b, long bits, std::size_t parts) {
   Piece out;
-  const long evaluations = f.budget().left() / (f.cost() * Budget::kBallFactor);
-  if (evaluations < 64) {
+  const long evaluations = f.budget().left() / (f.cost() * Budget::kBallFactor) / long(parts);
+  if (evaluations < 16) {
     out.value = f.enclosure(a, b, bits);
     out.converged = false;
     return out;
@@ -487,13 +530,23 @@ Piece integratePiece(const Integrand& f, const Ball& a, const Ball& b, long bits
   acb_calc_integrate_opt_t options;
   acb_calc_integrate_opt_init(options);
   options->eval_limit = evaluations;
+  // An absolute goal from the size of the piece's values: a relative 2^-64 of the width
+  // times the largest value at three inner points (an end may lie next to a singular point,
+  // where the value says nothing of the integral), in balls, so that it holds beyond the
+  // double's range.
+  Ball largest(0.0);
+  for (int i = 1; i <= 3; ++i) {
+    const Ball::Pointwise pointwise(true);
+    const Ball x = a + (b - a) * Ball(i / 4.0);
+    const Ball v = f.ball(x.midpoint());
+    if (v.finite()) largest = hull(largest, fabs(v));
+  }
+  Ball goal = (b - a) * largest;
+  goal = goal.scaled(-64);
   mag_t tolerance;
   mag_init(tolerance);
-  // An absolute goal from the size of the piece's values: a relative 2^-64 of the width
-  // times the value at the middle.
-  const double width = std::fabs((b - a).mid());
-  const double middle = std::fabs(f((a.mid() + b.mid()) / 2));
-  mag_set_d(tolerance, std::max(width * (std::isfinite(middle) ? middle : 1.0), 1e-300) * 0x1p-64);
+  arb_get_mag(tolerance, goal.real());
+  if (mag_is_zero(tolerance) || !mag_is_finite(tolerance)) mag_set_ui_2exp_si(tolerance, 1, -1000);
   const int status = acb_calc_integrate(out.value.get(), &arbIntegrand, const_cast<Integrand*>(&f), a.get(),
                                         b.get(), 64, tolerance, options, bits);
   mag_clear(tolerance);
@@ -556,16 +609,31 @@ Settled settle(const Integrand& f, const Breaks& breaks) {
     if (breaks.site[j] != kNoSite) {
       const Ball::Precision bits(512 + 256 + std::max(0, std::ilogb(std::fabs(x) + 1e-300)));
       out.point[j] = refineBreak(f, x, breaks.site[j]);
+      // A break found at an end of the range but truly beyond it (a pole of tan( just past
+      // the double nearest pi/2): the end is a point like any other, however near the pole.
+      if ((j == 0 && out.point[j].below(x)) || (j + 1 == n && out.point[j].above(x))) {
+        out.point[j] = Ball(x);
+        out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
+        continue;
+      }
     }
     for (int side : {-1, 1}) {
       if ((side < 0 && j == 0) || (side > 0 && j + 1 == n)) continue;
       const double w = side < 0 ? x - breaks.at[j - 1] : breaks.at[j + 1] - x;
       Growth& g = side < 0 ? out.fromLeft[j] : out.fromRight[j];
-      g = growth(f, out.point[j], w, side, 64);
+      g = settledGrowth(f, out.point[j], w, side);
       if (!g.decided) {
+        g.boundedBy = shellBound(f, out.point[j], w, side);
+        if (g.boundedBy > 0) continue;
         out.undecided = true;
-        out.why = "the check cannot decide whether the integral converges at x = " + exact(x) +
+        out.why = "the check cannot tell whether the integral converges at x = " + exact(x) +
                   ": the growth of the function toward it follows no power law it can tell";
+        return out;
+      }
+      if (g.nearTheLine()) {
+        out.undecided = true;
+        out.why = "the check cannot tell whether the integral converges at x = " + exact(x) +
+                  ": the function grows like 1/|x - x0| times a power of its logarithm too near -1 to tell";
         return out;
       }
       if (!g.integrable()) {
@@ -583,7 +651,7 @@ Settled settle(const Integrand& f, const Breaks& breaks) {
 }
 
 // The tail next to an unbounded end s of a piece of width w: at the nearest cut at which
-// the law holds and its tail is known to 2^-52 of the piece's scale (the farther the cut,
+// the law holds and its tail is known to 2^-44 of the piece's scale (the farther the cut,
 // the more the integrator must bisect toward the end). Gives the cut.
 Ball tailNext(const Integrand& f, const Ball& s, double w, int side, const Growth& settled, double scale,
               int& cut) {
@@ -595,7 +663,7 @@ Ball tailNext(const Integrand& f, const Ball& s, double w, int side, const Growt
     const Ball t = tail(f, s, w, side, law, n0);
     if (!t.finite()) continue;
     if (!cut || t.radius() < best.radius()) cut = n0, best = t;
-    if (t.radius() <= 0x1p-52 * std::max(scale, std::fabs(t.mid()))) break;
+    if (t.radius() <= 0x1p-44 * std::max(scale, std::fabs(t.mid()))) break;
   }
   if (!cut) cut = 64, best = tail(f, s, w, side, settled, cut);
   return best;
@@ -603,7 +671,7 @@ Ball tailNext(const Integrand& f, const Ball& s, double w, int side, const Growt
 
 struct Quadrature {
   Ball total;
-  bool converged = true, tails = false;
+  bool converged = true, tails = false, bounded = false;
 };
 
 // The quadrature, piece by piece, leaving out a tail next to each unbounded end, taken from
@@ -612,21 +680,39 @@ Quadrature integrateAll(const Integrand& f, const Breaks& breaks, const Settled&
   Quadrature q{Ball(0.0)};
   for (std::size_t j = 0; j + 1 < breaks.at.size(); ++j) {
     const double w = breaks.at[j + 1] - breaks.at[j];
-    Ball a = settled.point[j], b = settled.point[j + 1];
     long bits = 128;
+    // The piece's points: its ends, or the cuts beside a singular end, and between a cut and
+    // the middle the points s +- w 2^-k, so that each part lies as far from the singular
+    // point as it is wide, where the quadrature needs few nodes.
+    std::vector<Ball> left{settled.point[j]}, right{settled.point[j + 1]};
     for (auto [end, side] : {std::pair{j, 1}, std::pair{j + 1, -1}}) {
       const Growth& g = side > 0 ? settled.fromRight[end] : settled.fromLeft[end];
-      if (g.bounded()) continue;
+      if (g.atPoint) continue;
       int cut = 0;
-      q.total = q.total + tailNext(f, settled.point[end], w, side, g, w * std::fabs(f(breaks.at[j] + w / 2)), cut);
+      if (g.boundedBy > 0) {
+        // No law, but bounded: the sliver within w 2^-10 of the point, by its bound.
+        cut = 10;
+        const double d = std::ldexp(w, -cut);
+        q.total = q.total + Ball::between(-g.boundedBy * d, g.boundedBy * d);
+        q.bounded = true;
+      } else {
+        q.total =
+            q.total + tailNext(f, settled.point[end], w, side, g, w * std::fabs(f(breaks.at[j] + w / 2)), cut);
+        q.tails = true;
+      }
       bits = std::max(bits, bitsBeside(settled.point[end], w, cut));
       const Ball::Precision precision(bits);
-      (side > 0 ? a : b) = settled.point[end] + Ball(side * w).scaled(-cut);
-      q.tails = true;
+      std::vector<Ball>& points = side > 0 ? left : right;
+      points.clear();
+      for (int k = cut; k >= 2; --k) points.push_back(settled.point[end] + Ball(side * w).scaled(-k));
     }
-    const Piece piece = integratePiece(f, a, b, bits);
-    q.converged = q.converged && piece.converged;
-    q.total = q.total + piece.value;
+    std::vector<Ball> points = left;
+    points.insert(points.end(), right.rbegin(), right.rend());
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      const Piece piece = integratePiece(f, points[i], points[i + 1], bits, points.size() - 1 - i);
+      q.converged = q.converged && piece.converged;
+      q.total = q.total + piece.value;
+    }
   }
   return q;
 }
@@ -636,9 +722,11 @@ Quadrature integrateAll(const Integrand& f, const Breaks& breaks, const Settled&
 IntegralReference integralReference(const Function& text, double ll, double ul, bool area) {
   IntegralReference r;
   if (ll == ul) {
-    r.value = 0.0;
-    r.shown = "0";
-    r.method = "none needed: the limits are equal";
+    r.ref = Reference::of(Ball(0.0), "none needed: the limits are equal");
+    return r;
+  }
+  if (!std::isfinite(ll) || !std::isfinite(ul)) {
+    r.ref = Reference::unknown("a limit is not a finite number");
     return r;
   }
   Budget budget(kIntegralUnits);
@@ -647,62 +735,46 @@ IntegralReference integralReference(const Function& text, double ll, double ul, 
   r.pieces = int(breaks.at.size()) - 1;
   r.searchIncomplete = breaks.incomplete;
   r.unlocatedMayBeSingular = breaks.unlocatedMayBeSingular;
-  r.why = undefinedPiece(f, breaks);
-  if (!r.why.empty()) return r;
+  const std::string method =
+      "the range split where the function loses smoothness, the order of its growth toward each split fitted "
+      "in ball arithmetic";
+  const std::string undefined = undefinedPiece(f, breaks);
+  if (!undefined.empty()) {
+    r.ref = Reference::noValue(undefined, method);
+    return r;
+  }
   const Settled settled = settle(f, breaks);
-  r.why = settled.why;
-  r.undecided = settled.undecided;
-  if (!r.why.empty()) return r;
-
+  if (!settled.why.empty()) {
+    r.ref = settled.undecided ? Reference::unknown(settled.why, method) : Reference::noValue(settled.why, method);
+    if (!settled.undecided && r.searchIncomplete)
+      r.ref.why += " (the function breaks at more points than the check could look at within its work limit; "
+                   "one of those it looked at settles it)";
+    return r;
+  }
   Quadrature q = integrateAll(f, breaks, settled);
   if (!q.total.finite()) {
-    r.undecided = true;
-    r.why = "the check cannot decide: the integrator could not bound the function on every piece";
+    r.ref = Reference::unknown("the quadrature could not bound the function on every piece", method);
     return r;
   }
   if (!area && ul < ll) q.total = -q.total;
-  r.value = q.total.mid();
-  r.error = q.total.radius();
-  r.shown = shortestInside(q.total);
   r.exhausted = !q.converged;
-  r.method = "Arb's integrator (Gauss-Legendre with proven error bounds, in 128-bit or wider balls)";
-  if (q.tails) r.method += ", a tail next to each integrable singular end bounded from the singularity's order";
-  r.method += ", over " + std::to_string(r.pieces) + " piece(s)";
+  std::string how = "Gauss-Legendre quadrature with proven error bounds in ball arithmetic";
+  if (q.tails) how += ", a tail next to each integrable singular end bounded from the singularity's order";
+  if (q.bounded) how += ", a last sliver next to a point where the function oscillates bounded by its largest value";
+  how += ", over " + std::to_string(r.pieces) + " piece(s)";
+  r.ref = Reference::of(q.total, how);
+  if (r.exhausted) r.ref.why = "the work limit was reached before the quadrature converged";
+  if (r.searchIncomplete)
+    r.ref.why = std::string(r.ref.why.empty() ? "" : r.ref.why + "; ") +
+                "the function turns or breaks at more points than the check could locate within its work limit, "
+                "and the reference rests on the " + std::to_string(r.pieces - 1) + " it located" +
+                (r.unlocatedMayBeSingular ? "; if one of the others is a pole, the integral has no value" : "");
   return r;
 }
 
 namespace {
 
 constexpr double kStep = 1e-07;  // the integrator's step
-
-// Half a unit in the sixth significant digit of v: what printing may hide.
-double printRounding(double v) {
-  if (v == 0 || !std::isfinite(v)) return 0;
-  return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 5);
-}
-
-// How far the reference can be trusted, where the check's own work fell short.
-Lines trustLines(const IntegralReference& ref) {
-  Lines out;
-  if (!ref.value) {
-    if (ref.searchIncomplete && !ref.undecided)
-      out.push_back(
-          "check: the function breaks at more points than the check could look at within its work limit; "
-          "one of those it looked at settles that the integral has no value");
-    return out;
-  }
-  if (!ref.trusted())
-    out.push_back("check: the reference is not trusted to 1e-12: its error bound is " + six(ref.error) +
-                  (ref.exhausted ? " (the work limit was reached before the integrator converged)" : ""));
-  if (ref.searchIncomplete)
-    out.push_back(
-        std::string("check: the function turns or breaks at more points than the check could locate "
-                    "within its work limit; the reference rests on the ") +
-        std::to_string(ref.pieces - 1) + " it located" +
-        (ref.unlocatedMayBeSingular ? ", and if one of the others is a pole, the integral has no value"
-                                    : ""));
-  return out;
-}
 
 // The tool's walk: sample points made by repeated addition of the step from ll toward ul,
 // while they do not pass ul. Within a binade the rounded step is the same at every point, so
@@ -736,89 +808,27 @@ Walk walkOf(double ll, double ul) {
   return {count, x, count > 1 ? std::fabs(x - ll) / (count - 1) : kStep};
 }
 
-}  // namespace
-
-bool IntegralReference::trusted() const {
-  return value && !exhausted && !(searchIncomplete && unlocatedMayBeSingular) &&
-         error <= 1e-12 * std::max(1.0, std::fabs(*value));
-}
-
-Lines checkIntegral(const IntegratorResult& dialogue) {
-  const Function text = readAgain(dialogue.function, dialogue.syntax);
-  const double ll = dialogue.lower, ul = dialogue.upper;
-  const bool area = dialogue.choice == 1;
-  const IntegralReference ref = integralReference(text, ll, ul, area);
-  Lines out;
-  out.push_back("check: reference " + (ref.value ? ref.shown : std::string("none")));
-  if (ref.value)
-    out.push_back("check: method: " + ref.method + "; error bound " + six(ref.error));
-  else
-    out.push_back(
-        "check: method: the range is split where the function loses smoothness, and the order of the "
-        "growth of the function is fitted in ball arithmetic at each split");
-  if (ref.undecided) out.push_back("check: " + ref.why);
-  for (const std::string& line : trustLines(ref)) out.push_back(line);
-
-  if (ref.undecided) {
-    out.push_back("check: so the check does not judge the tool's answer");
-    return out;
-  }
-  if (dialogue.refusal == IntegratorResult::domain) {
-    if (!ref.value)
-      out.push_back("check: the tool is right to refuse: " + ref.why);
-    else
-      out.push_back(
-          std::string("check: the tool refused, but the integral exists: its domain test rejected two or "
-                      "more sample points") +
-          (text.syntax() == Syntax::words ? "; it tests each term's innermost word against x itself" : ""));
-    return out;
-  }
-  if (dialogue.refusal == IntegratorResult::limits) {
-    out.push_back(
-        "check: the tool refused limits of 2^30 and beyond, where adding its step 1e-07 no longer "
-        "moves a sample point");
-    if (!ref.value) out.push_back("check: and there is no value to find: " + ref.why);
-    return out;
-  }
-  if (dialogue.ending != Ending::answered) return out;
-  const double p = shown(dialogue.value);
+// The errors the tool's sum predicts: h * (f(x0) + ... + f(x_last)) over the walk's points is
+// about (h/h') * (the integral from ll to last + h' + h'/2 * (f(ll) - f(last + h'))) for the
+// step h' the doubles took: a left sum of the walked range, scaled by h/h'; then the snap.
+void predict(const Function& text, IntegralModel& m) {
+  const IntegratorResult& d = m.dialogue;
+  const double ll = d.lower, ul = d.upper;
+  const bool area = d.choice == 1;
+  const double p = shown(d.value);
+  const Reference& ref = m.reference.ref;
+  const double v = ref.nearest();
   Budget budget(kIntegralUnits);  // the few evaluations that explain the tool's answer
   const Integrand f(text, area, budget);
-
-  if (!ref.value) {
-    out.push_back("check: the printed answer " + six(p) + " has no reference: " + ref.why);
-    if (std::isfinite(p))
-      out.push_back(
-          "check: cause: no sample point fell where the function is infinite or undefined, so the "
-          "fixed-step sum of finite values stayed finite though the integral has no value");
-    else
-      out.push_back("check: cause: a sample point met the singularity, and its value " + six(p) +
-                    " took over the sum");
-    return out;
-  }
-  const double v = *ref.value;
-  const double hidden = printRounding(p);
-  if (!ref.trusted() && std::fabs(p - v) <= ref.error)
-    out.push_back("check: the printed answer " + six(p) + " lies within the reference's error");
-  else if (p == v)
-    out.push_back("check: the printed answer " + six(p) + " is the reference");
-  else if (std::fabs(p - v) <= hidden)
-    out.push_back("check: the printed answer " + six(p) + " agrees with the reference to the 6 digits shown");
-  else
-    out.push_back("check: the printed answer " + six(p) + " is " + offBy(p, v));
-
   if (!std::isfinite(p)) {
     // Which limit was sampled where the function is not finite (both limits are sample points).
     std::string where;
     for (double x : {ll, ul})
       if (!std::isfinite(f(x))) where = " at x = " + exact(x) + ", where the value is " + six(f(x));
-    out.push_back("check: cause: a sample point lies on a pole or outside the domain" + where +
-                  "; the tool lets one such point through, and its value took over the sum");
-    return out;
+    m.reason = "a sample point lies on a pole or outside the domain" + where +
+               "; the tool lets one such point through, and its value took over the sum";
+    return;
   }
-  // The tool's sum, h * (f(x0) + ... + f(x_last)) over the walk's points, is about
-  // (h/h') * (the integral from ll to last + h' + h'/2 * (f(ll) - f(last + h'))) for the step h'
-  // the doubles took: a left sum of the walked range, scaled by h/h'.
   const Walk walk = walkOf(ll, ul);
   const double dir = ul >= ll ? 1 : -1;
   const double fl = f(ll), fu = f(ul);
@@ -829,34 +839,108 @@ Lines checkIntegral(const IntegratorResult& dialogue) {
   const double predicted = dir * scale * (dir * signedV + ends);
   const double fromEnds = dir * scale * ends, fromSteps = dir * (scale - 1) * dir * signedV;
   const double sum = !area && ul < ll ? -predicted : predicted;  // about what the tool printed, before its snap
-  const double gap = p - v;
-  const bool sumNearP = std::fabs(sum - p) < 0.01;
-  const bool visible = std::fabs(v - p) > hidden;
-  const bool snapped = p == std::round(p) && p != v && sumNearP && visible;
-  if (snapped) {
-    out.push_back("check: cause: the integer snap: the sum, about " + six(sum) + ", lies within 0.01 of " +
-                  six(p) + " and was printed as that integer");
-    return out;
-  }
-  if (std::fabs(gap) <= hidden && std::fabs(gap) <= ref.error) return out;
+  const std::string figures = "the sum predicted from the walk is " + six(sum) + ", off by " + six(sum - v);
+  if (p != sum && p == std::round(p) && std::fabs(sum - p) < 0.01)
+    m.predictions.push_back({"the integer snap", p - v,
+                             "the sum, about " + six(sum) + ", lies within 0.01 of " + six(p) +
+                                 " and was printed as that integer"});
+  if (std::fabs(fromSteps) > std::fabs(fromEnds))
+    m.predictions.push_back({"steps rounded at large limits", sum - v,
+                             exact(ll) + (dir > 0 ? " + " : " - ") + "1e-07 rounds to a step of " + six(walk.step) +
+                                 ", so the sum counts each step as h = 1e-07 and is scaled by h/h' = " + six(scale) +
+                                 "; " + figures});
   // The walk samples the upper limit when its last point lies on it but for the drift of
   // the repeated additions.
   const bool sampled = std::fabs(walk.last - ul) <= 1e-3 * kStep;
   const std::string endFigure =
       sampled ? "the walk samples the upper limit (its last point is " + exact(walk.last) +
                     "), so its sum is off by about h/2*(f(a) + f(b)) = " + six(kStep / 2 * (fl + fu))
-              : "its last sample point is " + exact(walk.last) + ", so its sum is off by about h/2*(f(a) - f(b)) + "
-                "h*f(b)*(last + h - b)/h = " + six(fromEnds);
-  const std::string figures = "the sum predicted from the walk is " + six(sum) + ", off by " + six(sum - v);
-  if (!(std::isfinite(predicted) && accounts(sum - v, gap)))
-    out.push_back("check: cause: not identified: " + figures + ", and the printed answer by " + six(gap));
-  else if (std::fabs(fromSteps) > std::fabs(fromEnds))
-    out.push_back("check: cause: steps rounded at large limits: " + exact(ll) + (dir > 0 ? " + " : " - ") +
-                  "1e-07 rounds to a step of " + six(walk.step) + ", so the sum counts each step as h = 1e-07 "
-                  "and is scaled by h/h' = " + six(scale) + "; " + figures);
-  else
-    out.push_back("check: cause: the fixed step h = 1e-07: " + endFigure + "; " + figures);
+              : "its last sample point is " + exact(walk.last) +
+                    ", so its sum is off by about h/2*(f(a) - f(b)) + h*f(b)*(last + h - b)/h = " + six(fromEnds);
+  m.predictions.push_back({"the fixed step h = 1e-07", sum - v, endFigure + "; " + figures});
+  m.cause = firstAccounting(m.predictions, gapOf(p, ref));
+  if (!m.cause) m.reason = "not identified: " + figures + ", and the printed answer by " + six(p - v);
+}
+
+}  // namespace
+
+IntegralModel integralModel(const IntegratorResult& dialogue) {
+  IntegralModel m;
+  m.dialogue = dialogue;
+  const Function text = readAgain(dialogue.function, dialogue.syntax);
+  const bool area = dialogue.choice == 1;
+  m.reference = integralReference(text, dialogue.lower, dialogue.upper, area);
+  const Reference& ref = m.reference.ref;
+  if (ref.kind == Reference::Kind::unknown) return m;
+  if (dialogue.refusal == IntegratorResult::domain) {
+    m.wrong = ref.hasValue();
+    return m;
+  }
+  if (dialogue.refusal == IntegratorResult::limits || dialogue.ending != Ending::answered) return m;
+  const double p = shown(dialogue.value);
+  if (!ref.hasValue()) {
+    m.wrong = true;
+    m.reason = std::isfinite(p) ? "no sample point fell where the function is infinite or undefined, so the "
+                                  "fixed-step sum of finite values stayed finite though the integral has no value"
+                                : "a sample point met the singularity, and its value " + six(p) + " took over the sum";
+    return m;
+  }
+  const Standing st = standing(p, ref);
+  m.wrong = provenWrong(st);
+  if (st == Standing::reference || st == Standing::inside || st == Standing::sixDigits || st == Standing::unsure)
+    return m;
+  predict(text, m);
+  return m;
+}
+
+Lines integralLines(const IntegralModel& m) {
+  const IntegratorResult& d = m.dialogue;
+  const Reference& ref = m.reference.ref;
+  Lines out{referenceLine(ref)};
+  for (const std::string& l : methodLines(ref)) out.push_back(l);
+  if (ref.kind == Reference::Kind::unknown) {
+    out.push_back("check: so the check does not judge the tool's answer");
+    return out;
+  }
+  const std::string cause = m.cause ? m.cause->cause + ": " + m.cause->figures : m.reason;
+  if (d.refusal == IntegratorResult::domain) {
+    if (!ref.hasValue()) {
+      out.push_back("check: the tool is right to refuse");
+    } else {
+      const Function text = readAgain(d.function, d.syntax);
+      out.push_back(
+          std::string("check: the tool refused, but the integral exists: its domain test rejected two or "
+                      "more sample points") +
+          (text.syntax() == Syntax::words ? "; it tests each term's innermost word against x itself" : ""));
+    }
+    return out;
+  }
+  if (d.refusal == IntegratorResult::limits) {
+    out.push_back(
+        "check: the tool refused limits of 2^30 and beyond, where adding its step 1e-07 no longer "
+        "moves a sample point");
+    return out;
+  }
+  if (d.ending != Ending::answered) return out;
+  const double p = shown(d.value);
+  if (!ref.hasValue()) {
+    out.push_back("check: the printed answer " + six(p) + " has no reference");
+  } else {
+    out.push_back(standingLine("the printed answer " + six(p), p, ref));
+  }
+  if (!cause.empty()) out.push_back("check: cause: " + cause);
   return out;
+}
+
+Alarm integralAlarm(const IntegralModel& m) {
+  if (!m.wrong) return std::nullopt;
+  const IntegratorResult& d = m.dialogue;
+  const Reference& ref = m.reference.ref;
+  const std::string what = d.choice == 1 ? "the area" : "the integral";
+  const std::string range = " from " + six(d.lower) + " to " + six(d.upper);
+  const std::string said = d.refusal == IntegratorResult::domain ? "\"Please check the domain!\"" : six(shown(d.value));
+  if (!ref.hasValue()) return "there is no " + what.substr(4) + range + " (" + ref.why + "), not " + said;
+  return what + range + " is " + six(ref) + ", not " + said;
 }
 
 }  // namespace check

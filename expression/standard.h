@@ -58,7 +58,8 @@ class Formula {
   const std::vector<Node>& nodes() const { return nodes_; }
 
   // The value at x, over any number type, with every word applied shown to seen.word(row,
-  // digit, argument) and every divisor of a "/" to seen.divisor(value), in a fixed order.
+  // digit, argument) and every divisor of a "/" to seen.divisor(value), in a fixed order;
+  // and to an observer that has seen.power(base, exponent), every power that is not whole.
   template <class T, class Observer = reading::NoObserver>
   T operator()(const T& x, Observer&& seen = Observer{}) const {
     std::vector<T> v;
@@ -81,6 +82,10 @@ class Formula {
           const T& a = v[std::size_t(n.a)];
           const T& b = v[std::size_t(n.b)];
           if (n.op == '/') seen.divisor(b);
+          // A power that is not whole breaks where its base meets 0: shown to an observer
+          // that looks for it.
+          if constexpr (requires { seen.power(a, b); })
+            if (n.op == '^') seen.power(a, b);
           v.push_back(reading::Arithmetic<T>::join(n.op, a, b));
           break;
         }

@@ -1,15 +1,17 @@
-// Numbers with a proven error bound, for the references of the checks: a thin type over
-// Arb's complex balls (a midpoint and a radius, every operation's result enclosing the
-// true one), so that the word table's generic rows and the reading of a function text run
-// on it. A ball never rounds silently: where a value cannot be enclosed (a pole, a point
-// outside a word's domain, a corner or an edge of the domain inside the ball) the result
-// is not finite, and the check says it cannot decide there.
+// Numbers with a proven error bound: a thin type over Arb's complex balls (a midpoint and
+// a radius, every operation's result enclosing the true one), so that the word table's
+// generic rows and the reading of a function text run on it. A ball never rounds silently:
+// where a value cannot be enclosed (a pole, a point outside a word's domain, a corner or an
+// edge of the domain inside the ball) the result is not finite.
 //
 // The functions of the words are taken as analytic unless a scope says otherwise: the
 // square root and the logarithm refuse a ball that touches their cut (0 and the negative
 // numbers) and the modulus one that touches the imaginary axis. On a real point in the
-// domain that changes nothing; on a complex ball it is what the integrator needs to bound
-// a rule's error.
+// domain that changes nothing; on a complex ball it is what an integrator needs to bound
+// a rule's error. Pointwise, over a real ball, each function encloses its values at every
+// point of the ball, and its slope wherever it has one: the modulus of a ball that holds
+// 0 is [0, max], its sign [-1, 1], or 1 (-1) where the ball lies on one side of 0 and
+// touches it (there |a| is a, or -a, throughout).
 #pragma once
 
 #include <acb.h>
@@ -20,7 +22,7 @@
 #include "expression/reading.h"
 #include "expression/words.h"
 
-namespace check {
+namespace proven {
 
 class Ball {
  public:
@@ -112,10 +114,25 @@ class Ball {
   double mid() const { return arf_get_d(arb_midref(acb_realref(v_)), ARF_RND_NEAR); }
   // An upper bound of the radius of the real part (infinite when not finite).
   double radius() const;
+  // The real part's ends, rounded outward to doubles (-inf and inf when not finite).
+  double lower() const;
+  double upper() const;
+  // The radius of the real part against the least magnitude of its values, rounded up: 0
+  // for an exact ball, infinite for one that holds 0 or is not finite.
+  double relativeRadius() const;
+  // Is the real part's whole ball on the given side of v (strictly)?
+  bool above(double v) const;
+  bool below(double v) const;
+  bool contains(double v) const;
+  // The real ball [lo, hi] (ends taken exactly).
+  static Ball between(double lo, double hi);
+  // The union of two real balls.
+  friend Ball hull(const Ball& a, const Ball& b);
 
   friend Ball operator+(const Ball& a, const Ball& b) { return make(a, b, acb_add); }
   friend Ball operator-(const Ball& a, const Ball& b) { return make(a, b, acb_sub); }
-  friend Ball operator*(const Ball& a, const Ball& b) { return make(a, b, acb_mul); }
+  // A ball times itself holds no negative number: x^2 of [-1, 1] is [0, 1].
+  friend Ball operator*(const Ball& a, const Ball& b) { return &a == &b ? square(a) : make(a, b, acb_mul); }
   friend Ball operator/(const Ball& a, const Ball& b) { return make(a, b, acb_div); }
   friend Ball operator-(const Ball& a) {
     Ball r;
@@ -130,17 +147,19 @@ class Ball {
   friend Ball exp(const Ball& a) { return make(a, acb_exp); }
   friend Ball log(const Ball& a) { return analytic(a, acb_log_analytic); }
   friend Ball sqrt(const Ball& a) { return analytic(a, acb_sqrt_analytic); }
-  friend Ball fabs(const Ball& a) { return analytic(a, acb_real_abs); }
-  // The sign of the real part: 1 or -1, not finite where the ball touches 0.
-  friend Ball sign(const Ball& a) { return analytic(a, acb_real_sgn); }
-  // a^b of the usual notation, a power that is not whole: real and analytic for a > 0.
-  friend Ball pow(const Ball& a, const Ball& b) {
-    Ball r;
-    acb_pow_analytic(r.v_, a.v_, b.v_, analyticWords() ? 1 : 0, precision());
-    return r;
-  }
+  friend Ball fabs(const Ball& a);
+  // The sign of the real part: 1 or -1; where the ball touches 0, not finite analytically,
+  // and pointwise as above.
+  friend Ball sign(const Ball& a);
+  // a^d for a whole d >= 0: over a real ball from its ends, which a product of balls
+  // overestimates (x * x * x of [0.1, 1] would hold 0).
+  friend Ball wholePower(const Ball& a, int d);
+  // a^b of the usual notation, a power that is not whole: real and analytic for a > 0;
+  // pointwise, for a >= 0 touching 0 too, and for a < 0 only with a whole exponent.
+  friend Ball pow(const Ball& a, const Ball& b);
 
  private:
+  static Ball square(const Ball& a);
   template <class F>
   static Ball make(const Ball& a, const Ball& b, F f) {
     Ball r;
@@ -195,30 +214,38 @@ struct Jet {
     return {s, a.d / (s + s)};
   }
   friend Jet fabs(const Jet& a) { return {fabs(a.v), sign(a.v) * a.d}; }
-  // a^b = e^(b ln a): (a^b)' = a^b (b' ln a + b a'/a).
+  // a^b = e^(b ln a): (a^b)' = a^b (b' ln a + b a'/a); with a constant exponent,
+  // b a^(b-1) a', which holds at a = 0 too (for b > 1 it is 0 there).
   friend Jet pow(const Jet& a, const Jet& b) {
     const Ball p = pow(a.v, b.v);
+    if (b.d.exact() && b.d.holdsZero()) return {p, b.v * pow(a.v, b.v - Ball(1.0)) * a.d};
     return {p, p * (b.d * log(a.v) + b.v * a.d / a.v)};
   }
 };
 
-// The shortest decimal, of at most 17 significant digits, that lies in the ball widened
-// by half a unit in the last place of its midpoint's double (any decimal read back as that
-// double is as good a reference); 0, never -0. Where even 17 digits do not lie in it, the
-// 17 digits of the midpoint.
-std::string shortestInside(const Ball& b);
+// The real part's value as a decimal of at most `digits` significant digits, correctly
+// rounded: every number in the ball rounds to it, at the finest decimal place at which
+// they all round alike ("2.7182818284590452" for e, "9" for exactly 9, fewer digits where
+// the ball straddles a rounding boundary); 0, never -0, where they all round to 0. Beyond
+// the double's range too ("1.9700711140170469e+434"). Written as %.17g writes a double:
+// an exponent below -4 or of 17 and more in the e-notation. "nan" for a ball that is not
+// finite.
+std::string decimal(const Ball& b, int digits = 17);
 
-}  // namespace check
+}  // namespace proven
 
 namespace reading {
 
 // Over balls, the cotangent is cos/sin rather than 1/tan: the same function, but analytic
 // where tan has its poles, so that an enclosure across pi/2 stays finite.
 template <>
-struct Arithmetic<check::Ball> {
-  using Ball = check::Ball;
+struct Arithmetic<proven::Ball> {
+  using Ball = proven::Ball;
   static Ball word(std::size_t row, const Ball& a, int d) {
-    return row == words::kCotangent ? cos(a) / sin(a) : words::apply(row, a, d);
+    if (row == words::kCotangent) return cos(a) / sin(a);
+    if (row == words::kPower) return wholePower(a, d);
+    if (row == words::kNegativePower) return Ball(1.0) / wholePower(a, d);
+    return words::apply(row, a, d);
   }
   static Ball join(char op, const Ball& a, const Ball& b) {
     return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '^' ? pow(a, b) : a / b;

@@ -1,0 +1,108 @@
+#include "check/model.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace check {
+
+Reference Reference::of(Ball enclosure, std::string method) {
+  Reference r;
+  r.kind = Kind::value;
+  r.enclosure = std::move(enclosure);
+  r.method = std::move(method);
+  return r;
+}
+
+Reference Reference::noValue(std::string why, std::string method) {
+  Reference r;
+  r.kind = Kind::none;
+  r.why = std::move(why);
+  r.method = std::move(method);
+  return r;
+}
+
+Reference Reference::unknown(std::string why, std::string method) {
+  Reference r;
+  r.kind = Kind::unknown;
+  r.why = std::move(why);
+  r.method = std::move(method);
+  return r;
+}
+
+bool Reference::trusted() const {
+  if (!hasValue() || !enclosure.finite()) return false;
+  return enclosure.radius() <= 1e-12 || enclosure.relativeRadius() <= 1e-12;
+}
+
+std::string Reference::shown() const {
+  switch (kind) {
+    case Kind::value:
+      return proven::decimal(enclosure);
+    case Kind::none:
+      return "none";
+    case Kind::unknown:
+      break;
+  }
+  return "unknown";
+}
+
+double unitOfSixDigits(double printed) {
+  if (printed == 0 || !std::isfinite(printed)) return 1e-05;
+  return std::pow(10.0, std::floor(std::log10(std::fabs(printed))) - 5);
+}
+
+Gap gapOf(double printed, const Reference& ref) {
+  Gap g;
+  if (!std::isfinite(printed) || !ref.hasValue() || !ref.enclosure.finite()) {
+    g.nearest = g.farthest = std::numeric_limits<double>::infinity();
+    return g;
+  }
+  const Ball d = Ball(printed) - ref.enclosure;
+  const double lo = d.lower(), hi = d.upper();
+  if (lo <= 0 && hi >= 0) {
+    g.nearest = 0;
+    g.farthest = -lo > hi ? lo : hi;
+  } else if (lo > 0) {
+    g.nearest = lo, g.farthest = hi;
+  } else {
+    g.nearest = hi, g.farthest = lo;
+  }
+  return g;
+}
+
+Standing standing(double printed, const Reference& ref) {
+  if (!ref.hasValue()) return Standing::unsure;
+  if (!std::isfinite(printed)) return ref.enclosure.finite() ? Standing::off : Standing::unsure;
+  if (!ref.enclosure.finite()) return Standing::unsure;
+  if (ref.enclosure.exact() && ref.enclosure.contains(printed)) return Standing::reference;
+  if (ref.enclosure.contains(printed)) return Standing::inside;
+  const Gap g = gapOf(printed, ref);
+  const double unit = unitOfSixDigits(printed);
+  const double near = std::fabs(g.nearest), far = std::fabs(g.farthest);
+  if (far <= unit / 2) return Standing::sixDigits;
+  if (far <= unit) return Standing::oneUnit;
+  if (near > unit) return Standing::off;
+  return Standing::unsure;
+}
+
+bool accounts(double predicted, double gap) {
+  return gap != 0 && std::isfinite(predicted) && predicted / gap >= 0.5 && predicted / gap <= 2;
+}
+
+bool accounts(double predicted, const Gap& gap) {
+  if (gap.holdsZero() || !std::isfinite(gap.farthest) || !std::isfinite(predicted)) return false;
+  // Some value of the gap lies within a factor of 2 of the prediction.
+  const double lo = std::min(std::fabs(gap.nearest), std::fabs(gap.farthest));
+  const double hi = std::max(std::fabs(gap.nearest), std::fabs(gap.farthest));
+  const bool sameSign = (predicted > 0) == (gap.nearest > 0);
+  return sameSign && std::fabs(predicted) >= lo / 2 && std::fabs(predicted) <= 2 * hi;
+}
+
+std::optional<Prediction> firstAccounting(const std::vector<Prediction>& predictions, const Gap& gap) {
+  for (const Prediction& p : predictions)
+    if (accounts(p.predicted, gap)) return p;
+  return std::nullopt;
+}
+
+}  // namespace check
