@@ -373,8 +373,10 @@ struct Growth {
   double logMargin() const { return 0.05 * 64.0 / n0; }
   // Integrable: a power below 1, or 1 with a logarithm's power below -1.
   bool integrable() const { return p < 1 - 1e-3 || (p < 1 + 1e-3 && q < -1 - logMargin()); }
-  // Too near the line between the two to tell at this distance.
+  // Too near the line between the two to tell at this distance; but a fit that lies on it
+  // to 1e-6 (1/(x ln(1/x)), whose integral grows like ln ln) diverges.
   bool nearTheLine() const { return std::fabs(p - 1) < 1e-3 && std::fabs(q + 1) <= logMargin(); }
+  bool onTheLine() const { return std::fabs(p - 1) < 1e-3 && std::fabs(q + 1) <= 1e-6; }
   bool bounded() const { return atPoint || p < -1e-3 || (p < 1e-3 && q < 0.05); }
   // The function follows no law there but stays bounded on every shell looked at (sin(1/x)
   // at 0): its largest size there, and the sliver next to the point is bounded by it.
@@ -562,10 +564,15 @@ std::string undefinedPiece(const Integrand& f, const Breaks& breaks) {
     const double a = breaks.at[j], b = breaks.at[j + 1];
     for (double x : {a + (b - a) / 4, a + (b - a) / 2, b - (b - a) / 4}) {
       const double v = f(x);
+      if (std::isfinite(v)) continue;
+      // The doubles may overflow where the function is finite (e^750): the balls tell.
+      const Ball::Precision bits(256);
+      const Ball::Pointwise pointwise(true);
+      if (f.ball(Ball(x)).finite()) continue;
       if (std::isnan(v))
         return "the function is undefined between " + exact(a) + " and " + exact(b) + " (at x = " + exact(x) +
                " its value is nan)";
-      if (std::isinf(v)) return "the function is infinite at x = " + exact(x);
+      return "the function is infinite at x = " + exact(x);
     }
   }
   return "";
@@ -630,7 +637,7 @@ Settled settle(const Integrand& f, const Breaks& breaks) {
                   ": the growth of the function toward it follows no power law it can tell";
         return out;
       }
-      if (g.nearTheLine()) {
+      if (g.nearTheLine() && !g.onTheLine()) {
         out.undecided = true;
         out.why = "the check cannot tell whether the integral converges at x = " + exact(x) +
                   ": the function grows like 1/|x - x0| times a power of its logarithm too near -1 to tell";
@@ -939,7 +946,7 @@ Alarm integralAlarm(const IntegralModel& m) {
   const std::string what = d.choice == 1 ? "the area" : "the integral";
   const std::string range = " from " + six(d.lower) + " to " + six(d.upper);
   const std::string said = d.refusal == IntegratorResult::domain ? "\"Please check the domain!\"" : six(shown(d.value));
-  if (!ref.hasValue()) return "there is no " + what.substr(4) + range + " (" + ref.why + "), not " + said;
+  if (!ref.hasValue()) return "there is no " + what.substr(4) + range + ", not " + said;
   return what + range + " is " + six(ref) + ", not " + said;
 }
 

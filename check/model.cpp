@@ -32,7 +32,7 @@ Reference Reference::unknown(std::string why, std::string method) {
 
 bool Reference::trusted() const {
   if (!hasValue() || !enclosure.finite()) return false;
-  return enclosure.radius() <= 1e-12 || enclosure.relativeRadius() <= 1e-12;
+  return enclosure.radiusAtMost(1e-12, 1e-12);
 }
 
 std::string Reference::shown() const {

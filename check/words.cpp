@@ -21,12 +21,14 @@ std::string six(const Reference& ref) { return ref.hasValue() ? proven::decimal(
 
 std::string referenceLine(const Reference& ref) { return "check: reference " + ref.shown(); }
 
+std::string boundOf(const Reference& ref) { return proven::decimal(ref.enclosure.radiusBall(), 6); }
+
 Lines methodLines(const Reference& ref) {
   Lines out;
   if (ref.hasValue()) {
-    out.push_back("check: method: " + ref.method + "; error bound " + six(ref.bound()));
+    out.push_back("check: method: " + ref.method + "; error bound " + boundOf(ref));
     if (!ref.trusted())
-      out.push_back("check: the reference is not trusted to 1e-12: its error bound is " + six(ref.bound()) +
+      out.push_back("check: the reference is not trusted to 1e-12: its error bound is " + boundOf(ref) +
                     (ref.why.empty() ? "" : " (" + ref.why + ")"));
     return out;
   }
@@ -48,7 +50,7 @@ std::string standingLine(const std::string& subject, double printed, const Refer
     case Standing::oneUnit:
       return start + "agrees with the reference to within one unit in its last digit";
     case Standing::unsure:
-      return start + "cannot be judged: the reference's error bound, " + six(ref.bound()) + ", is too wide";
+      return start + "cannot be judged: the reference's error bound, " + boundOf(ref) + ", is too wide";
     case Standing::off:
       break;
   }

@@ -15,6 +15,34 @@ double Ball::radius() const {
   return mag_get_d(arb_radref(acb_realref(v_)));
 }
 
+Ball Ball::radiusBall() const {
+  Ball r;
+  if (!finite()) {
+    acb_indeterminate(r.v_);
+    return r;
+  }
+  arf_set_mag(arb_midref(acb_realref(r.v_)), arb_radref(real()));
+  return r;
+}
+
+bool Ball::radiusAtMost(double absolute, double relative) const {
+  if (!finite()) return false;
+  mag_t limit, least;
+  mag_init(limit);
+  mag_init(least);
+  mag_set_d_lower(limit, absolute);
+  bool ok = mag_cmp(arb_radref(real()), limit) <= 0;
+  if (!ok) {
+    arb_get_mag_lower(least, real());
+    mag_set_d_lower(limit, relative);
+    mag_mul_lower(least, least, limit);
+    ok = mag_cmp(arb_radref(real()), least) <= 0;
+  }
+  mag_clear(limit);
+  mag_clear(least);
+  return ok;
+}
+
 namespace {
 
 double bound(arb_srcptr x, bool upper) {
@@ -306,10 +334,13 @@ std::string roundedAt(const Exact& x, long place) {
 // N * 10^place as %.17g writes a double: trailing zeros dropped.
 std::string written(bool negative, std::string n, long place) {
   if (n == "0") return "0";
+  // Rounded at the tens or above, the zeros would read as digits: the e-notation shows
+  // only those known.
+  const bool coarse = place > 0;
   while (n.size() > 1 && n.back() == '0') n.pop_back(), ++place;
   const long exponent = long(n.size()) - 1 + place;  // of the first digit
   std::string out = negative ? "-" : "";
-  if (exponent < -4 || exponent >= 17) {
+  if (exponent < -4 || exponent >= 17 || coarse) {
     out += n.substr(0, 1);
     if (n.size() > 1) out += "." + n.substr(1);
     char e[24];

@@ -114,6 +114,11 @@ class Ball {
   double mid() const { return arf_get_d(arb_midref(acb_realref(v_)), ARF_RND_NEAR); }
   // An upper bound of the radius of the real part (infinite when not finite).
   double radius() const;
+  // The radius of the real part as an exact ball (beyond the double's range too).
+  Ball radiusBall() const;
+  // Is the real part's radius at most `absolute`, or at most `relative` times the least
+  // magnitude of its values?
+  bool radiusAtMost(double absolute, double relative) const;
   // The real part's ends, rounded outward to doubles (-inf and inf when not finite).
   double lower() const;
   double upper() const;
