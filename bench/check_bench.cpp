@@ -1,16 +1,20 @@
-// The time calcpad --check adds to a dialogue: the check's own work after the tool has
-// answered (the reference and the explanations), for the dialogues that cost it most. Each
-// figure is the least of many runs, so that it depends as little as it can on the machine's
-// load; `valgrind --tool=callgrind bench_check NAME` counts the instructions of one run of the
+// The CPU time the check adds to a dialogue: the check's own work after the tool has
+// answered, for the dialogues that cost it most, with --check (the reference and its lines)
+// and without it (the same reference and the one line on standard error where the answer is
+// wrong, which every dialogue pays by default), and for ordinary dialogues. Each figure is
+// the least of many runs, so that it depends as little as it can on the machine's load;
+// `valgrind --tool=callgrind bench_check NAME` counts the instructions of one run of the
 // workloads whose label contains NAME, a figure that does not depend on load at all.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
 #include "check/roots_check.h"
+#include "expression/function.h"
 #include "tests/support/dialogue_results.h"
 
 namespace {
@@ -18,6 +22,7 @@ namespace {
 struct Workload {
   const char* label;
   check::Lines (*run)();
+  bool ordinary = false;  // an everyday dialogue rather than a hard one
 };
 
 // The dialogues that cost the check most, found by looking for them: an integral check's
@@ -84,7 +89,37 @@ const Workload kWorkloads[] = {
      [] { return check::checkCubic({Ending::answered, 1, 1, 1e160, 1, CubicResult::one, {-1e-160}}); }},
     {"cubic 1 -3 3 -1 (a triple root)",
      [] { return check::checkCubic({Ending::answered, 1, -3, 3, -1, CubicResult::repeated, {1}}); }},
+    {"derivative abs(x)^1.25 at 0 (a limit of quotients)",
+     [] {
+       std::string e;
+       return check::checkDerivative(*Function::read("abs(x)^1.25", Syntax::standard, e), 0);
+     }},
+    {"derivative sin(exp(x))*exp(-x) at 1500 (8192 bits)",
+     [] {
+       std::string e;
+       return check::checkDerivative(*Function::read("sin(exp(x))*exp(-x)", Syntax::standard, e), 1500);
+     }},
+    {"integral tan( [0,1.5707963267948966] (a pole past the end)",
+     [] { return check::checkIntegral(answeredIntegral("tan(", 0, 0, 1.5707963267948966, 20.069)); }},
+    {"integral sin(^_1( [0,1] (bounded oscillation)",
+     [] { return check::checkIntegral(answeredIntegral("sin(^_1(", 0, 0, 1, 0.504)); }},
+    {"cubic 4 1e200 -5.28578 -2 (roots 300 orders apart)",
+     [] {
+       return check::checkCubic({Ending::answered, 4, 1e200, -5.28578, -2, CubicResult::three,
+                                 {-2.5e199, -1.41421e-100, 1.41421e-100}});
+     }},
+    {"ordinary: derivative sin( at 1", [] { return check::checkDerivative("sin(", 1); }, true},
+    {"ordinary: integral ^2( [0,3]", [] { return check::checkIntegral(answeredIntegral("^2(", 0, 0, 3, 9)); }, true},
+    {"ordinary: quadratic 1 -3 2", [] { return check::checkQuadratic(1, -3, 2); }, true},
+    {"ordinary: cubic 1 0 -7 6",
+     [] { return check::checkCubic({Ending::answered, 1, 0, -7, 6, CubicResult::three, {-3, 1, 2}}); }, true},
 };
+
+double cpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr int kRuns = 15;
 
@@ -96,21 +131,30 @@ int main(int argc, char** argv) {
       if (std::string(w.label).find(argv[1]) != std::string::npos) w.run();
     return 0;
   }
+  // The lines and the alarm come from the same model: the check's work is the same with
+  // --check and without it; only the wording differs, which is measured with it.
   double worst = 0;
   std::string worstLabel;
+  std::vector<double> hard;
   for (const Workload& w : kWorkloads) {
     double best = 1e300;
     for (int i = 0; i < kRuns; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const double t0 = cpuMilliseconds();
       const check::Lines lines = w.run();
-      const auto t1 = std::chrono::steady_clock::now();
+      const double t1 = cpuMilliseconds();
       if (lines.empty()) std::fprintf(stderr, "no lines\n");
-      best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+      best = std::min(best, t1 - t0);
     }
-    std::printf("REPORT|check: %s|%.3f ms||||50 ms|%s\n", w.label, best, best <= 50 ? "yes" : "no");
+    const double limit = w.ordinary ? 2 : 20;
+    std::printf("REPORT|check: %s|%.3f ms CPU||||%g ms|%s\n", w.label, best, limit, best <= limit ? "yes" : "no");
+    if (w.ordinary) continue;
+    hard.push_back(best);
     if (best > worst) worst = best, worstLabel = w.label;
   }
-  std::printf("REPORT|check: worst case (%s)|%.3f ms||||50 ms|%s\n", worstLabel.c_str(), worst,
-              worst <= 50 ? "yes" : "no");
+  std::sort(hard.begin(), hard.end());
+  const double median = hard[hard.size() / 2];
+  std::printf("REPORT|check: worst hard dialogue (%s)|%.3f ms CPU||||20 ms|%s\n", worstLabel.c_str(), worst,
+              worst <= 20 ? "yes" : "no");
+  std::printf("REPORT|check: median hard dialogue|%.3f ms CPU||||2 ms|%s\n", median, median <= 2 ? "yes" : "no");
   return 0;
 }

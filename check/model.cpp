@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 namespace check {
@@ -37,8 +38,16 @@ bool Reference::trusted() const {
 
 std::string Reference::shown() const {
   switch (kind) {
-    case Kind::value:
-      return proven::decimal(enclosure);
+    case Kind::value: {
+      // Where not one digit is certain (a bound the work limit left wide), the bounds
+      // themselves, a little widened so that their six digits still hold the enclosure.
+      const std::string digits = proven::decimal(enclosure);
+      if (digits != "0" || enclosure.radiusAtMost(1e-12, 0)) return digits;
+      const double lo = enclosure.lower(), hi = enclosure.upper();
+      std::ostringstream out;
+      out << "between " << lo - std::fabs(lo) * 1e-5 << " and " << hi + std::fabs(hi) * 1e-5;
+      return out.str();
+    }
     case Kind::none:
       return "none";
     case Kind::unknown:

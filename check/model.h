@@ -37,7 +37,8 @@ struct Reference {
   double bound() const { return enclosure.radius(); }
   // Within a relative 1e-12 of the truth, or an absolute 1e-12 near 0.
   bool trusted() const;
-  // The digits that the enclosure proves, "none" or "unknown".
+  // The digits that the enclosure proves ("between A and B" where not one is certain),
+  // "none" or "unknown".
   std::string shown() const;
   // The nearest double (infinite beyond the double's range).
   double nearest() const { return enclosure.mid(); }

@@ -186,6 +186,29 @@ Ball wholePower(const Ball& a, int d) {
   return r;
 }
 
+Ball log(const Ball& a) {
+  Ball r;
+  if (Ball::analyticWords() || !arb_is_zero(acb_imagref(a.v_))) {
+    acb_log_analytic(r.v_, a.v_, Ball::analyticWords() ? 1 : 0, Ball::precision());
+    return r;
+  }
+  arb_log(acb_realref(r.v_), a.real(), Ball::precision());  // not finite unless a > 0
+  return r;
+}
+
+Ball sqrt(const Ball& a) {
+  Ball r;
+  if (Ball::analyticWords() || !arb_is_zero(acb_imagref(a.v_))) {
+    acb_sqrt_analytic(r.v_, a.v_, Ball::analyticWords() ? 1 : 0, Ball::precision());
+    return r;
+  }
+  if (arb_is_negative(a.real()))
+    acb_indeterminate(r.v_);
+  else
+    arb_sqrtpos(acb_realref(r.v_), a.real(), Ball::precision());
+  return r;
+}
+
 Ball fabs(const Ball& a) {
   Ball r;
   acb_real_abs(r.v_, a.v_, Ball::analyticWords() ? 1 : 0, Ball::precision());

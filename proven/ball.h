@@ -150,8 +150,11 @@ class Ball {
   friend Ball cos(const Ball& a) { return make(a, acb_cos); }
   friend Ball tan(const Ball& a) { return make(a, acb_tan); }
   friend Ball exp(const Ball& a) { return make(a, acb_exp); }
-  friend Ball log(const Ball& a) { return analytic(a, acb_log_analytic); }
-  friend Ball sqrt(const Ball& a) { return analytic(a, acb_sqrt_analytic); }
+  // Pointwise, over a real ball, the real functions: not finite for a ball wholly outside
+  // their domain; the square root of a ball that reaches below 0 encloses its values at
+  // the points where it is defined (whoever evaluates it must tell whether that is all).
+  friend Ball log(const Ball& a);
+  friend Ball sqrt(const Ball& a);
   friend Ball fabs(const Ball& a);
   // The sign of the real part: 1 or -1; where the ball touches 0, not finite analytically,
   // and pointwise as above.

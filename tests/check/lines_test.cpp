@@ -228,8 +228,9 @@ TEST(IssueCases, NoContradictions) {
     const std::string what = std::string(c.text) + " printed " + std::to_string(c.printed);
     EXPECT_FALSE(hasLine(lines, "reference none") && hasLine(lines, "cannot decide")) << what;
     if (hasLine(lines, "agrees with the reference") || hasLine(lines, "is the reference") ||
-        hasLine(lines, "within the reference's error"))
+        hasLine(lines, "within the reference's error")) {
       EXPECT_FALSE(hasLine(lines, "cause:")) << what;
+    }
   }
   // The gap is measured against the enclosure: a printed 0 inside it is not "off".
   const check::Lines zero = check::checkIntegral(answeredIntegral("^1(", 0, -1, 1, 0));
