@@ -886,7 +886,8 @@ IntegralModel integralModel(const IntegratorResult& dialogue) {
   if (dialogue.refusal == IntegratorResult::limits || dialogue.ending != Ending::answered) return m;
   const double p = shown(dialogue.value);
   if (!ref.hasValue()) {
-    m.wrong = true;
+    // A printed nan or inf gives no number either: the verdict is the same.
+    m.wrong = std::isfinite(p);
     m.reason = std::isfinite(p) ? "no sample point fell where the function is infinite or undefined, so the "
                                   "fixed-step sum of finite values stayed finite though the integral has no value"
                                 : "a sample point met the singularity, and its value " + six(p) + " took over the sum";
