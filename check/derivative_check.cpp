@@ -90,15 +90,18 @@ struct SideLimit {
 SideLimit sideLimit(const Function& f, double x, int side) {
   SideLimit out;
   const int e = scaleExponent(x);
-  const int most = x == 0 ? 16384 : 4096;
+  // At 0 the points 2^-k are exact at any precision, so the quotients go far nearer (a power
+  // 1.001 of |x| settles only there); elsewhere x + 2^-k needs k bits.
+  const int most = x == 0 ? 1 << 20 : 4096;
   std::vector<Ball> q;
   int undefinedPoints = 0;
   for (int k = 32; k <= most; k *= 2) {
     Ball quotient;
     bool known = false;
-    for (long bits = (x == 0 ? 128 : k + e + 128); bits <= 4L * (k + e) + 512 && !known; bits *= 2) {
+    for (long bits = (x == 0 ? 128 : k + e + 128); bits <= std::min(4L * (k + e) + 512, 16384L) && !known;
+         bits *= 2) {
       const Ball::Precision scope(bits);
-      const Ball d(side * std::ldexp(1.0, e - k));
+      const Ball d = Ball(double(side)).scaled(e - k);  // exact, however far below the doubles
       const ValueAt at = valueAt(f, Ball(x)), near = valueAt(f, Ball(x) + d);
       if (near.facts.outside()) {
         ++undefinedPoints;
@@ -145,8 +148,8 @@ constexpr const char* kOverBall =
     "the slope's proven bounds over a small interval around the point (the mean value theorem, in ball "
     "arithmetic), where the rules of calculus meet 0/0 at the point itself";
 constexpr const char* kQuotients =
-    "the difference quotients from either side at points 2^-32 to 2^-4096 away, in ball arithmetic, and their "
-    "limit, where the rules of calculus meet 0/0 at the point itself";
+    "the difference quotients from either side at points 2^-32, 2^-64, 2^-128 ... away, in ball arithmetic, and "
+    "their limit, where the rules of calculus meet 0/0 at the point itself";
 
 // f'', f''' at x in doubles, for the figures of the causes.
 void curvature(const Function& f, double x, DerivativeReference& r) {
@@ -202,6 +205,10 @@ DerivativeReference derivativeReference(const Function& f, double x) {
   }
   if (const auto j = jetAtPoint(f, x)) {
     r.ref = Reference::of(j->d, kAtPoint);
+    // Not one digit known, even at 8192 bits (the sine of e^(e^9)): the balls cannot tell.
+    if (!j->d.radiusAtMost(1e-12, 0.5))
+      r.ref = Reference::unknown("the balls cannot resolve the derivative, even at 8192 bits (its bound is " +
+                                 proven::decimal(j->d.radiusBall(), 3) + ")");
     return r;
   }
   r.atPoint = false;

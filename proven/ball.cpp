@@ -146,7 +146,8 @@ Ball hull(const Ball& a, const Ball& b) {
 Ball Ball::square(const Ball& a) {
   Ball r;
   acb_sqr(r.v_, a.v_, precision());
-  if (arb_is_zero(acb_imagref(a.v_))) arb_nonnegative_part(acb_realref(r.v_), acb_realref(r.v_));
+  if (arb_is_zero(acb_imagref(a.v_)) && !arb_is_nonnegative(acb_realref(r.v_)))
+    arb_nonnegative_part(acb_realref(r.v_), acb_realref(r.v_));
   return r;
 }
 
@@ -214,7 +215,7 @@ Ball fabs(const Ball& a) {
   acb_real_abs(r.v_, a.v_, Ball::analyticWords() ? 1 : 0, Ball::precision());
   if (!Ball::analyticWords() && arb_is_zero(acb_imagref(a.v_))) {
     arb_abs(acb_realref(r.v_), a.real());
-    arb_nonnegative_part(acb_realref(r.v_), acb_realref(r.v_));
+    if (!arb_is_nonnegative(acb_realref(r.v_))) arb_nonnegative_part(acb_realref(r.v_), acb_realref(r.v_));
   }
   return r;
 }
@@ -247,6 +248,8 @@ Ball pow(const Ball& a, const Ball& b) {
     // Pointwise over [0, hi]: 0^y is 0 for y > 0 and 1 for y = 0; x^y is monotone in x.
     if (arb_is_zero(y)) {
       acb_one(r.v_);
+    } else if (arb_is_zero(x) && arb_is_positive(y)) {
+      acb_zero(r.v_);
     } else if (arb_is_positive(y)) {
       arb_t hi;
       arb_init(hi);
