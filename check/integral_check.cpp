@@ -649,10 +649,13 @@ Settled settle(const Integrand& f, const Breaks& breaks) {
       }
     }
   }
-  // The range's ends where the function is finite are taken as they are, however near a pole.
+  // The range's ends where the function is finite and breaks nowhere near are taken as they
+  // are, however near a pole; an end on a break (x^x at 0, finite but not smooth there) keeps
+  // the law of its growth.
   for (std::size_t j : {std::size_t(0), n - 1}) {
     const Ball::Pointwise pointwise(true);
-    if (f.ball(Ball(breaks.at[j])).finite()) out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
+    if (breaks.site[j] == kNoSite && f.ball(Ball(breaks.at[j])).finite())
+      out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <acb.h>
 
 #include <algorithm>
+#include <boost/math/constants/constants.hpp>
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cmath>
 #include <functional>
@@ -86,8 +87,9 @@ struct IntegralKind {
   const char* text;
   Syntax syntax;
   double lo, hi;  // where the limits are drawn
-  TruthFn antiderivative;
+  TruthFn antiderivative;  // of the function, or of its absolute value for an area
   std::vector<std::pair<double, double>> also;
+  bool area = false;
 };
 
 // The double k units in the last place from x.
@@ -191,6 +193,26 @@ inline std::vector<IntegralKind> integralKinds() {
        {{1, ulps(halfPi, -2)}, {1, ulps(halfPi, -5)}, {ulps(-halfPi, 3), -1}}},
       {"sqrt(x)", S, 0, 4, [](const Truth& x) { return 2 * pow(x, Truth(1.5)) / 3; }, {{0, 1}, {0, 1e-300}}},
       {"1/x^2", S, 0.1, 4, [](const Truth& x) { return x == 0 ? Truth(0) : -1 / x; }, {}},
+      // Divergent: no ranges drawn (lo == hi), none of these has a value.
+      {"1/x^2", S, 0, 0, [](const Truth&) { return none(); }, {{-1, 1}, {0, 1}}},
+      {"1/x", S, 0, 0, [](const Truth&) { return none(); }, {{-1, 1}, {-1, 0}}},
+      {"tan(", W, 0, 0, [](const Truth&) { return none(); }, {{1, 2}, {0, 3}}},
+      {"log(x)^2", S, 0, 3, [](const Truth& x) { return x == 0 ? Truth(0) : x * log(x) * log(x) - 2 * x * log(x) + 2 * x; },
+       {{0, 1}}},
+      {"1/sqrt(1-x^2)", S, -0.99, 0.99, [](const Truth& x) { return boost::multiprecision::asin(x); }, {{0, 1}, {-1, 1}}},
+      {"sqrt(1-x^2)", S, -0.99, 0.99,
+       [](const Truth& x) { return (x * sqrt(1 - x * x) + boost::multiprecision::asin(x)) / 2; }, {{-1, 1}}},
+      {"x^x", S, 0, 0, [](const Truth&) { return none(); },
+       {{0, 1}}},  // the truth at [0, 1] is Sophomore's dream, set in the sweep
+      {"^1(", W, -5, 5, [](const Truth& x) { return x * abs(x) / 2; }, {{-1, 2}, {2, -1}}, true},
+      {"sin(", W, -20, 20,
+       [](const Truth& x) {
+         // The integral of |sin| from 0 to x: 2 per half turn, and what is left of the last one.
+         const Truth pi = boost::math::constants::pi<Truth>();
+         const Truth k = boost::multiprecision::floor(x / pi);
+         return 2 * k + 1 - cos(x - k * pi);
+       },
+       {{0, 10}}, true},
   };
 }
 
@@ -215,13 +237,17 @@ void sweep(int n, unsigned seed, Seen seen, bool unknownIsAMiss = false) {
     const Function f = read(k.text, k.syntax);
     std::vector<std::pair<double, double>> ranges = k.also;
     std::uniform_real_distribution<double> in(k.lo, k.hi);
-    for (int i = 0; i < n; ++i) ranges.push_back({in(draw), in(draw)});
+    for (int i = 0; i < n && k.lo < k.hi; ++i) ranges.push_back({in(draw), in(draw)});
     for (auto [a, b] : ranges) {
       char over[80];
       std::snprintf(over, sizeof over, " over [%.17g, %.17g]", a, b);
-      seen(std::string(k.text) + over, mismatch(check::integralReference(f, a, b, false).ref,
-                                                k.antiderivative(Truth(b)) - k.antiderivative(Truth(a)),
-                                                unknownIsAMiss));
+      Truth truth = k.antiderivative(Truth(b)) - k.antiderivative(Truth(a));
+      if (k.area && b < a) truth = -truth;  // an area is never negative
+      if (std::string(k.text) == "x^x") {
+        truth = Truth("0.78343051071213440705926438652697546940768199014");  // the sum of n^-n
+      }
+      seen(std::string(k.area ? "area of " : "") + k.text + over,
+           mismatch(check::integralReference(f, a, b, k.area).ref, truth, unknownIsAMiss));
     }
   }
 }
