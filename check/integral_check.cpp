@@ -396,19 +396,11 @@ Ball beside(const Integrand& f, const Ball& s, double w, int direction, int n) {
   return f.ball(s + Ball(direction * w).scaled(-n));
 }
 
-Growth growth(const Integrand& f, const Ball& s, double w, int direction, int n0) {
+// The law logf = c + p u + q ln u through four points (u[i], logf[i]), u growing, or faster
+// than any power of e^u either way.
+Growth fitLaw(const double u[4], const double logf[4], int n0) {
   Growth g;
-  double u[4], logf[4];
-  for (int i = 0; i < 4; ++i) {
-    const Ball v = beside(f, s, w, direction, n0 << i);
-    if (!v.finite()) return g;
-    logf[i] = v.logMagnitude();
-    u[i] = (n0 << i) * std::log(2.0) - std::log(w);  // ln 1/d
-    if (std::isinf(logf[i])) {  // 0 there: bounded
-      g.decided = true, g.p = -1;
-      return g;
-    }
-  }
+  g.n0 = n0;
   // Faster than any power (e^(1/d)): the slope of logf against u grows from point to point
   // without bound; slower (e^(-1/d)) the other way.
   double slope[3];
@@ -419,7 +411,7 @@ Growth growth(const Integrand& f, const Ball& s, double w, int direction, int n0
       g.p = sign * std::numeric_limits<double>::infinity();
       return g;
     }
-  // logf = c + p u + q ln u through the first three, solved by elimination.
+  // Through the first three, solved by elimination; confirmed at the fourth.
   const double l0 = std::log(u[0]), l1 = std::log(u[1]), l2 = std::log(u[2]);
   const double a1 = u[1] - u[0], b1 = l1 - l0, r1 = logf[1] - logf[0];
   const double a2 = u[2] - u[0], b2 = l2 - l0, r2 = logf[2] - logf[0];
@@ -429,8 +421,23 @@ Growth growth(const Integrand& f, const Ball& s, double w, int direction, int n0
   const double c = logf[0] - g.p * u[0] - g.q * l0;
   g.residual = std::fabs(c + g.p * u[3] + g.q * std::log(u[3]) - logf[3]);
   g.decided = std::isfinite(g.residual) && g.residual <= 1e-3 * std::max(1.0, std::fabs(logf[3]));
-  g.n0 = n0;
   return g;
+}
+
+Growth growth(const Integrand& f, const Ball& s, double w, int direction, int n0) {
+  double u[4], logf[4];
+  for (int i = 0; i < 4; ++i) {
+    const Ball v = beside(f, s, w, direction, n0 << i);
+    if (!v.finite()) return Growth{};
+    logf[i] = v.logMagnitude();
+    u[i] = (n0 << i) * std::log(2.0) - std::log(w);  // ln 1/d
+    if (std::isinf(logf[i])) {  // 0 there: bounded
+      Growth g;
+      g.decided = true, g.p = -1;
+      return g;
+    }
+  }
+  return fitLaw(u, logf, n0);
 }
 
 // The growth toward s, fitted nearer while it lies too near the line between convergent
@@ -729,16 +736,143 @@ Quadrature integrateAll(const Integrand& f, const Breaks& breaks, const Settled&
 
 }  // namespace
 
+namespace {
+
+// ---- Infinite limits ----
+
+// How |f| falls off toward infinity on one side: |f(x)| ~ C |x|^-p (ln |x|)^q, fitted at
+// x = X 2^n for n = 8, 16, 32 and confirmed at 64, each point exact in the balls; p is
+// infinite where it falls faster than any power (e^-x), minus infinite where it grows so.
+Growth fallOff(const Integrand& f, double X, int direction) {
+  double u[4], logf[4];
+  for (int i = 0; i < 4; ++i) {
+    const int n = 8 << i;
+    const Ball::Precision bits(128 + n);
+    const Ball::Pointwise pointwise(true);
+    const Ball v = f.ball(Ball(direction * X).scaled(n));
+    if (!v.finite()) return Growth{};
+    logf[i] = v.logMagnitude();
+    u[i] = n * std::log(2.0) + std::log(X);  // ln |x|
+    if (std::isinf(logf[i])) {  // 0 there
+      Growth g;
+      g.decided = true, g.p = std::numeric_limits<double>::infinity();
+      return g;
+    }
+  }
+  Growth g = fitLaw(u, logf, 8);
+  g.p = -g.p;  // the fit's growth in ln |x| is minus its fall
+  return g;
+}
+
+// The integral over the ray beyond x_c = direction X 2^n, from the law: f(x_c) |x_c|^p L^-q
+// Gamma(q + 1, (p - 1) L) / (p - 1)^(q + 1) with L = ln |x_c|, or f(x_c) |x_c| L / (-1 - q)
+// where p is 1; where it falls faster than any power, within 2 |f(x_c) x_c| of 0. Its
+// radius holds what the fit's miss and a change of p and q in their last places would change.
+Ball rayTail(const Integrand& f, double X, int direction, const Growth& g, int n) {
+  const Ball::Precision bits(128 + n);
+  const Ball::Pointwise pointwise(true);
+  const Ball at = Ball(direction * X).scaled(n);
+  const Ball v = f.ball(at);
+  const double L = n * std::log(2.0) + std::log(X);
+  if (std::isinf(g.p)) {
+    const Ball size = fabs(v * at) * Ball(2.0);
+    return Ball::between(-size.upper(), size.upper());
+  }
+  auto law = [&](double p, double q) {
+    if (std::fabs(p - 1) < 1e-3) return exp(Ball(L)) * Ball(L / (-1 - q));
+    arb_t a, z;
+    arb_init(a);
+    arb_init(z);
+    arb_set_d(a, q + 1);
+    arb_set_d(z, (p - 1) * L);
+    Ball gamma;
+    arb_hypgeom_gamma_upper(acb_realref(gamma.get()), a, z, 0, Ball::precision());
+    arb_clear(a);
+    arb_clear(z);
+    return gamma * exp(Ball(p * L - q * std::log(L) - (q + 1) * std::log(p - 1)));
+  };
+  const Ball central = law(g.p, g.q);
+  const Ball t = v * central;
+  Ball out = t.midpoint();
+  Ball spread = fabs(t) * Ball(4 * g.residual + 1e-15);
+  for (double dp : {-1e-14, 1e-14})
+    for (double dq : {-1e-14, 1e-14}) spread = spread + fabs(v * (law(g.p + dp, g.q + dq) - central));
+  arb_add_error(acb_realref(out.get()), acb_realref(spread.get()));
+  arb_add_error_mag(acb_realref(out.get()), arb_radref(acb_realref(t.get())));
+  return out;
+}
+
+IntegralReference towardInfinity(const Function& text, double ll, double ul, bool area) {
+  IntegralReference r;
+  const double lo = std::min(ll, ul), hi = std::max(ll, ul);
+  Budget budget(kIntegralUnits / 4);
+  const Integrand f(text, area, budget);
+  double X = 1;
+  for (double e : {lo, hi})
+    if (std::isfinite(e)) X = std::max(X, std::fabs(e));
+  X *= 64;
+  const std::string method = "the fall of the function toward infinity fitted in ball arithmetic";
+  Ball total(0.0);
+  double cut[2] = {lo, hi};
+  for (int side : {-1, 1}) {
+    if (std::isfinite(side < 0 ? lo : hi)) continue;
+    const std::string toward = side < 0 ? "-inf" : "+inf";
+    const Growth g = fallOff(f, X, side);
+    if (!g.decided) {
+      r.ref = Reference::unknown("the check cannot tell how the function falls off toward " + toward +
+                                     " (it follows no power law it can tell: it may oscillate)",
+                                 method);
+      return r;
+    }
+    const bool converges = g.p > 1 + 1e-3 || (std::fabs(g.p - 1) < 1e-3 && g.q < -1 - g.logMargin());
+    if (!converges) {
+      if (std::fabs(g.p - 1) < 1e-3 && std::fabs(g.q + 1) <= g.logMargin() && !g.onTheLine()) {
+        r.ref = Reference::unknown("the check cannot tell whether the integral converges toward " + toward, method);
+        return r;
+      }
+      const std::string how = g.p <= 1e-3 ? "does not fall off"
+                              : std::fabs(g.p - 1) < 1e-3
+                                  ? "falls off only like 1/|x|"
+                                  : "falls off only like 1/|x|^" + six(std::round(g.p * 1000) / 1000);
+      r.ref = Reference::noValue("the integral diverges toward " + toward + ", where the function " + how, method);
+      return r;
+    }
+    // The cut: X 2^8, or for a fall faster than any power the nearest of X 2^8 ... X 2^64
+    // beyond which its bound is negligible.
+    int n = 8;
+    if (std::isinf(g.p))
+      for (; n < 64; n *= 2) {
+        const Ball::Precision bits(128 + n);
+        const Ball::Pointwise pointwise(true);
+        const Ball at = Ball(side * X).scaled(n);
+        if (fabs(f.ball(at) * at).upper() <= 1e-40) break;
+      }
+    total = total + rayTail(f, X, side, g, n);
+    cut[side < 0 ? 0 : 1] = side * std::ldexp(X, n);
+  }
+  IntegralReference finite = integralReference(text, cut[0], cut[1], area);
+  if (!finite.ref.hasValue()) return finite;
+  r = finite;
+  total = total + finite.ref.enclosure;
+  if (!area && ul < ll) total = -total;
+  r.ref = Reference::of(total, finite.ref.method + ", and a tail toward infinity from the order of the function's fall");
+  r.ref.why = finite.ref.why;
+  return r;
+}
+
+}  // namespace
+
 IntegralReference integralReference(const Function& text, double ll, double ul, bool area) {
   IntegralReference r;
   if (ll == ul) {
     r.ref = Reference::of(Ball(0.0), "none needed: the limits are equal");
     return r;
   }
-  if (!std::isfinite(ll) || !std::isfinite(ul)) {
-    r.ref = Reference::unknown("a limit is not a finite number");
+  if (std::isnan(ll) || std::isnan(ul)) {
+    r.ref = Reference::unknown("a limit is not a number");
     return r;
   }
+  if (std::isinf(ll) || std::isinf(ul)) return towardInfinity(text, ll, ul, area);
   Budget budget(kIntegralUnits);
   const Integrand f(text, area, budget);
   const Breaks breaks = findBreaks(f, std::min(ll, ul), std::max(ll, ul));

@@ -266,6 +266,31 @@ Ball pow(const Ball& a, const Ball& b) {
       arb_clear(zero);
       arf_clear(u);
       arb_clear(hi);
+    } else if (arb_is_nonnegative(y)) {
+      // An exponent that reaches 0 (x^x near 0): x^y lies in [0, 1] for x <= 1 and in
+      // [0, hi^max y] above.
+      arb_t hi, top;
+      arb_init(hi);
+      arb_init(top);
+      arf_t u;
+      arf_init(u);
+      arb_get_ubound_arf(u, x, prec);
+      arb_set_arf(hi, u);
+      if (arf_cmp_si(u, 1) <= 0) {
+        arb_one(top);
+      } else {
+        arb_get_ubound_arf(u, y, prec);
+        arb_set_arf(top, u);
+        arb_pow(top, hi, top, prec);
+      }
+      arb_t zero;
+      arb_init(zero);
+      arb_union(acb_realref(r.v_), top, zero, prec);
+      arb_nonnegative_part(acb_realref(r.v_), acb_realref(r.v_));
+      arb_clear(zero);
+      arf_clear(u);
+      arb_clear(hi);
+      arb_clear(top);
     } else {
       acb_indeterminate(r.v_);
     }

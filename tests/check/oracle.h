@@ -202,6 +202,18 @@ inline std::vector<IntegralKind> integralKinds() {
       {"1/sqrt(1-x^2)", S, -0.99, 0.99, [](const Truth& x) { return boost::multiprecision::asin(x); }, {{0, 1}, {-1, 1}}},
       {"sqrt(1-x^2)", S, -0.99, 0.99,
        [](const Truth& x) { return (x * sqrt(1 - x * x) + boost::multiprecision::asin(x)) / 2; }, {{-1, 1}}},
+      // Infinite limits.
+      {"exp(-x)", S, 0, 0, [](const Truth& x) { return boost::multiprecision::isinf(x) ? Truth(0) : -exp(-x); },
+       {{0, INFINITY}, {5, INFINITY}}},
+      {"1/(1+x^2)", S, 0, 0,
+       [](const Truth& x) {
+         const Truth h = boost::math::constants::half_pi<Truth>();
+         return boost::multiprecision::isinf(x) ? (x > 0 ? h : -h) : boost::multiprecision::atan(x);
+       },
+       {{-INFINITY, INFINITY}, {0, -INFINITY}, {1, INFINITY}}},
+      {"x^(-1.5)", S, 0, 0, [](const Truth& x) { return boost::multiprecision::isinf(x) ? Truth(0) : -2 / sqrt(x); },
+       {{1, INFINITY}, {4, INFINITY}}},
+      {"1/x", S, 0, 0, [](const Truth&) { return none(); }, {{1, INFINITY}}},
       {"x^x", S, 0, 0, [](const Truth&) { return none(); },
        {{0, 1}}},  // the truth at [0, 1] is Sophomore's dream, set in the sweep
       {"^1(", W, -5, 5, [](const Truth& x) { return x * abs(x) / 2; }, {{-1, 2}, {2, -1}}, true},
