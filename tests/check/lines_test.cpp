@@ -13,6 +13,7 @@
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
 #include "check/roots_check.h"
+#include "check/words.h"
 #include "proven/ball.h"
 #include "tests/support/console.h"
 #include "tests/support/dialogue_results.h"
@@ -53,6 +54,25 @@ TEST(Thresholds, HowAPrintedNumberStands) {
   EXPECT_EQ(check::standing(NAN, exactly(1)), Standing::off);
 }
 
+// A reference is trusted within a relative 1e-12, or an absolute 1e-12 near 0; beyond, its
+// bound is said.
+TEST(Thresholds, TrustedWithin1e12) {
+  const struct {
+    double lo, hi;
+    bool trusted;
+  } cases[] = {
+      {1 - 0.9e-12, 1 + 0.9e-12, true}, {1 - 1.1e-12, 1 + 1.1e-12, false},
+      {1e6 - 0.9e-6, 1e6 + 0.9e-6, true}, {1e6 - 2e-6, 1e6 + 2e-6, false},
+      {-0.9e-12, 0.9e-12, true},          {-1.1e-12, 1.1e-12, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Reference::of(Ball::between(c.lo, c.hi), "").trusted(), c.trusted) << c.lo << " " << c.hi;
+  const check::Lines lines = check::methodLines(Reference::of(Ball::between(1 - 0.5e-9, 1 + 0.5e-9), "m"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "check: method: m; error bound 5e-10");
+  EXPECT_EQ(lines[1], "check: the reference is not trusted to 1e-12: its error bound is 5e-10");
+}
+
 // A cause accounts for a gap when its figure has the gap's sign and lies within a factor of 2.
 TEST(Thresholds, ACauseAccountsWithinAFactorOf2) {
   const struct {
@@ -67,6 +87,8 @@ TEST(Thresholds, ACauseAccountsWithinAFactorOf2) {
   // Over an enclosure: some value of the gap within the factor.
   EXPECT_TRUE(check::accounts(2.5, check::Gap{1, 1.3}));
   EXPECT_FALSE(check::accounts(2.7, check::Gap{1, 1.3}));
+  EXPECT_TRUE(check::accounts(0.7, check::Gap{1.3, 1.5}));
+  EXPECT_FALSE(check::accounts(0.6, check::Gap{1.3, 1.5}));
   EXPECT_FALSE(check::accounts(1, check::Gap{0, 1}));  // the answer may be right: nothing to explain
 }
 
@@ -97,12 +119,19 @@ TEST(Thresholds, DecimalDigitsFromTheEnclosure) {
       {"[-0.25 +/- 1e-40]", "-0.25"},
       {"[37 +/- 0.4]", "37"},
       {"[50.4 +/- 0.7]", "5e+01"},
+      // A first digit of 9 (its power of ten is found one too high): still 17 digits.
+      {"[9.87654321098765432101 +/- 1e-25]", "9.8765432109876543"},
+      {"[0.000987654321098765432101 +/- 1e-28]", "0.00098765432109876543"},
   };
   for (const auto& c : cases) EXPECT_EQ(proven::decimal(ball(c.ball)), c.shown) << c.ball;
   EXPECT_EQ(proven::decimal(Ball(9.0)), "9");
   EXPECT_EQ(proven::decimal(Ball(0.1)), "0.10000000000000001");  // the double nearest 0.1
   EXPECT_EQ(proven::decimal(Ball(-0.0)), "0");
   EXPECT_EQ(proven::decimal(ball("[2.718281828459045235 +/- 1e-18]"), 6), "2.71828");
+  // An exact tie rounds to the even digit.
+  EXPECT_EQ(proven::decimal(Ball(2.5), 1), "2");
+  EXPECT_EQ(proven::decimal(Ball(3.5), 1), "4");
+  EXPECT_EQ(proven::decimal(Ball(0.125), 2), "0.12");
 }
 
 std::string spoken(const std::string& tool, const std::string& input, std::string* out = nullptr) {
