@@ -834,7 +834,9 @@ IntegralReference towardInfinity(const Function& text, double ll, double ul, boo
                               : std::fabs(g.p - 1) < 1e-3
                                   ? "falls off only like 1/|x|"
                                   : "falls off only like 1/|x|^" + six(std::round(g.p * 1000) / 1000);
-      r.ref = Reference::noValue("the integral diverges toward " + toward + ", where the function " + how, method);
+      std::string why = "the integral diverges toward " + toward;
+      why += ", where the function " + how;
+      r.ref = Reference::noValue(why, method);
       return r;
     }
     // The cut: X 2^8, or for a fall faster than any power the nearest of X 2^8 ... X 2^64

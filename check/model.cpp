@@ -41,7 +41,7 @@ std::string Reference::shown() const {
     case Kind::value: {
       // Where not one digit is certain (a bound the work limit left wide), the bounds
       // themselves, a little widened so that their six digits still hold the enclosure.
-      const std::string digits = proven::decimal(enclosure);
+      std::string digits = proven::decimal(enclosure);
       if (digits != "0" || enclosure.radiusAtMost(1e-12, 0)) return digits;
       const double lo = enclosure.lower(), hi = enclosure.upper();
       std::ostringstream out;

@@ -27,7 +27,7 @@ namespace {
 std::complex<double> nearestDoubles(const Root& r) { return {r.reDouble(), r.imDouble()}; }
 
 std::string show(const Root& r) {
-  const std::string re = proven::decimal(r.re, 6);
+  std::string re = proven::decimal(r.re, 6);
   if (r.real()) return re;
   return re + (r.im.mid() > 0 ? "+" : "-") + proven::decimal(fabs(r.im), 6) + "i";
 }

@@ -176,14 +176,13 @@ std::optional<std::vector<Root>> polynomialRoots(const std::vector<double>& give
   // A constant term of 0 is a root 0, divided out.
   while (k.size() > 1 && k.back() == 0) out.push_back(realRoot(Ball(0.0))), k.pop_back();
   if (k.size() > 1) {
-    const Ball disc = discriminant(k);
     std::optional<std::vector<Root>> rest;
-    if (k.size() > 2 && disc.exact() && disc.holdsZero())
+    if (k.size() == 2) {  // linear: its root from its formula
       rest = multiple(k);
-    else if (k.size() == 2)
-      rest = multiple(k);
-    else
-      rest = isolated(k);
+    } else {
+      const Ball disc = discriminant(k);
+      rest = disc.exact() && disc.holdsZero() ? multiple(k) : isolated(k);
+    }
     if (!rest) return std::nullopt;
     for (Root& r : *rest) out.push_back(std::move(r));
   }
