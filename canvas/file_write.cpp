@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -210,8 +211,8 @@ struct Ending {
   std::atomic<int> phase{idle};
   int folder = -1;
   char name[NAME_MAX + 1] = {};
-  dev_t device = 0;  // the file that name must still name to be removed
-  ino_t inode = 0;
+  dev_t device = 0;  // the file that name must still name to be removed; an inode of 0: any
+  ino_t inode = 0;   // regular file of the user's (a random name, armed before it is made)
   int fd = -1;
   const char* bytes = nullptr;
   std::size_t size = 0;
@@ -223,7 +224,8 @@ void onEndingSignal(void* context) {
   const int phase = e.phase.load();
   if (phase == Ending::named) {
     struct stat st {};
-    if (fstatat(e.folder, e.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == e.device && st.st_ino == e.inode)
+    if (fstatat(e.folder, e.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        (e.inode ? st.st_dev == e.device && st.st_ino == e.inode : st.st_uid == geteuid()))
       unlinkat(e.folder, e.name, 0);
   } else if (phase == Ending::inPlace) {
     // The same bytes at the same places as the interrupted copy: whatever it had done, the
@@ -242,10 +244,11 @@ void onEndingSignal(void* context) {
 class TemporaryName {
  public:
   // The file open at fd has, or is about to get, the name `name` in folder; not armed
-  // (errno set) when the file cannot be told.
+  // (errno set) when the file cannot be told. Without fd (-1): a random name, armed before
+  // the file is made, which then is any regular file of the user's by that name.
   TemporaryName(Ending& ending, int folder, const std::string& name, int fd) : ending_(ending) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) return;
+    if (fd >= 0 && fstat(fd, &st) != 0) return;
     ending_.folder = folder;
     std::snprintf(ending_.name, sizeof ending_.name, "%s", name.c_str());
     ending_.device = st.st_dev;
@@ -342,6 +345,36 @@ Outcome fill(int fd, const std::string& bytes, const struct stat* old, int& why)
   return Outcome::written;
 }
 
+// A new file under a short random name in folder, for a file system without unnamed files:
+// removed again when it goes (unless its name was cleared, as when it was renamed), or when
+// a signal ends the program meanwhile. No fd (and the error in why) when it cannot be made.
+struct NamedTemporary {
+  NamedTemporary(Ending& ending, int folder, mode_t mode) : folder(folder) {
+    for (int tries = 0; tries < 100; ++tries) {
+      name = temporaryName();
+      removed.emplace(ending, folder, name, -1);
+      fd = Descriptor(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      if (fd) return;
+      why = errno;
+      removed.reset();
+      if (why != EEXIST) break;
+    }
+    name.clear();
+  }
+  ~NamedTemporary() {
+    fd.reset();
+    if (!name.empty()) unlinkat(folder, name.c_str(), 0);
+  }
+  NamedTemporary(const NamedTemporary&) = delete;
+  NamedTemporary& operator=(const NamedTemporary&) = delete;
+
+  int folder;
+  std::string name;
+  Descriptor fd;
+  int why = 0;
+  std::optional<TemporaryName> removed;
+};
+
 // The contents into a new file in the place's folder, renamed over the place's name (or, for
 // a new file, given that name). `old`, when given, is the file being replaced: the new file
 // gets its owner, group and mode, and when it cannot (or the new file cannot be made there
@@ -386,30 +419,21 @@ Outcome replaceByRename(const Place& place, const std::string& bytes, const stru
     return refused(errno);
   }
   // A file system without unnamed files: a temporary name from the start.
-  for (int tries = 0; tries < 100; ++tries) {
-    const std::string temporary = temporaryName();
-    fd = Descriptor(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd && errno == EEXIST) continue;
-    if (!fd) return refused(errno);
-    const TemporaryName removed(ending, folder, temporary, fd.get());
-    Outcome outcome = removed.armed() ? fill(fd.get(), bytes, old, why) : Outcome::failed;
-    if (!removed.armed()) why = errno;
-    if (outcome == Outcome::written) {
-      if (const int closing = fd.closeChecked()) {
-        why = closing;
-        outcome = Outcome::failed;
-      } else if (renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0) {
-        why = errno;
-        outcome = Outcome::failed;
-      } else {
-        return Outcome::written;
-      }
+  NamedTemporary temporary(ending, folder, mode);
+  if (!temporary.fd) return refused(temporary.why);
+  Outcome outcome = fill(temporary.fd.get(), bytes, old, why);
+  if (outcome == Outcome::written) {
+    if (const int closing = temporary.fd.closeChecked()) {
+      why = closing;
+      outcome = Outcome::failed;
+    } else if (renameat(folder, temporary.name.c_str(), folder, place.name.c_str()) != 0) {
+      why = errno;
+      outcome = Outcome::failed;
+    } else {
+      temporary.name.clear();  // it is the file now
     }
-    unlinkat(folder, temporary.c_str(), 0);
-    return outcome;
   }
-  why = EEXIST;
-  return Outcome::failed;
+  return outcome;
 }
 
 // The contents copied over those of the regular file open for writing at fd, which keeps
@@ -567,19 +591,26 @@ bool writeNewFile(const std::string& stem, const std::string& extension, const s
   } else if (!noUnnamedFiles(errno)) {
     return failed(error, systemFailure(errno));
   }
-  // Else the file is made under its name, exclusively, and removed again if the write fails.
+  // Else under a temporary name, then given the first free name without replacing anything
+  // there (renamed so, or linked where renaming cannot refuse to replace).
+  NamedTemporary temporary(ending, folder.get(), 0666);
+  if (!temporary.fd) return failed(error, systemFailure(temporary.why));
+  if (fill(temporary.fd.get(), bytes, nullptr, why) != Outcome::written ||
+      (why = temporary.fd.closeChecked()) != 0)
+    return failed(error, systemFailure(why));
   for (int n = 1; n <= kMaxNames; ++n) {
     name = nameAt(n);
-    Descriptor fd(openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd && errno == EEXIST) continue;
-    if (!fd) return failed(error, systemFailure(errno));
-    const TemporaryName removed(ending, folder.get(), name, fd.get());
-    if (!removed.armed())
-      why = errno;
-    else if (fill(fd.get(), bytes, nullptr, why) == Outcome::written && (why = fd.closeChecked()) == 0)
+    int named = renameat2(folder.get(), temporary.name.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE) == 0
+                    ? 0
+                    : errno;
+    if (named == 0) {
+      temporary.name.clear();
       return true;
-    unlinkat(folder.get(), name.c_str(), 0);
-    return failed(error, systemFailure(why));
+    }
+    if (named == EINVAL || named == ENOSYS)
+      named = linkat(folder.get(), temporary.name.c_str(), folder.get(), name.c_str(), 0) == 0 ? 0 : errno;
+    if (named == 0) return true;  // the temporary name goes with `temporary`
+    if (named != EEXIST) return failed(error, systemFailure(named));
   }
   return failed(error, systemFailure(EEXIST));
 }
