@@ -114,6 +114,14 @@ bool mayFollow(const struct stat& folder, const struct stat& link) {
   return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
 }
 
+std::string notFollowed(const std::string& link) {
+  std::string text = "the symbolic link ";
+  text += link;
+  text += " is not followed: in a sticky folder that everyone may write, only a link of the folder's owner or of";
+  text += " your own is";
+  return text;
+}
+
 bool onProc(int folder) {
   struct statfs fs {};
   return fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
@@ -159,10 +167,7 @@ Failure find(const std::string& path, Place& place) {
       if (++links > kMaxLinks) return systemFailure(ELOOP);
       struct stat folderStat {};
       if (fstat(folder.get(), &folderStat) != 0) return systemFailure(errno);
-      if (!mayFollow(folderStat, st))
-        return {EACCES, "the symbolic link " + shown + name +
-                            " is not followed: in a sticky folder that everyone may write, only a link of"
-                            " the folder's owner or of your own is"};
+      if (!mayFollow(folderStat, st)) return {EACCES, notFollowed(shown + name)};
       if (onProc(folder.get())) {
         if (last) {
           place = {std::move(folder), std::move(name), Place::Kind::kernelLink, {}};
