@@ -3,7 +3,6 @@
 // where the kernel would follow them, and the S key's new files made exclusively.
 #include "canvas/file_write.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -11,37 +10,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
 
 namespace {
 
 using canvas_detail::mayWriteFile;
 using canvas_detail::writeFile;
 using canvas_detail::writeNewFile;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test_files::namesIn;
+using test_files::readFile;
 
 void putFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::set<std::string> listDir(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 struct stat statOf(const std::string& path) {
   struct stat st {};
@@ -63,19 +47,11 @@ std::string newContents(std::size_t size) {
 
 class FileWrite : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "file-write-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-    umask_ = umask(022);
-  }
-  void TearDown() override {
-    umask(umask_);
-    std::string cmd = "chmod -R u+rwx '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void SetUp() override { umask_ = umask(022); }
+  void TearDown() override { umask(umask_); }
 
-  std::string dir;
+  test_files::TemporaryFolder folder{"file-write"};
+  const std::string& dir = folder.path();
   mode_t umask_ = 022;
 };
 
@@ -99,9 +75,9 @@ TEST_F(FileWrite, ReplacesTheContentsWholeWhateverTheOldSize) {
       if (inPlace) {
         EXPECT_EQ(statOf(path).st_ino, before) << what;
         EXPECT_EQ(readFile(other), bytes) << what;
-        EXPECT_EQ(listDir(dir), (std::set<std::string>{"plot.png", "other-link"})) << what;
+        EXPECT_EQ(namesIn(dir), (std::set<std::string>{"plot.png", "other-link"})) << what;
       } else {
-        EXPECT_EQ(listDir(dir), (std::set<std::string>{"plot.png"})) << what;
+        EXPECT_EQ(namesIn(dir), (std::set<std::string>{"plot.png"})) << what;
       }
       unlink(path.c_str());
       unlink(other.c_str());
@@ -123,7 +99,7 @@ TEST_F(FileWrite, KeepsTheModeAndOwnerOfAReplacedFile) {
     EXPECT_EQ(readFile(path), "new");
     EXPECT_EQ(statOf(path).st_mode & 07777, mode) << std::oct << mode;
     EXPECT_NE(statOf(path).st_ino, before) << "a file of one link is replaced by a new one";
-    EXPECT_EQ(listDir(dir), (std::set<std::string>{"kept.svg"}));
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"kept.svg"}));
     unlink(path.c_str());
   }
   for (const mode_t mask : {022, 077, 002, 0}) {
@@ -165,7 +141,7 @@ TEST_F(FileWrite, AnyNameTheFileSystemTakes) {
   ASSERT_TRUE(writeFile(path, "first", error)) << "new: " << error;
   ASSERT_TRUE(writeFile(path, "second", error)) << "replaced: " << error;
   EXPECT_EQ(readFile(path), "second");
-  EXPECT_EQ(listDir(dir), std::set<std::string>{longest});
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{longest});
   ASSERT_EQ(link(path.c_str(), (dir + "x").c_str()), 0);
   ASSERT_TRUE(writeFile(path, "third", error)) << "in place: " << error;
   EXPECT_EQ(readFile(dir + "x"), "third");
@@ -176,7 +152,7 @@ TEST_F(FileWrite, AnyNameTheFileSystemTakes) {
   EXPECT_EQ(error, "File name too long");
   EXPECT_FALSE(writeFile(tooLong, "x", error));
   EXPECT_EQ(error, "File name too long");
-  EXPECT_EQ(listDir(dir), std::set<std::string>{longest});
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{longest});
 
   // The S key's names too.
   char here[PATH_MAX];
@@ -216,7 +192,7 @@ TEST_F(FileWrite, RefusesWhatCannotBeWritten) {
       {dir + "plain/x.png", "Not a directory"},
       {"", "No such file or directory"},
   };
-  const std::set<std::string> before = listDir(dir);
+  const std::set<std::string> before = namesIn(dir);
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(mayWriteFile(c.path, error)) << c.path;
@@ -224,8 +200,8 @@ TEST_F(FileWrite, RefusesWhatCannotBeWritten) {
     error.clear();
     EXPECT_FALSE(writeFile(c.path, "x", error)) << c.path;
     EXPECT_EQ(error, c.error) << c.path;
-    EXPECT_EQ(listDir(dir), before) << c.path;
-    EXPECT_EQ(listDir(dir + "folder"), std::set<std::string>{}) << c.path;
+    EXPECT_EQ(namesIn(dir), before) << c.path;
+    EXPECT_EQ(namesIn(dir + "folder"), std::set<std::string>{}) << c.path;
     EXPECT_EQ(readFile(dir + "plain"), "a file") << c.path;
   }
 }
@@ -260,8 +236,8 @@ TEST_F(FileWrite, FollowsLinksAsTheKernelDoes) {
   char text[PATH_MAX] = {};
   ASSERT_GT(readlink((dir + "a/b/up.png").c_str(), text, sizeof text - 1), 0);
   EXPECT_STREQ(text, "../target.png") << "the link stays";
-  EXPECT_EQ(listDir(dir + "a"), (std::set<std::string>{"b", "target.png", "dangling.png", "made.png"}));
-  EXPECT_EQ(listDir(dir + "a/b"), std::set<std::string>{"up.png"});
+  EXPECT_EQ(namesIn(dir + "a"), (std::set<std::string>{"b", "target.png", "dangling.png", "made.png"}));
+  EXPECT_EQ(namesIn(dir + "a/b"), std::set<std::string>{"up.png"});
 }
 
 // A link of /proc, as /dev/stdout leads to, is followed as the kernel follows it: to a
@@ -276,7 +252,7 @@ TEST_F(FileWrite, WritesThroughTheLinksOfProc) {
   close(fd);
   EXPECT_EQ(readFile(dir + "out.png"), "picture");
   EXPECT_EQ(statOf(dir + "out.png").st_ino, before);
-  EXPECT_EQ(listDir(dir), std::set<std::string>{"out.png"});
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"out.png"});
 
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -351,8 +327,8 @@ TEST_F(FileWrite, LinksOfOthersInSharedFoldersAreNotFollowed) {
     }
     EXPECT_EQ(statOf(link).st_uid, c.linkOwner) << what << ": the link stays";
     EXPECT_TRUE(S_ISLNK(statOf(link).st_mode)) << what;
-    EXPECT_EQ(listDir(dir + c.folder), std::set<std::string>{"plot.png"}) << what;
-    EXPECT_EQ(listDir(dir + "private"), std::set<std::string>{"target.png"}) << what;
+    EXPECT_EQ(namesIn(dir + c.folder), std::set<std::string>{"plot.png"}) << what;
+    EXPECT_EQ(namesIn(dir + "private"), std::set<std::string>{"target.png"}) << what;
     ASSERT_EQ(unlink(link.c_str()), 0);
   }
 
@@ -398,13 +374,13 @@ TEST_F(FileWrite, ANewFileTakesTheFirstFreeNameNeverALink) {
   EXPECT_EQ(statOf(dir + "shot-4.png").st_mode & 07777, 0640u);
   EXPECT_EQ(readFile(dir + "elsewhere/victim"), "victim");
   EXPECT_EQ(readFile(dir + "shot-3.png"), "an older picture");
-  EXPECT_EQ(listDir(dir + "elsewhere"), std::set<std::string>{"victim"}) << "nothing made through the link";
+  EXPECT_EQ(namesIn(dir + "elsewhere"), std::set<std::string>{"victim"}) << "nothing made through the link";
   EXPECT_TRUE(S_ISLNK(statOf(dir + "shot.png").st_mode));
   EXPECT_TRUE(S_ISLNK(statOf(dir + "shot-2.png").st_mode));
   ASSERT_TRUE(wroteFresh) << error;
   EXPECT_EQ(fresh, "fresh.svg");
   EXPECT_EQ(readFile(dir + "fresh.svg"), "vector");
-  EXPECT_EQ(listDir(dir), (std::set<std::string>{"elsewhere", "shot.png", "shot-2.png", "shot-3.png", "shot-4.png",
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"elsewhere", "shot.png", "shot-2.png", "shot-3.png", "shot-4.png",
                                                  "fresh.svg"}));
 }
 

@@ -148,51 +148,37 @@ static mode_t modeOf(int flags, va_list args) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
 }
 
-int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  mode_t mode = modeOf(flags, args);
-  va_end(args);
-  reached(pathInFolder(AT_FDCWD, path), "open");
-  if (refused(flags)) return -1;
-  return REAL(open)(path, flags, mode);
-}
-int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  mode_t mode = modeOf(flags, args);
-  va_end(args);
-  reached(pathInFolder(AT_FDCWD, path), "open");
-  if (refused(flags)) return -1;
-  return REAL(open64)(path, flags, mode);
-}
-int openat(int dirfd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  mode_t mode = modeOf(flags, args);
-  va_end(args);
-  reached(pathInFolder(dirfd, path), "openat");
+// open, open64, openat and openat64, all made as openat.
+static int heldOpen(int dirfd, const char* path, int flags, mode_t mode, const char* name) {
+  reached(pathInFolder(dirfd, path), name);
   if (refused(flags)) return -1;
   return REAL(openat)(dirfd, path, flags, mode);
 }
+#define MODE(flags, mode) \
+  va_list args;           \
+  va_start(args, flags);  \
+  mode_t mode = modeOf(flags, args); \
+  va_end(args)
+
+int open(const char* path, int flags, ...) {
+  MODE(flags, mode);
+  return heldOpen(AT_FDCWD, path, flags, mode, "open");
+}
+int open64(const char* path, int flags, ...) {
+  MODE(flags, mode);
+  return heldOpen(AT_FDCWD, path, flags, mode, "open");
+}
+int openat(int dirfd, const char* path, int flags, ...) {
+  MODE(flags, mode);
+  return heldOpen(dirfd, path, flags, mode, "openat");
+}
 int openat64(int dirfd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  mode_t mode = modeOf(flags, args);
-  va_end(args);
-  reached(pathInFolder(dirfd, path), "openat");
-  if (refused(flags)) return -1;
-  return REAL(openat64)(dirfd, path, flags, mode);
+  MODE(flags, mode);
+  return heldOpen(dirfd, path, flags, mode, "openat");
 }
 // What fortified callers call for open and openat without a mode.
-int __open_2(const char* path, int flags) {
-  reached(pathInFolder(AT_FDCWD, path), "open");
-  return REAL(open)(path, flags);
-}
-int __openat_2(int dirfd, const char* path, int flags) {
-  reached(pathInFolder(dirfd, path), "openat");
-  return REAL(openat)(dirfd, path, flags);
-}
+int __open_2(const char* path, int flags) { return heldOpen(AT_FDCWD, path, flags, 0, "open"); }
+int __openat_2(int dirfd, const char* path, int flags) { return heldOpen(dirfd, path, flags, 0, "openat"); }
 
 int fstat(int fd, struct stat* st) {
   reached(descriptorInFolder(fd), "fstat");
