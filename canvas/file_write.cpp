@@ -475,13 +475,14 @@ Outcome copyOver(Descriptor fd, const std::string& bytes, Ending& ending, int& w
 }
 
 // The contents written over the place's file itself. changed: the name no longer names
-// that file.
+// that file (opened without waiting, in case a pipe took its place meanwhile).
 Outcome writeInPlace(const Place& place, const std::string& bytes, Ending& ending, int& why) {
-  Descriptor fd(openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  Descriptor fd(
+      openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
   if (!fd || fstat(fd.get(), &st) != 0) {
     why = errno;
-    return why == ELOOP ? Outcome::changed : Outcome::failed;
+    return why == ELOOP || why == ENXIO ? Outcome::changed : Outcome::failed;
   }
   if (!S_ISREG(st.st_mode) || st.st_dev != place.st.st_dev || st.st_ino != place.st.st_ino) return Outcome::changed;
   return copyOver(std::move(fd), bytes, ending, why);
