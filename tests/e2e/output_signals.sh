@@ -8,8 +8,10 @@
 #   one complete, and no temporary file;
 # - SIGKILL, which no program can catch, leaves the old file whole or the new one complete
 #   too, on the way by a new file; it can leave the temporary name only when it comes between
-#   the naming of the new file and its rename. (Written in place, a file killed in the middle
-#   of the copy is part new, part old: that no in-place write can avoid, and it is not tried.)
+#   the naming of the new file and its rename. Written in place, the file is the old one whole
+#   up to the copy (the space reserved for it changes nothing) and the new one after it; a
+#   file killed in the middle of the copy is part new, part old, which no in-place write can
+#   avoid.
 # The same for SIGTERM and SIGINT on a file system without unnamed files (O_TMPFILE), where
 # the new file has a temporary name from the start.
 # Usage: output_signals.sh PLOTPAD HOLD_CALL
@@ -46,14 +48,19 @@ prepare() {
   esac
 }
 
-# whole CASE: the file is the old one whole or the new one complete (or, for a new file,
-# not there yet), and, written in place, still the file that both names name.
+# whole CASE SIGNAL CALL: the file is the old one whole or the new one complete (or, for a
+# new file, not there yet), and, written in place, still the file that both names name.
+# Only SIGKILL in the middle of an in-place copy (held at the truncation that ends it) may
+# find the file part new, part old.
 whole() {
   local file=$D/plot.png
   case $1 in
     new) [ ! -e "$file" ] || cmp -s "$file" "$W/new.png" ;;
     replaced) cmp -s "$file" "$W/old" || { cmp -s "$file" "$W/new.png" && [ "$(stat -c %a "$file")" = 640 ]; } ;;
-    in-place) { cmp -s "$file" "$W/old" || cmp -s "$file" "$W/new.png"; } && [ "$file" -ef "$D/second" ] ;;
+    in-place)
+      [ "$file" -ef "$D/second" ] &&
+        { cmp -s "$file" "$W/old" || cmp -s "$file" "$W/new.png" || [ "$2:$3" = KILL:ftruncate ]; }
+      ;;
   esac
 }
 
@@ -95,7 +102,7 @@ hold_each() {
     rc=$?
     at="$case, SIG$signal${NO_TMPFILE:+ (no unnamed files)} at call $n ($call)"
     expect_eq "$at: ended by the signal" "$rc" $((128 + $(kill -l "$signal")))
-    check "$at: the old file whole or the new one complete" whole "$case"
+    check "$at: the old file whole or the new one complete" whole "$case" "$signal" "$call"
     expect_eq "$at: what the folder holds" "$(names)" "$(left "$case" "$signal" "$call")"
     held+="$call "
     n=$((n + 1))
@@ -113,6 +120,7 @@ for signal in TERM INT; do
 done
 hold_each new KILL pwrite linkat
 hold_each replaced KILL pwrite linkat renameat
+hold_each in-place KILL fallocate pwrite ftruncate
 # On a file system without unnamed files, the new file has a temporary name from the start.
 NO_TMPFILE=1
 for signal in TERM INT; do
