@@ -3,7 +3,7 @@
 # touches the folder of its file (by hold_call, preloaded; the call not made yet), signalled
 # there, and then the folder is looked at. Every call is held in turn, from the first, until
 # the program ends before the one asked for, for a new file, a file replaced by a new one and
-# a larger file written in place (it has a second hard link):
+# a file written in place (it has a second hard link), longer and shorter than the new one:
 # - SIGTERM and SIGINT end the program by the signal, leaving the old file whole or the new
 #   one complete, and no temporary file;
 # - SIGKILL, which no program can catch, leaves the old file whole or the new one complete
@@ -25,8 +25,10 @@ W=$(realpath "$W")
 D=$W/d  # the folder of the file
 printf 'sin(\n0 1\n' >"$W/answers"
 "$PLOTPAD" --output "$W/new.png" <"$W/answers" >/dev/null 2>&1 || e2e_die "cannot draw the picture to compare with"
-# The old contents: a file of 20000 bytes, longer than the new one, for the in-place write.
+# The old contents: 20000 bytes, longer than the new picture; for a second in-place case,
+# 130 bytes, shorter than it.
 yes 'old contents' | head -c 20000 >"$W/old"
+yes 'old contents' | head -c 130 >"$W/old.shorter"
 mkfifo "$W/report"
 exec 3<>"$W/report"
 # A sanitized build wants its runtime first among the libraries; the preloaded one comes first.
@@ -41,12 +43,14 @@ prepare() {
       cp "$W/old" "$D/plot.png"
       chmod 640 "$D/plot.png"
       ;;
-    in-place)
-      cp "$W/old" "$D/plot.png"
+    in-place | in-place-shorter)
+      cp "$(old "$1")" "$D/plot.png"
       ln "$D/plot.png" "$D/second"
       ;;
   esac
 }
+# old CASE: the file of the old contents.
+old() { if [ "$1" = in-place-shorter ]; then echo "$W/old.shorter"; else echo "$W/old"; fi; }
 
 # whole CASE SIGNAL CALL: the file is the old one whole or the new one complete (or, for a
 # new file, not there yet), and, written in place, still the file that both names name.
@@ -57,9 +61,9 @@ whole() {
   case $1 in
     new) [ ! -e "$file" ] || cmp -s "$file" "$W/new.png" ;;
     replaced) cmp -s "$file" "$W/old" || { cmp -s "$file" "$W/new.png" && [ "$(stat -c %a "$file")" = 640 ]; } ;;
-    in-place)
+    in-place | in-place-shorter)
       [ "$file" -ef "$D/second" ] &&
-        { cmp -s "$file" "$W/old" || cmp -s "$file" "$W/new.png" || [ "$2:$3" = KILL:ftruncate ]; }
+        { cmp -s "$file" "$(old "$1")" || cmp -s "$file" "$W/new.png" || [ "$2:$3" = KILL:ftruncate ]; }
       ;;
   esac
 }
@@ -71,7 +75,7 @@ left() {
   case $1 in
     new) [ -e "$D/plot.png" ] && echo "plot.png " || echo "" ;;
     replaced) if [ "$2" = KILL ] && [ "$3" = renameat ]; then echo "TMP plot.png "; else echo "plot.png "; fi ;;
-    in-place) echo "plot.png second " ;;
+    in-place | in-place-shorter) echo "plot.png second " ;;
   esac
 }
 
@@ -117,10 +121,12 @@ for signal in TERM INT; do
   hold_each new "$signal" openat pwrite fsync linkat
   hold_each replaced "$signal" openat fchmod pwrite fsync linkat renameat
   hold_each in-place "$signal" fallocate pwrite ftruncate fsync close
+  hold_each in-place-shorter "$signal" fallocate pwrite ftruncate fsync close
 done
 hold_each new KILL pwrite linkat
 hold_each replaced KILL pwrite linkat renameat
 hold_each in-place KILL fallocate pwrite ftruncate
+hold_each in-place-shorter KILL fallocate pwrite ftruncate
 # On a file system without unnamed files, the new file has a temporary name from the start.
 NO_TMPFILE=1
 for signal in TERM INT; do
