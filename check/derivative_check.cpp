@@ -596,13 +596,9 @@ DerivativeModel derivativeModel(const Function& f, double x) {
 Lines derivativeLines(const DerivativeModel& m) {
   const Reference& ref = m.reference.ref;
   const DerivativeSteps& s = m.steps;
-  Lines out{referenceLine(ref)};
-  for (const std::string& l : methodLines(ref)) out.push_back(l);
-  if (ref.kind == Reference::Kind::unknown) {
-    out.push_back("check: so the check does not judge the tool's answer");
-    return out;
-  }
-  const std::string cause = m.cause ? m.cause->cause + ": " + m.cause->figures : m.reason;
+  Lines out;
+  if (!openingLines(ref, out)) return out;
+  const std::string cause = causeWords(m.cause, m.reason);
   if (s.refused) {
     if (!ref.hasValue()) {
       out.push_back("check: the tool is right to refuse the point: " + ref.why);

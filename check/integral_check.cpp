@@ -1043,13 +1043,9 @@ IntegralModel integralModel(const IntegratorResult& dialogue) {
 Lines integralLines(const IntegralModel& m) {
   const IntegratorResult& d = m.dialogue;
   const Reference& ref = m.reference.ref;
-  Lines out{referenceLine(ref)};
-  for (const std::string& l : methodLines(ref)) out.push_back(l);
-  if (ref.kind == Reference::Kind::unknown) {
-    out.push_back("check: so the check does not judge the tool's answer");
-    return out;
-  }
-  const std::string cause = m.cause ? m.cause->cause + ": " + m.cause->figures : m.reason;
+  Lines out;
+  if (!openingLines(ref, out)) return out;
+  const std::string cause = causeWords(m.cause, m.reason);
   if (d.refusal == IntegratorResult::domain) {
     if (!ref.hasValue()) {
       out.push_back("check: the tool is right to refuse");

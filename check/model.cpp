@@ -7,28 +7,23 @@
 
 namespace check {
 
-Reference Reference::of(Ball enclosure, std::string method) {
+Reference Reference::made(Kind kind, Ball enclosure, std::string why, std::string method) {
   Reference r;
-  r.kind = Kind::value;
+  r.kind = kind;
   r.enclosure = std::move(enclosure);
+  r.why = std::move(why);
   r.method = std::move(method);
   return r;
 }
 
+Reference Reference::of(Ball enclosure, std::string method) {
+  return made(Kind::value, std::move(enclosure), "", std::move(method));
+}
 Reference Reference::noValue(std::string why, std::string method) {
-  Reference r;
-  r.kind = Kind::none;
-  r.why = std::move(why);
-  r.method = std::move(method);
-  return r;
+  return made(Kind::none, Ball(), std::move(why), std::move(method));
 }
-
 Reference Reference::unknown(std::string why, std::string method) {
-  Reference r;
-  r.kind = Kind::unknown;
-  r.why = std::move(why);
-  r.method = std::move(method);
-  return r;
+  return made(Kind::unknown, Ball(), std::move(why), std::move(method));
 }
 
 bool Reference::trusted() const {

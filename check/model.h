@@ -42,6 +42,9 @@ struct Reference {
   std::string shown() const;
   // The nearest double (infinite beyond the double's range).
   double nearest() const { return enclosure.mid(); }
+
+ private:
+  static Reference made(Kind kind, Ball enclosure, std::string why, std::string method);
 };
 
 // The unit in the last of the six significant digits that the tools print: 1e-05 for 3.5 and

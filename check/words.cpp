@@ -38,6 +38,18 @@ Lines methodLines(const Reference& ref) {
   return out;
 }
 
+bool openingLines(const Reference& ref, Lines& out) {
+  out.push_back(referenceLine(ref));
+  for (const std::string& l : methodLines(ref)) out.push_back(l);
+  if (ref.kind != Reference::Kind::unknown) return true;
+  out.push_back("check: so the check does not judge the tool's answer");
+  return false;
+}
+
+std::string causeWords(const std::optional<Prediction>& cause, const std::string& reason) {
+  return cause ? cause->cause + ": " + cause->figures : reason;
+}
+
 std::string standingLine(const std::string& subject, double printed, const Reference& ref) {
   const std::string start = "check: " + subject + " ";
   switch (standing(printed, ref)) {

@@ -3,6 +3,7 @@
 // names, and a cause only where its figure accounts for the gap.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "check/model.h"
@@ -21,6 +22,14 @@ std::string referenceLine(const Reference& ref);
 // "check: method: M; error bound B", and where the reference is not trusted or unknown,
 // a line that says so and why.
 Lines methodLines(const Reference& ref);
+
+// The lines every check begins with: the reference line and the method lines, and where the
+// reference is unknown, the line that says the answer is not judged. False when nothing
+// more is to be said.
+bool openingLines(const Reference& ref, Lines& out);
+
+// The cause's words: the prediction that accounts for the gap, or the reason.
+std::string causeWords(const std::optional<Prediction>& cause, const std::string& reason);
 
 // How `subject` (the printed answer P, "the printed root P") stands against the reference:
 // "is the reference", "agrees with the reference to the 6 digits shown", "lies within the

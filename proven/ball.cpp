@@ -78,25 +78,23 @@ double Ball::relativeRadius() const {
   return r;
 }
 
-bool Ball::above(double v) const {
+namespace {
+
+// Which side of v the real part lies on, wholly: 1 above, -1 below, 0 neither.
+int sideOf(arb_srcptr x, double v, long prec) {
   arb_t d;
   arb_init(d);
   arb_set_d(d, v);
-  arb_sub(d, real(), d, precision());
-  const bool out = arb_is_positive(d) != 0;
+  arb_sub(d, x, d, prec);
+  const int out = arb_is_positive(d) ? 1 : arb_is_negative(d) ? -1 : 0;
   arb_clear(d);
   return out;
 }
 
-bool Ball::below(double v) const {
-  arb_t d;
-  arb_init(d);
-  arb_set_d(d, v);
-  arb_sub(d, real(), d, precision());
-  const bool out = arb_is_negative(d) != 0;
-  arb_clear(d);
-  return out;
-}
+}  // namespace
+
+bool Ball::above(double v) const { return sideOf(real(), v, precision()) > 0; }
+bool Ball::below(double v) const { return sideOf(real(), v, precision()) < 0; }
 
 bool Ball::contains(double v) const {
   arf_t a;
@@ -187,22 +185,18 @@ Ball wholePower(const Ball& a, int d) {
   return r;
 }
 
+bool Ball::complexOrAnalytic() const { return analyticWords() || !arb_is_zero(acb_imagref(v_)); }
+
 Ball log(const Ball& a) {
+  if (a.complexOrAnalytic()) return Ball::analytic(a, acb_log_analytic);
   Ball r;
-  if (Ball::analyticWords() || !arb_is_zero(acb_imagref(a.v_))) {
-    acb_log_analytic(r.v_, a.v_, Ball::analyticWords() ? 1 : 0, Ball::precision());
-    return r;
-  }
   arb_log(acb_realref(r.v_), a.real(), Ball::precision());  // not finite unless a > 0
   return r;
 }
 
 Ball sqrt(const Ball& a) {
+  if (a.complexOrAnalytic()) return Ball::analytic(a, acb_sqrt_analytic);
   Ball r;
-  if (Ball::analyticWords() || !arb_is_zero(acb_imagref(a.v_))) {
-    acb_sqrt_analytic(r.v_, a.v_, Ball::analyticWords() ? 1 : 0, Ball::precision());
-    return r;
-  }
   if (arb_is_negative(a.real()))
     acb_indeterminate(r.v_);
   else
@@ -250,47 +244,22 @@ Ball pow(const Ball& a, const Ball& b) {
       acb_one(r.v_);
     } else if (arb_is_zero(x) && arb_is_positive(y)) {
       acb_zero(r.v_);
-    } else if (arb_is_positive(y)) {
-      arb_t hi;
-      arb_init(hi);
-      arf_t u;
-      arf_init(u);
-      arb_get_ubound_arf(u, x, prec);
-      arb_set_arf(hi, u);
-      arb_pow(hi, hi, y, prec);
-      arf_zero(u);
-      arb_t zero;
-      arb_init(zero);
-      arb_union(acb_realref(r.v_), hi, zero, prec);
-      arb_nonnegative_part(acb_realref(r.v_), acb_realref(r.v_));
-      arb_clear(zero);
-      arf_clear(u);
-      arb_clear(hi);
     } else if (arb_is_nonnegative(y)) {
-      // An exponent that reaches 0 (x^x near 0): x^y lies in [0, 1] for x <= 1 and in
-      // [0, hi^max y] above.
-      arb_t hi, top;
-      arb_init(hi);
-      arb_init(top);
+      // x^y <= hi^y for x in [0, hi] and y >= 0 (x^0 = 1 = hi^0): [0, hi^y] over y's ball,
+      // an exponent that reaches 0 (x^x near 0) included.
       arf_t u;
       arf_init(u);
       arb_get_ubound_arf(u, x, prec);
-      arb_set_arf(hi, u);
-      if (arf_cmp_si(u, 1) <= 0) {
-        arb_one(top);
-      } else {
-        arb_get_ubound_arf(u, y, prec);
-        arb_set_arf(top, u);
-        arb_pow(top, hi, top, prec);
-      }
-      arb_t zero;
+      arb_t top, zero;
+      arb_init(top);
       arb_init(zero);
+      arb_set_arf(top, u);
+      arb_pow(top, top, y, prec);
       arb_union(acb_realref(r.v_), top, zero, prec);
       arb_nonnegative_part(acb_realref(r.v_), acb_realref(r.v_));
       arb_clear(zero);
-      arf_clear(u);
-      arb_clear(hi);
       arb_clear(top);
+      arf_clear(u);
     } else {
       acb_indeterminate(r.v_);
     }

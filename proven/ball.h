@@ -168,6 +168,9 @@ class Ball {
 
  private:
   static Ball square(const Ball& a);
+  // Does an operation take the complex function of Arb (an analytic scope, or a ball off the
+  // real line), rather than the real function pointwise?
+  bool complexOrAnalytic() const;
   template <class F>
   static Ball make(const Ball& a, const Ball& b, F f) {
     Ball r;

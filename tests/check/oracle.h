@@ -25,6 +25,15 @@ namespace oracle {
 
 using Truth = boost::multiprecision::cpp_bin_float_50;
 using TruthFn = std::function<Truth(const Truth&)>;
+using boost::multiprecision::abs;
+using boost::multiprecision::cos;
+using boost::multiprecision::exp;
+using boost::multiprecision::log;
+using boost::multiprecision::pow;
+using boost::multiprecision::sin;
+using boost::multiprecision::sqrt;
+constexpr Syntax W = Syntax::words, S = Syntax::standard;
+constexpr double halfPi = 1.5707963267948966, pi = 3.141592653589793;
 
 inline Function read(const std::string& text, Syntax syntax) {
   std::string error;
@@ -36,7 +45,6 @@ inline Function read(const std::string& text, Syntax syntax) {
 // as they show. A truth that is NaN wants a reference of none; an "unknown" reference is
 // never wrong, but is named when `unknownIsAMiss` is set.
 inline std::string mismatch(const check::Reference& ref, const Truth& truth, bool unknownIsAMiss = false) {
-  using boost::multiprecision::abs;
   if (boost::multiprecision::isnan(truth))
     return ref.kind == check::Reference::Kind::value ? "a value, " + ref.shown() + ", where there is none" : "";
   if (ref.kind == check::Reference::Kind::unknown) return unknownIsAMiss ? "unknown: " + ref.why : "";
@@ -100,15 +108,6 @@ inline double ulps(double x, int k) {
 }
 
 inline std::vector<DerivativeKind> derivativeKinds() {
-  using boost::multiprecision::abs;
-  using boost::multiprecision::cos;
-  using boost::multiprecision::exp;
-  using boost::multiprecision::log;
-  using boost::multiprecision::pow;
-  using boost::multiprecision::sin;
-  using boost::multiprecision::sqrt;
-  const Syntax W = Syntax::words, S = Syntax::standard;
-  const double halfPi = 1.5707963267948966, pi = 3.141592653589793;
   const auto sgn = [](const Truth& x) { return x > 0 ? Truth(1) : Truth(-1); };
   return {
       {"sin(", W, -50, 50, [](const Truth& x) { return cos(x); }, {1e22, -1e-300, 45678901.5}},
@@ -153,15 +152,6 @@ inline std::vector<DerivativeKind> derivativeKinds() {
 }
 
 inline std::vector<IntegralKind> integralKinds() {
-  using boost::multiprecision::abs;
-  using boost::multiprecision::cos;
-  using boost::multiprecision::exp;
-  using boost::multiprecision::log;
-  using boost::multiprecision::pow;
-  using boost::multiprecision::sin;
-  using boost::multiprecision::sqrt;
-  const Syntax W = Syntax::words, S = Syntax::standard;
-  const double halfPi = 1.5707963267948966, pi = 3.141592653589793;
   return {
       {"sin(", W, -20, 20, [](const Truth& x) { return -cos(x); }, {{0, 0.1}}},
       {"e^(", W, -30, 30, [](const Truth& x) { return exp(x); }, {{0, 800}, {0, 1000}}},
