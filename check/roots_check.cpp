@@ -149,17 +149,19 @@ RootsModel quadraticModel(double a, double b, double c) {
                                proven::decimal(Ball(b) * Ball(b), 6) + " and " +
                                proven::decimal(Ball(-4.0) * Ball(a) * Ball(c), 6);
   const std::string exactShown = proven::decimal(exactDet, 6);
-  if (overflow)
+  if (!m.wrong) {
+    // Right to the digits shown: nothing to explain.
+  } else if (overflow)
     m.causes.push_back("check: cause: overflow in the discriminant: " + products +
                        ", so the formula cannot give the roots");
   else if (underflow)
     m.causes.push_back("check: cause: underflow in the discriminant: " + products + ", so it is computed as " +
                        six(det) + " where its exact value is " + exactShown +
                        (exactSign != toolSign ? ", and the case printed is not the true one" : ""));
-  else if (exactSign != toolSign && m.wrong)
+  else if (exactSign != toolSign)
     m.causes.push_back("check: cause: b*b and 4*a*c nearly cancel: the discriminant is computed as " + six(det) +
                        " where its exact value is " + exactShown + ", so the case printed is not the true one");
-  else if (m.wrong && !exactDet.holdsZero() && std::fabs(det - exactDet.mid()) > 1e-12 * std::fabs(exactDet.mid()))
+  else if (!exactDet.holdsZero() && std::fabs(det - exactDet.mid()) > 1e-12 * std::fabs(exactDet.mid()))
     m.causes.push_back("check: cause: b*b and 4*a*c nearly cancel: the discriminant is computed as " + six(det) +
                        " where its exact value is " + exactShown);
   // The formula's subtraction: -b and sqrt(det) of opposite signs cancel.
@@ -198,9 +200,17 @@ RootsModel cubicModel(const CubicResult& dialogue) {
                       : "the real roots are " + listOf(m.roots, true);
   if (dialogue.ending != Ending::answered) return m;
   if (dialogue.kind == CubicResult::notFound) {
-    m.wrong = true;
-    m.judged.push_back("check: the tool found no root, but the polynomial has " + std::to_string(real) +
-                       " real root(s)");
+    // The tool prints no root where one lies beyond the largest double: true, if so.
+    const Root* beyond = nullptr;
+    for (const Root& r : m.roots)
+      if (r.real() && !std::isfinite(r.reDouble())) beyond = &r;
+    m.wrong = beyond == nullptr;
+    if (beyond)
+      m.judged.push_back("check: the tool says a real root lies beyond the range of double precision, and so it "
+                         "does: " + show(*beyond));
+    else
+      m.judged.push_back("check: the tool found no root, but the polynomial has " + std::to_string(real) +
+                         " real root(s)");
     return m;
   }
   for (std::size_t k = 0; k < dialogue.roots.size(); ++k)
