@@ -166,7 +166,8 @@ class Integrand {
 
 // A point in [lo, hi] where g changes sign (glo and ghi differ in sign), to a few units in
 // the last place, by Alefeld, Potra and Shi's method (TOMS 748); zero first where the bracket
-// holds it, the commonest break point. Returns the end of the last bracket where g is nearer 0.
+// holds it, the commonest break point. Returns the end of the last bracket where g is nearer 0,
+// NaN where the solver finds no sign change.
 template <class G>
 double crossing(G g, double lo, double hi, double glo, double ghi) {
   if (lo < 0 && hi > 0) {
@@ -188,7 +189,7 @@ double crossing(G g, double lo, double hi, double glo, double ghi) {
         lo, hi, glo, ghi, boost::math::tools::eps_tolerance<double>(), iterations);
     return a + (b - a) / 2;
   } catch (const std::exception&) {
-    return lo + (hi - lo) / 2;
+    return kNaN;  // no sign change after all: no point to give
   }
 }
 
@@ -200,13 +201,16 @@ std::vector<double> breakValues(const Site& s, double v0, double v1, std::size_t
   if (s.period == 0) {
     if (lo <= s.base && s.base <= hi) out.push_back(s.base);
   } else {
-    const double m0 = std::ceil((lo - s.base) / s.period), m1 = std::floor((hi - s.base) / s.period);
+    // The quotients round: one more multiple either way, kept only where it lies in [lo, hi].
+    const double m0 = std::ceil((lo - s.base) / s.period) - 1, m1 = std::floor((hi - s.base) / s.period) + 1;
     for (double m = m0; m <= m1; ++m) {
+      const double c = s.base + m * s.period;
+      if (c < lo || c > hi) continue;
       if (out.size() >= limit) {
         more = true;
         break;
       }
-      out.push_back(s.base + m * s.period);
+      out.push_back(c);
     }
   }
   if (out.size() > limit) out.resize(limit), more = true;
@@ -275,6 +279,7 @@ bool searchCell(Search& search, std::size_t k, double x0, double x1, const Site&
         x = xa;
       else if (vb != c)
         x = crossing([&](double t) { return value(t) - c; }, xa, xb, va - c, vb - c);
+      if (std::isnan(x)) continue;
       search.found.push_back({x, s0.kink, k});
     }
   }
@@ -338,7 +343,11 @@ Breaks findBreaks(const Integrand& f, double lo, double hi) {
 // where the argument meets the break value exactly at the double.
 Ball refineBreak(const Integrand& f, double b, std::size_t k) {
   Ball s(b);
-  for (int i = 0; i < 8; ++i) {  // Newton's method doubles the bits at each step: 53, 106, ... 6784
+  // Newton's method doubles the bits at each step: 53, 106, ... 6784. Where the argument only
+  // touches its break value (x^2 at 0, a double root), each step halves the miss instead:
+  // from then on the steps are doubled, as for a root of multiplicity 2.
+  double previous = 0, multiplicity = 1;
+  for (int i = 0; i < 12; ++i) {
     const std::optional<std::pair<Jet, Site>> site = f.siteJet(s, k);
     if (!site) break;
     const auto& [a, kind] = *site;
@@ -349,8 +358,12 @@ Ball refineBreak(const Integrand& f, double b, std::size_t k) {
     }
     const Ball miss = a.v - target;
     if (miss.exact() && miss.holdsZero()) break;  // on the break exactly
-    const Ball step = (miss / a.d).midpoint();
+    Ball step = (miss / a.d).midpoint();
     if (!step.finite()) break;
+    const double ratio = previous != 0 ? step.mid() / previous : 0;
+    if (multiplicity == 1 && ratio > 0.4 && ratio < 0.6) multiplicity = 2;
+    previous = step.mid();
+    step = step * Ball(multiplicity);
     s = (s - step).midpoint();
     if (std::fabs(step.mid()) <= std::ldexp(std::max(std::fabs(b), 1e-300), -int(Ball::precision()) + 8)) break;
   }
@@ -525,42 +538,47 @@ struct Piece {
   bool converged = true;
 };
 
-// The integral from a to b (balls), with a share of the work left in the budget: 1/parts
-// of it, where parts pieces are still to come, this one included.
-Piece integratePiece(const Integrand& f, const Ball& a, const Ball& b, long bits, std::size_t parts) {
+// Arb's integrator over [a, b], with an absolute goal from the size of the values: a relative
+// 2^-64 of the width times the largest value at three inner points (an end may lie next to a
+// singular point, where the value says nothing of the integral), in balls, so that it holds
+// beyond the double's range.
+template <class Value>
+Piece quadrature(acb_calc_func_t func, void* param, Value value, const Ball& a, const Ball& b, long bits,
+                 long evaluations) {
   Piece out;
-  const long evaluations = f.budget().left() / (f.cost() * Budget::kBallFactor) / long(parts);
-  if (evaluations < 16) {
-    out.value = f.enclosure(a, b, bits);
-    out.converged = false;
-    return out;
-  }
   const Ball::Precision precision(bits);
   acb_calc_integrate_opt_t options;
   acb_calc_integrate_opt_init(options);
   options->eval_limit = evaluations;
-  // An absolute goal from the size of the piece's values: a relative 2^-64 of the width
-  // times the largest value at three inner points (an end may lie next to a singular point,
-  // where the value says nothing of the integral), in balls, so that it holds beyond the
-  // double's range.
   Ball largest(0.0);
   for (int i = 1; i <= 3; ++i) {
     const Ball::Pointwise pointwise(true);
     const Ball x = a + (b - a) * Ball(i / 4.0);
-    const Ball v = f.ball(x.midpoint());
+    const Ball v = value(x.midpoint());
     if (v.finite()) largest = hull(largest, fabs(v));
   }
-  Ball goal = (b - a) * largest;
-  goal = goal.scaled(-64);
+  const Ball goal = ((b - a) * largest).scaled(-64);
   mag_t tolerance;
   mag_init(tolerance);
   arb_get_mag(tolerance, goal.real());
   if (mag_is_zero(tolerance) || !mag_is_finite(tolerance)) mag_set_ui_2exp_si(tolerance, 1, -1000);
-  const int status = acb_calc_integrate(out.value.get(), &arbIntegrand, const_cast<Integrand*>(&f), a.get(),
-                                        b.get(), 64, tolerance, options, bits);
+  const int status = acb_calc_integrate(out.value.get(), func, param, a.get(), b.get(), 64, tolerance, options, bits);
   mag_clear(tolerance);
   out.converged = status == ARB_CALC_SUCCESS;
   return out;
+}
+
+// The work left for one of `parts` pieces still to come, this one included, in evaluations.
+long share(const Integrand& f, std::size_t parts) {
+  return f.budget().left() / (f.cost() * Budget::kBallFactor) / long(parts);
+}
+
+// The integral from a to b (balls), with a share of the work left in the budget.
+Piece integratePiece(const Integrand& f, const Ball& a, const Ball& b, long bits, std::size_t parts) {
+  const long evaluations = share(f, parts);
+  if (evaluations < 16) return {f.enclosure(a, b, bits), false};
+  return quadrature(&arbIntegrand, const_cast<Integrand*>(&f), [&](const Ball& x) { return f.ball(x); }, a, b, bits,
+                    evaluations);
 }
 
 // ---- The reference: the breaks, each one settled, then the quadrature ----
@@ -592,7 +610,28 @@ struct Settled {
   std::vector<Growth> fromLeft, fromRight;  // toward the point
   std::string why;                          // when the integral has no value, or it cannot be told
   bool undecided = false;
+  // For each end of the range: a singular point just beyond it (a pole of tan( past the
+  // double nearest pi/2, 0 for 1/x from 1e-300), where the quadrature needs the substitution.
+  std::optional<Ball> beyondLow, beyondHigh;
 };
+
+// A break of a site just beyond the end xe of the range (side +1: the range lies above xe),
+// nearer than its width w times 2^-20: where the site's argument, followed by Newton's method
+// from xe, meets its nearest break value.
+std::optional<Ball> breakBeyond(const Integrand& f, double xe, double w, int side) {
+  const std::vector<Site> sites = f.sites(xe);
+  for (std::size_t k = 0; k < sites.size(); ++k) {
+    const Site& st = sites[k];
+    if (st.kink || !std::isfinite(st.v) || !std::isfinite(st.slope) || st.slope == 0) continue;
+    const double c = st.period == 0 ? st.base : st.base + std::round((st.v - st.base) / st.period) * st.period;
+    const double d = (st.v - c) / st.slope;  // the break lies near xe - d
+    if (!(side * d > 0) || std::fabs(d) > std::ldexp(w, -20)) continue;
+    const Ball::Precision bits(512 + 256 + std::max(0, std::ilogb(std::fabs(xe) + 1e-300)));
+    const Ball b = refineBreak(f, xe - d, k);
+    if (side > 0 ? b.below(xe) : b.above(xe)) return b;
+  }
+  return std::nullopt;
+}
 
 std::string divergence(double x, const Growth& g) {
   const std::string d = x == 0 ? std::string("x") : "x - " + six(x);
@@ -626,6 +665,7 @@ Settled settle(const Integrand& f, const Breaks& breaks) {
       // A break found at an end of the range but truly beyond it (a pole of tan( just past
       // the double nearest pi/2): the end is a point like any other, however near the pole.
       if ((j == 0 && out.point[j].below(x)) || (j + 1 == n && out.point[j].above(x))) {
+        (j == 0 ? out.beyondLow : out.beyondHigh) = out.point[j];
         out.point[j] = Ball(x);
         out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
         continue;
@@ -664,6 +704,9 @@ Settled settle(const Integrand& f, const Breaks& breaks) {
     if (breaks.site[j] == kNoSite && f.ball(Ball(breaks.at[j])).finite())
       out.fromLeft[j].atPoint = out.fromRight[j].atPoint = true;
   }
+  if (n >= 2 && out.fromRight[0].atPoint) out.beyondLow = breakBeyond(f, breaks.at[0], breaks.at[1] - breaks.at[0], 1);
+  if (n >= 2 && out.fromLeft[n - 1].atPoint)
+    out.beyondHigh = breakBeyond(f, breaks.at[n - 1], breaks.at[n - 1] - breaks.at[n - 2], -1);
   return out;
 }
 
@@ -683,6 +726,87 @@ Ball tailNext(const Integrand& f, const Ball& s, double w, int side, const Growt
     if (t.radius() <= 0x1p-44 * std::max(scale, std::fabs(t.mid()))) break;
   }
   if (!cut) cut = 64, best = tail(f, s, w, side, settled, cut);
+  return best;
+}
+
+// The integral of e^((p - 1) u) u^q over u from L to U, by the quadrature (an analytic
+// integrand for u > 0; the law's own, no evaluation of the function).
+struct LawExponents {
+  double p, q;
+};
+int arbLaw(acb_ptr out, const acb_t u, void* param, slong order, slong prec) {
+  const LawExponents& e = *static_cast<const LawExponents*>(param);
+  if (order == 1 && !arb_is_positive(acb_realref(u))) {
+    acb_indeterminate(out);
+    return 0;
+  }
+  acb_t l;
+  acb_init(l);
+  acb_log(l, u, prec);
+  acb_mul_arb(l, l, Ball(e.q).real(), prec);
+  acb_t a;
+  acb_init(a);
+  acb_mul_arb(a, u, Ball(e.p - 1).real(), prec);
+  acb_add(l, l, a, prec);
+  acb_exp(out, l, prec);
+  acb_clear(a);
+  acb_clear(l);
+  return 0;
+}
+Ball lawBetween(double p, double q, double L, double U) {
+  LawExponents e{p, q};
+  Ball out;
+  acb_calc_integrate_opt_t options;
+  acb_calc_integrate_opt_init(options);
+  mag_t tolerance;
+  mag_init(tolerance);
+  mag_set_ui_2exp_si(tolerance, 1, -80);
+  acb_calc_integrate(out.get(), &arbLaw, &e, Ball(L).get(), Ball(U).get(), 64, tolerance, options, 128);
+  mag_clear(tolerance);
+  return out;
+}
+
+// The part of a piece from its end e, at a distance D from a singular point s just beyond
+// the range, to s +- w 2^-n, from the power law fitted at w 2^-n to w 2^-8n and confirmed at
+// e itself: f(s +- d) d^p L^-q times the integral of e^((p - 1) u) u^q from L = ln 1/d to
+// ln 1/D, where d = w 2^-n. The nearest n at which the law holds; its radius as in tail().
+// Not finite where no law holds down to e.
+Ball nearBeyond(const Integrand& f, const Ball& s, const Ball& e, double w, int side, int& cut) {
+  cut = 0;
+  Ball best;
+  const double D = std::fabs((e - s).mid());
+  const double U = -std::log(D);
+  const Ball::Pointwise pointwise(true);
+  Ball atEnd;
+  {
+    const Ball::Precision bits(bitsBeside(s, w, 8 * 64));
+    atEnd = f.ball(e);
+  }
+  for (int n0 = 8; n0 <= 64; n0 *= 2) {
+    if (std::ldexp(w, -8 * n0) < 4 * D) break;  // the fit must lie farther out than e
+    const Growth g = growth(f, s, w, side, n0);
+    if (!g.decided || std::isinf(g.p) || g.residual > 1e-14 * n0) continue;
+    const Ball v = beside(f, s, w, side, n0);
+    const double L = n0 * std::log(2.0) - std::log(w);
+    // The law at e: ln|f(e)| = ln|f(s +- d)| + p ln(d/D) + q ln(U/L).
+    const double predicted = v.logMagnitude() + g.p * (U - L) + g.q * std::log(U / L);
+    if (!atEnd.finite() || std::fabs(predicted - atEnd.logMagnitude()) > 1e-9 * std::max(1.0, std::fabs(predicted)))
+      continue;
+    const Ball::Precision bits(128);
+    const Ball& scale = v;  // f(s +- d)
+    auto law = [&](double p, double q) { return exp(Ball(-p * L - q * std::log(L))) * lawBetween(p, q, L, U); };
+    const Ball central = law(g.p, g.q);
+    const Ball t = scale * central;
+    Ball out = t.midpoint();
+    Ball spread = fabs(t) * Ball(4 * g.residual + 1e-15);
+    for (double dp : {-1e-14, 1e-14})
+      for (double dq : {-1e-14, 1e-14}) spread = spread + fabs(scale * (law(g.p + dp, g.q + dq) - central));
+    arb_add_error(acb_realref(out.get()), acb_realref(spread.get()));
+    arb_add_error_mag(acb_realref(out.get()), arb_radref(acb_realref(t.get())));
+    if (!out.finite()) continue;
+    if (!cut || out.radius() < best.radius()) cut = n0, best = out;
+  }
+  if (!cut) acb_indeterminate(best.get());
   return best;
 }
 
@@ -722,6 +846,25 @@ Quadrature integrateAll(const Integrand& f, const Breaks& breaks, const Settled&
       std::vector<Ball>& points = side > 0 ? left : right;
       points.clear();
       for (int k = cut; k >= 2; --k) points.push_back(settled.point[end] + Ball(side * w).scaled(-k));
+    }
+    // Next to a singular point s just beyond an end of the range: within w 2^-64 of it (1/x
+    // from 1e-300), the part nearest s from the law of the growth toward s, and the rest cut
+    // as beside a singular end; farther, the quadrature copes by itself.
+    for (auto [beyond, end, side] : {std::tuple{j == 0 ? settled.beyondLow : std::nullopt, j, 1},
+                                     std::tuple{j + 2 == breaks.at.size() ? settled.beyondHigh : std::nullopt, j + 1, -1}}) {
+      if (!beyond) continue;
+      const Ball& e = settled.point[end];
+      if (std::fabs((e - *beyond).mid()) >= std::ldexp(w, -64)) continue;
+      int cut = 0;
+      const Ball near = nearBeyond(f, *beyond, e, w, side, cut);
+      if (!near.finite()) continue;
+      q.total = q.total + near;
+      q.tails = true;
+      bits = std::max(bits, bitsBeside(*beyond, w, cut));
+      const Ball::Precision precision(bits);
+      std::vector<Ball>& points = side > 0 ? left : right;
+      points.clear();
+      for (int k = cut; k >= 2; --k) points.push_back(*beyond + Ball(side * w).scaled(-k));
     }
     std::vector<Ball> points = left;
     points.insert(points.end(), right.rbegin(), right.rend());

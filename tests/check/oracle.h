@@ -173,7 +173,9 @@ inline std::vector<IntegralKind> integralKinds() {
       {"1/sqrt(abs(x-1))", S, 1.5, 3,
        [](const Truth& x) { return x >= 1 ? 2 * sqrt(x - 1) : -2 * sqrt(1 - x); }, {{0, 2}, {1, 2}, {0, 1}}},
       {"x", S, -1e300, 1e300, [](const Truth& x) { return x * x / 2; }, {{-1e300, 1e300}}},
-      {"1/x", S, 1e-10, 10, [](const Truth& x) { return log(x); }, {{1e-13, 1}, {1e-30, 1}}},
+      {"1/x", S, 1e-10, 10, [](const Truth& x) { return log(x); }, {{1e-13, 1}, {1e-30, 1}, {1e-300, 1}, {1, 5e-324}}},
+      {"x^(-2)", S, 0, 0, [](const Truth& x) { return -1 / x; }, {{1e-100, 1}, {1e-10, 1}}},
+      {"sec(x)^2", S, 0, 0, [](const Truth& x) { return sin(x) / cos(x); }, {{0, halfPi}, {ulps(-halfPi, 1), 0}}},
       {"exp(-x)*x^2", S, 0, 50, [](const Truth& x) { return -exp(-x) * (x * x + 2 * x + 2); }, {{0, 700}}},
       {"sin(x)^2", S, -1e4, 1e4, [](const Truth& x) { return x / 2 - sin(2 * x) / 4; }, {}},
       {"1/(1+x^2)", S, -1e10, 1e10, [](const Truth& x) { return boost::multiprecision::atan(x); }, {{-1e10, 1e10}}},
@@ -218,6 +220,22 @@ inline std::vector<IntegralKind> integralKinds() {
   };
 }
 
+// Why the check's verdict on the differentiator's answer at x is false, or "": it may call the
+// answer wrong only where the truth shows it so (a value where the tool said there is none,
+// or one more than a unit in the last of its six digits away).
+inline std::string falseAlarm(const Function& f, double x, const Truth& truth) {
+  const check::DerivativeModel m = check::derivativeModel(f, x);
+  if (!m.wrong) return "";
+  if (boost::multiprecision::isnan(truth)) {
+    const bool numberPrinted = !m.steps.refused && m.steps.differentiable;
+    return numberPrinted ? "" : "called wrong, but there is no derivative, as the tool said";
+  }
+  if (m.steps.refused || !m.steps.differentiable) return "";
+  const double unit = check::unitOfSixDigits(m.steps.printed);
+  if (abs(Truth(m.steps.printed) - truth) > Truth(unit)) return "";
+  return "called wrong, but the printed " + std::to_string(m.steps.printed) + " is within a unit of " + truth.str(17);
+}
+
 // Draws `n` points of each derivative kind, and `n` ranges of each integral kind, and calls
 // seen(what, mismatch) for each.
 template <class Seen>
@@ -231,8 +249,9 @@ void sweep(int n, unsigned seed, Seen seen, bool unknownIsAMiss = false) {
     for (double x : xs) {
       char at[40];
       std::snprintf(at, sizeof at, "%.17g", x);
-      seen(std::string(k.text) + " at " + at, mismatch(check::derivativeReference(f, x).ref, k.derivative(Truth(x)),
-                                                        unknownIsAMiss));
+      const Truth truth = k.derivative(Truth(x));
+      seen(std::string(k.text) + " at " + at, mismatch(check::derivativeReference(f, x).ref, truth, unknownIsAMiss));
+      seen(std::string(k.text) + " at " + at + ", the verdict", falseAlarm(f, x, truth));
     }
   }
   for (const IntegralKind& k : integralKinds()) {
