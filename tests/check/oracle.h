@@ -236,6 +236,26 @@ inline std::string falseAlarm(const Function& f, double x, const Truth& truth) {
   return "called wrong, but the printed " + std::to_string(m.steps.printed) + " is within a unit of " + truth.str(17);
 }
 
+// The trigonometric words' integrals with limits a few units in the last place from their
+// poles, on either side: none where the true pole lies within the range.
+struct PoleKind {
+  const char* text;
+  double pole;  // the double nearest a pole
+  TruthFn antiderivative;
+  Truth truePole;
+};
+inline std::vector<PoleKind> poleKinds() {
+  const Truth truePi = boost::math::constants::pi<Truth>();
+  return {
+      {"tan(", halfPi, [](const Truth& x) { return -log(abs(cos(x))); }, truePi / 2},
+      {"tan(", -halfPi, [](const Truth& x) { return -log(abs(cos(x))); }, -truePi / 2},
+      {"sec(", halfPi, [](const Truth& x) { return log(abs(1 / cos(x) + sin(x) / cos(x))); }, truePi / 2},
+      {"cot(", pi, [](const Truth& x) { return log(abs(sin(x))); }, truePi},
+      {"csc(", pi, [](const Truth& x) { return log(abs(sin(x / 2) / cos(x / 2))); }, truePi},
+      {"tan(x)", halfPi, [](const Truth& x) { return -log(abs(cos(x))); }, truePi / 2},
+  };
+}
+
 // Draws `n` points of each derivative kind, and `n` ranges of each integral kind, and calls
 // seen(what, mismatch) for each.
 template <class Seen>
@@ -253,6 +273,18 @@ void sweep(int n, unsigned seed, Seen seen, bool unknownIsAMiss = false) {
       seen(std::string(k.text) + " at " + at, mismatch(check::derivativeReference(f, x).ref, truth, unknownIsAMiss));
       seen(std::string(k.text) + " at " + at + ", the verdict", falseAlarm(f, x, truth));
     }
+  }
+  for (const PoleKind& k : poleKinds()) {
+    const Function f = read(k.text, std::string(k.text).find('x') == std::string::npos ? W : S);
+    for (int u : {-3, -1, 0, 1, 3})
+      for (double length : {0.5, -0.5}) {
+        const double a = ulps(k.pole, u), b = a + length;
+        const bool inside = (Truth(std::min(a, b)) <= k.truePole) && (k.truePole <= Truth(std::max(a, b)));
+        const Truth truth = inside ? none() : k.antiderivative(Truth(b)) - k.antiderivative(Truth(a));
+        char over[80];
+        std::snprintf(over, sizeof over, " over [%.17g, %.17g]", a, b);
+        seen(std::string(k.text) + over, mismatch(check::integralReference(f, a, b, false).ref, truth, unknownIsAMiss));
+      }
   }
   for (const IntegralKind& k : integralKinds()) {
     const Function f = read(k.text, k.syntax);
