@@ -41,6 +41,8 @@ struct Node {
   char op = 0;          // Join: + - * / or ^ (a power that is not whole)
   int a = -1, b = -1;   // operands: Word a; Join a and b
   bool varies = false;  // depends on x
+  char named = 0;       // Constant: 'p' for pi, 'e' for e, whose exact value a number type
+                        // may hold (reading::Arithmetic<T>::named); c is the double nearest it
 };
 
 // Why a text cannot be read: where (1 for the first character; one past the last when the
@@ -70,7 +72,10 @@ class Formula {
           v.push_back(x);
           break;
         case Node::Constant:
-          v.push_back(T(n.c));
+          if constexpr (requires { reading::Arithmetic<T>::named(n.named); })
+            v.push_back(n.named ? reading::Arithmetic<T>::named(n.named) : T(n.c));
+          else
+            v.push_back(T(n.c));
           break;
         case Node::Word: {
           const T& a = v[std::size_t(n.a)];

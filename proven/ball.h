@@ -261,6 +261,20 @@ struct Arithmetic<proven::Ball> {
   static Ball join(char op, const Ball& a, const Ball& b) {
     return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '^' ? pow(a, b) : a / b;
   }
+  // The usual notation's pi and e, exactly.
+  static Ball named(char name) { return name == 'p' ? Ball::pi() : exp(Ball(1.0)); }
+};
+
+// Over the balls' value and slope: the words' generic rows and the operators, and pi and e
+// exactly, as over the balls.
+template <>
+struct Arithmetic<proven::Jet> {
+  using Jet = proven::Jet;
+  static Jet word(std::size_t row, const Jet& a, int d) { return words::apply(row, a, d); }
+  static Jet join(char op, const Jet& a, const Jet& b) {
+    return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '^' ? pow(a, b) : a / b;
+  }
+  static Jet named(char name) { return {Arithmetic<proven::Ball>::named(name), proven::Ball(0.0)}; }
 };
 
 }  // namespace reading

@@ -148,6 +148,14 @@ inline std::vector<DerivativeKind> derivativeKinds() {
        {1, ulps(1, 1), ulps(1, -1)}},
       {"^3(", W, -1e100, 1e100, [](const Truth& x) { return 3 * x * x; }, {1e200, -1e200}},
       {"log(1+x)", S, -0.5, 0.5, [](const Truth& x) { return 1 / (1 + x); }, {1e-300, -1e-17}},
+      // pi and e as typed are the exact constants.
+      {"sin(pi*x)", S, -3, 3,
+       [](const Truth& x) {
+         const Truth p = boost::math::constants::pi<Truth>();
+         return p * cos(p * x);
+       },
+       {1, 0.5, 2}},
+      {"e*x^2", S, -3, 3, [](const Truth& x) { return 2 * boost::math::constants::e<Truth>() * x; }, {1}},
   };
 }
 
