@@ -154,7 +154,7 @@ inline std::vector<DerivativeKind> derivativeKinds() {
          const Truth p = boost::math::constants::pi<Truth>();
          return p * cos(p * x);
        },
-       {1, 0.5, 2}},
+       {1, 2}},  // (at 0.5 the truth is 0, which 50 digits of pi cannot tell)
       {"e*x^2", S, -3, 3, [](const Truth& x) { return 2 * boost::math::constants::e<Truth>() * x; }, {1}},
   };
 }
