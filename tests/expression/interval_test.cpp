@@ -126,3 +126,29 @@ TEST(IntervalTest, BoundsAreNarrowWhereTheFunctionIsSmooth) {
 }
 
 }  // namespace
+
+// A divisor that ends exactly at a zero, from either side or as either zero, may be that zero:
+// the quotient holds the infinity of each sign it can give (1 / -0 is -inf) and, over 0 / 0,
+// NaN. Its other end alone would miss them.
+TEST(IntervalTest, DivisorsEndingAtZero) {
+  using interval::kInf;
+  struct Case {
+    Interval a, b;
+  };
+  const Case cases[] = {
+      {Interval(1.0), Interval(0.0, 1.0)},   {Interval(1.0), Interval(-1.0, 0.0)},
+      {Interval(1.0), Interval(-0.0, 1.0)},  {Interval(1.0), Interval(-1.0, -0.0)},
+      {Interval(-3.0), Interval(0.0, 2.0)},  {Interval(2.0, 5.0), Interval(-0.5, 0.0)},
+      {Interval(0.0, 1.0), Interval(0.0, 1.0)},
+  };
+  for (const Case& c : cases) {
+    const Interval q = c.a / c.b;
+    for (double x : {c.a.lo, c.a.hi})
+      for (double y : {c.b.lo, c.b.hi, 0.0, -0.0, (c.b.lo + c.b.hi) / 2}) {
+        if (!c.b.holds(y)) continue;
+        EXPECT_TRUE(q.holds(x / y)) << x << " / " << y << " in [" << c.b.lo << ", " << c.b.hi << "]";
+      }
+    EXPECT_TRUE(q.holds(kInf) && q.holds(-kInf)) << "[" << c.b.lo << ", " << c.b.hi << "]";
+  }
+  EXPECT_TRUE((Interval(0.0, 1.0) / Interval(0.0, 1.0)).nan);
+}
