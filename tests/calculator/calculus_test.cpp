@@ -100,6 +100,8 @@ TEST(Differentiator, Dialogues) {
       {"0.004 snaps to 0", derivative, "^2( 0.002", kYes + "0.002" + kDer + "0"},
       {"-0.004 snaps to 0", derivative, "^2( -0.002", kYes + "-0.002" + kDer + "0"},
       {"beyond 2^31 unsnapped", derivative, "9*9*9*9*9*9*9*9*9*9*^1( 0", kYes + "0" + kDer + "3.48678e+09"},
+      {"2^31 itself unsnapped", derivative, "8*8*8*8*8*8*8*8*8*8*2*^1( 0", kYes + "0" + kDer + "2.14748e+09"},
+      {"just past 2^31 unsnapped", derivative, "6*9*9*9*9*9*9*9*9*9*^1( 0", kYes + "0" + kDer + "2.32452e+09"},
       // Failures.
       {"point outside the domain", derivative, "log( 0", kAsk + "Bad input.Point not in domain. "},
       {"undefined beside the point", derivative, "sr( 0", kNo + "0"},
@@ -165,6 +167,11 @@ TEST(Integrator, Dialogues) {
        kIntegral + "0 and 0.000455 is 2.98526\n"},
       {"area 2.98526 stays", integrator, std::string("1 ") + kSixFours + " 0 0.000455",
        kArea + "0 and 0.000455 is 2.98526\n"},
+      // Both comparisons are strict: 100000 * 1e-7 and 9900000 * 1e-7 round to the doubles
+      // 0.01 and 0.99, whose fractional parts are exactly the bounds, and stay.
+      {"exactly 0.01 stays", integrator, "0 5*5*5*5*5*2*2*2*2*2 0 1e-07", kIntegral + "0 and 1e-07 is 0.01\n"},
+      {"exactly 0.99 stays", integrator, "0 5*5*5*5*5*5*5*2*2*2*2*2*2*2-5*5*5*5*5*2*2*2*2*2 0 1e-07",
+       kIntegral + "0 and 1e-07 is 0.99\n"},
       {"0.0046 snaps to 0", integrator, std::string("0 ") + kSixFours + " 0 6e-07",
        kIntegral + "0 and 6e-07 is 0\n"},
       // Near 1e9 an ulp (1.19e-7) exceeds the step: each addition moves a point by one
