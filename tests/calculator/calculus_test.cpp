@@ -114,6 +114,9 @@ TEST(Differentiator, Dialogues) {
       {"x^2 at 2", derivative, "x^2 2", kYes + "2" + kDer + "0", "\"x\" \"^\""},
       {"sin(x) at 0", derivative, "sin(x) 0", kNo + "0", "\"x\" \")\""},
       {"xlog( outside the domain", derivative, "xlog( -1", kAsk + "Bad input.Point not in domain. ", "\"x\""},
+      // The last printable character is named as itself, others by their code.
+      {"~ is named as typed", derivative, "~^2( 1", kNo + "1", "\"~\""},
+      {"a control character by its code", derivative, "\x7f^2( 1", kNo + "1", "\"\\x7f\""},
       {"point not a number", derivative, "sin( x",
        "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: "
        "Bad input.Expected a number for the point.\n"},
