@@ -20,7 +20,7 @@
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "expression/compiled.h"
-#include "plotter/frame.h"
+#include "graph/frame.h"
 
 double pointAt(double j, double b, double px) {
   px = std::clamp(px, kFrameStart, kFrameEnd);

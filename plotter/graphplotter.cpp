@@ -13,8 +13,9 @@
 #include "canvas/canvas.h"
 #include "console/answers.h"
 #include "expression/compiled.h"
+#include "graph/frame.h"
+#include "graph/plot.h"
 #include "plotter/explore.h"
-#include "plotter/frame.h"
 #include "sampling/bounded_scan.h"
 #include "sampling/limits.h"
 #include "sampling/walk.h"
@@ -27,18 +28,7 @@ namespace {
 // neighbouring columns near t round to the same double.
 constexpr double kSweepSize = 4503599627370496.0;  // 2^52
 
-// Calls visit(x, t, ct2) for each sample of the sweep over [j, b], in order: x its pixel
-// column, t its point, ct2 its count (a tick falls where it is a multiple of
-// kSamplesPerTick). The loop's own test decides, as the drawing's does.
-template <typename Visit>
-void sweep(double j, double b, Visit visit) {
-  int ct2 = kSamplesPerTick;
-  for (double i = kFrameSize * j / (b - j); i <= kFrameSize * b / (b - j); i += 0.5, ++ct2) {
-    const double x = i - kFrameSize * j / (b - j) + kFrameStart;
-    const double t = (b - j) * i / kFrameSize;
-    visit(x, t, ct2);
-  }
-}
+using graph::sweep;
 
 // The scans see the range only at their fixed step: a range a few steps wide, or a curve
 // that turns between them, can have sweep samples that the scans' extremes would put
@@ -73,25 +63,6 @@ std::vector<SampleValue> definedSamples(const CompiledFunction& f, double j, dou
     if (plotDefined(f, t, val)) samples.push_back({t, val});
   });
   return samples;
-}
-
-// The rows of the frame, from the top edge down to the bottom edge.
-bool insideRows(double y) { return y >= kFrameStart && y <= kFrameEnd; }
-
-// The part of the segment from (x1, y1) to (x2, y2) that lies within the frame's rows (its
-// columns always do); false when none does.
-bool clipToRows(double& x1, double& y1, double& x2, double& y2) {
-  if ((y1 < kFrameStart && y2 < kFrameStart) || (y1 > kFrameEnd && y2 > kFrameEnd)) return false;
-  // Moves the end (xa, ya) along the segment to the row.
-  auto cut = [](double& xa, double& ya, double xb, double yb, double row) {
-    xa = xa + (xb - xa) * (row - ya) / (yb - ya);
-    ya = row;
-  };
-  if (y1 < kFrameStart) cut(x1, y1, x2, y2, kFrameStart);
-  if (y1 > kFrameEnd) cut(x1, y1, x2, y2, kFrameEnd);
-  if (y2 < kFrameStart) cut(x2, y2, x1, y1, kFrameStart);
-  if (y2 > kFrameEnd) cut(x2, y2, x1, y1, kFrameEnd);
-  return true;
 }
 
 // The bulk of the values: the 1st and the 99th percentile of the sorted values.
@@ -337,67 +308,19 @@ std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
 }
 
 void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
-  const double j = view.j, b = view.b, min = view.min;
-  const double scale = kFrameSize / (view.max - view.min);
-
-  // The frame: the right, top, left and bottom edges, then their colour in the same order.
-  l1_.emplace(kFrameEnd, kFrameEnd, kFrameEnd, kFrameStart);
-  l2_.emplace(kFrameStart, kFrameStart, kFrameEnd, kFrameStart);
-  l3_.emplace(kFrameStart, kFrameStart, kFrameStart, kFrameEnd);
-  l4_.emplace(kFrameStart, kFrameEnd, kFrameEnd, kFrameEnd);
-  l1_->setColor(COLOR("red"));
-  l2_->setColor(COLOR("red"));
-  l3_->setColor(COLOR("red"));
-  l4_->setColor(COLOR("red"));
-
-  // The sweep: two samples per column, from column kFrameStart at j to kFrameEnd at b.
-  double x = kFrameStart, y = 0, x1 = 0, y1 = 0, val = 0;
-  bool drawn = false;  // a defined sample was reached
-  sweep(j, b, [&](double column, double t, int ct2) {
-    x = column;
-    if (!plotDefined(f, t, val)) return;
-    y = kFrameEnd - scale * (val - min);
-    if (drawn) {
-      double xa = x1, ya = y1, xb = x, yb = y;
-      if (!view.chosenY || clipToRows(xa, ya, xb, yb)) {
-        Line segment(xa, ya, xb, yb);
-        segment.setColor(COLOR("blue"));
-        segment.imprint();
-      }
-    }
-    if (ct2 % kSamplesPerTick == 0 && (!view.chosenY || insideRows(y))) {
-      Text xLabel(x, kLabelRow, t);
-      xLabel.imprint();
-      Text yLabel(kLabelColumn, y, val);
-      yLabel.imprint();
-      Line up(x, kFrameEnd, x, y);
-      up.setColor(COLOR("green"));
-      up.imprint();
-      Line across(x, y, kFrameStart, y);
-      across.setColor(COLOR("green"));
-      across.imprint();
-    }
-    x1 = x;
-    y1 = y;
-    drawn = true;
-  });
-
-  t1_.emplace(x, kLabelRow, b);
-  t1_->imprint();
-  // No row for it when no sample was defined, or, with a y range, the last lies outside the frame.
-  if (drawn && (!view.chosenY || insideRows(y))) {
-    t2_.emplace(kLabelColumn, y, f.value(b));
-    t2_->imprint();
+  graph::Plot plot{view.j, view.b, view.min, view.max, view.chosenY, graph::sweepSamples(view.j, view.b), {}, 0};
+  graph::Curve curve;
+  curve.values.reserve(plot.samples.size());
+  curve.defined.reserve(plot.samples.size());
+  double val = 0;
+  for (const graph::Sample& s : plot.samples) {
+    const bool defined = plotDefined(f, s.t, val);
+    curve.values.push_back(val);
+    curve.defined.push_back(defined);
   }
-}
-
-void PlotPicture::remove() {
-  t2_.reset();
-  t1_.reset();
-  l4_.reset();
-  l3_.reset();
-  l2_.reset();
-  l1_.reset();
+  plot.curves.push_back(std::move(curve));
+  plot.endValue = f.value(view.b);
+  picture_.draw(plot);
 }
 
 void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "graph/plot.h"
 
 class CompiledFunction;
 struct ExploreHooks;
@@ -115,23 +116,17 @@ std::optional<YRange> fitY(const CompiledFunction& f, const PlotView& view);
 // user's).
 std::string crowdedLine(const CompiledFunction& f, const PlotView& view);
 
-// The picture of a view in the open canvas. draw makes the frame, the curve from j to b,
-// the ticks and the end labels; the frame and the end labels stay live shapes until
-// remove (or the destructor) takes them away, the end labels first, then the frame's edges
-// from the last made to the first.
+// The picture of a view in the open canvas (graph/plot.h). draw makes the frame, the curve
+// from j to b, the ticks and the end labels; the frame and the end labels stay live shapes
+// until remove (or the destructor) takes them away, the end labels first, then the frame's
+// edges from the last made to the first.
 class PlotPicture {
  public:
-  PlotPicture() = default;
-  ~PlotPicture() { remove(); }
-  PlotPicture(const PlotPicture&) = delete;
-  PlotPicture& operator=(const PlotPicture&) = delete;
-
   void draw(const CompiledFunction& f, const PlotView& view);
-  void remove();
+  void remove() { picture_.remove(); }
 
  private:
-  std::optional<Line> l1_, l2_, l3_, l4_;  // the frame's right, top, left and bottom edges
-  std::optional<Text> t1_, t2_;            // the end x label and the end y label
+  graph::Picture picture_;
 };
 
 // From the opened window to the end: opens the canvas, waits for a click, draws the
