@@ -49,8 +49,20 @@ void Picture::draw(const Plot& plot) {
   l3_->setColor(COLOR("red"));
   l4_->setColor(COLOR("red"));
 
-  // The sweep: two samples per column, from column kFrameStart at j to kFrameEnd at b.
+  // The sweep: two samples per column, from column kFrameStart at j to kFrameEnd at b. The
+  // curve is drawn as polylines, each of the segments from one tick to the next (the tick's
+  // guides lie over the curve before it and under the curve after it), broken where a
+  // segment is cut at the frame or left out.
   const Curve& curve = plot.curves.front();
+  std::vector<Point> piece;
+  auto drawPiece = [&] {
+    if (piece.size() >= 2) {
+      Polyline segments(piece);
+      segments.setColor(COLOR("blue"));
+      segments.imprint();
+    }
+    piece.clear();
+  };
   double x = kFrameStart, y = 0, x1 = 0, y1 = 0;
   bool drawn = false;  // a defined sample was reached
   for (std::size_t k = 0; k < plot.samples.size(); ++k) {
@@ -61,12 +73,17 @@ void Picture::draw(const Plot& plot) {
     if (drawn) {
       double xa = x1, ya = y1, xb = x, yb = y;
       if (!plot.chosenY || clipToRows(xa, ya, xb, yb)) {
-        Line segment(xa, ya, xb, yb);
-        segment.setColor(COLOR("blue"));
-        segment.imprint();
+        if (piece.empty() || piece.back().x != xa || piece.back().y != ya) {
+          drawPiece();
+          piece.push_back({xa, ya});
+        }
+        piece.push_back({xb, yb});
+      } else {
+        drawPiece();
       }
     }
     if (k % kSamplesPerTick == 0 && (!plot.chosenY || insideRows(y))) {
+      drawPiece();
       Text xLabel(x, kLabelRow, t);
       xLabel.imprint();
       Text yLabel(kLabelColumn, y, val);
@@ -82,6 +99,7 @@ void Picture::draw(const Plot& plot) {
     y1 = y;
     drawn = true;
   }
+  drawPiece();
   // The end x label stands under the sweep's last sample, defined or not.
   if (!plot.samples.empty()) x = plot.samples.back().x;
 
