@@ -13,6 +13,7 @@
 #include "console/answers.h"
 #include "cli/syntax.h"
 #include "expression/language.h"
+#include "graph/plot.h"
 #include "plotter/graphplotter.h"
 #include "sampling/progress.h"
 
@@ -31,6 +32,18 @@ const cli::Option kOptions[] = {
      "top (the curve is cut at the frame), in the window or with\n"
      "--output",
      0, 2},
+    {"style", "NAME",
+     "draw in the style NAME: classic (the default), the red frame and\n"
+     "five ticks at the curve's samples; or clear: ticks at round numbers\n"
+     "on both axes, a grid, the axes, a legend, and y fitted to the bulk\n"
+     "of the values where a pole throws a few far out"},
+    {"also", "TEXT",
+     "draw the function TEXT too (in the dialogue's syntax), in a colour\n"
+     "of its own with a legend entry; up to 8 times",
+     0, 1, static_cast<int>(kMostAlso)},
+    {"derivative", nullptr,
+     "draw the function's derivative too, dashed, by automatic\n"
+     "differentiation at each point; broken where it does not exist"},
     cli::kSyntaxOption,
 };
 constexpr cli::Program kPlotpad{
@@ -67,7 +80,7 @@ constexpr cli::Program kPlotpad{
 
 // The plot without a window: the canvas stays off screen, the first click comes at once,
 // and at the second the finished picture (the one the window shows) is saved.
-int plotToFile(const std::string& path, const std::optional<YRange>& y) {
+int plotToFile(const std::string& path, const std::optional<YRange>& y, const PlotOptions& options) {
   offscreen::enable(true);
   int waits = 0;
   std::optional<std::string> error;  // set once the picture was due
@@ -78,7 +91,7 @@ int plotToFile(const std::string& path, const std::optional<YRange>& y) {
     }
     return std::pair{0, 0};
   });
-  grapher(std::cin, std::cout, y);
+  grapher(std::cin, std::cout, y, options);
   offscreen::setClickScript(nullptr);  // it refers to this function's locals
   if (!error) {                        // the dialogue refused the answers (its reason is on standard output)
     std::cerr << kPlotpad.name << ": nothing to draw, so " << path << " was not written\n";
@@ -120,6 +133,22 @@ int main(int argc, char** argv) {
                                  range->second + "'",
                              std::cerr);
   }
+  PlotOptions options;
+  if (auto style = given.find("style"); style != given.end()) {
+    const graph::StyleRow* row = graph::styleNamed(style->second);
+    if (!row) return cli::usageError(kPlotpad, "unknown style '" + style->second + "': the styles are classic and clear", std::cerr);
+    options.style = row->style;
+  }
+  for (const std::string& text : cli::values(given, "also")) {
+    std::string why;
+    std::optional<Function> f = text.size() < kFunctionTextSize ? Function::read(text, functionSyntax(), why)
+                                                                : std::nullopt;
+    if (text.size() >= kFunctionTextSize) why = "more than 99 characters";
+    if (!f || text.empty())
+      return cli::usageError(kPlotpad, "cannot read the function '" + text + "' of --also: " + (text.empty() ? "it is empty" : why), std::cerr);
+    options.also.push_back(std::move(*f));
+  }
+  options.derivative = given.count("derivative") > 0;
   if (auto output = given.find("output"); output != given.end()) {
     if (!pictureFormatKnown(output->second))
       return cli::usageError(kPlotpad,
@@ -131,9 +160,9 @@ int main(int argc, char** argv) {
       std::cerr << kPlotpad.name << ": cannot write " << output->second << ": " << why << '\n';
       return 1;
     }
-    return plotToFile(output->second, y);
+    return plotToFile(output->second, y, options);
   }
   setWindowlessUse("plotpad --output FILE");
-  grapher(y);
+  grapher(y, options);
   return 0;
 }

@@ -1,5 +1,11 @@
 #include "graph/plot.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "canvas/canvas.h"
 #include "graph/frame.h"
 
@@ -26,7 +32,83 @@ bool clipToRows(double& x1, double& y1, double& x2, double& y2) {
   return true;
 }
 
+// A row far outside the frame, brought near enough that the arithmetic of cutting stays finite
+// (the cut moves by far less than a pixel).
+double nearRow(double y) { return std::clamp(y, -1e7, 1e7); }
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// Text whose left end stands at column x, centred on row y.
+void leftText(double x, double y, const std::string& text, Color colour) {
+  Text t(x + textWidth(text) / 2.0, y + 2, text);
+  t.setColor(colour);
+  t.imprint();
+}
+
+// The clear style: round ticks with a grid, the axes, the curves, the marks, a gray frame,
+// the labels and the legend, all imprinted.
+void drawClear(const Plot& plot) {
+  const Frame frame(plot);
+  drawMarks(plot, true);
+  const std::vector<Tick> xs = roundTicks(plot.j, plot.b, kFrameSize, true);
+  const std::vector<Tick> ys = roundTicks(plot.min, plot.max, kFrameSize, false);
+  auto gridLine = [](double x1, double y1, double x2, double y2, Color colour) {
+    Line l(x1, y1, x2, y2);
+    l.setWidth(1);
+    l.setColor(colour);
+    l.imprint();
+  };
+  for (const Tick& t : xs) {
+    const double x = std::round(frame.column(t.value));
+    gridLine(x, kFrameStart, x, kFrameEnd, kGridGray);
+  }
+  for (const Tick& t : ys) {
+    const double y = std::round(frame.row(t.value));
+    gridLine(kFrameStart, y, kFrameEnd, y, kGridGray);
+  }
+  // The axes, x = 0 and y = 0, where they are in view.
+  if (plot.j < 0 && plot.b > 0) {
+    const double x = std::round(frame.column(0));
+    gridLine(x, kFrameStart, x, kFrameEnd, kAxisGray);
+  }
+  if (plot.min < 0 && plot.max > 0) {
+    const double y = std::round(frame.row(0));
+    gridLine(kFrameStart, y, kFrameEnd, y, kAxisGray);
+  }
+  for (const Curve& c : plot.curves) drawCurve(plot, c);
+  drawMarks(plot, false);
+  Rectangle border((kFrameStart + kFrameEnd) / 2, (kFrameStart + kFrameEnd) / 2, kFrameSize + 1, kFrameSize + 1);
+  border.setColor(kFrameGray);
+  border.imprint();
+  for (const Tick& t : xs) {
+    Text label(std::round(frame.column(t.value)), kFrameEnd + 17, t.label);
+    label.setColor(kTextGray);
+    label.imprint();
+  }
+  for (const Tick& t : ys) {
+    const int width = textWidth(t.label);
+    Text label(kFrameStart - 5 - width / 2.0, std::round(frame.row(t.value)) + 2, t.label);
+    label.setColor(kTextGray);
+    label.imprint();
+  }
+  drawLegend(plot);
+  std::string top = plot.caption;
+  if (plot.fitted)
+    top += (top.empty() ? "" : "    ") + std::string("y range fitted: ") + number(plot.min) + " to " + number(plot.max);
+  if (!top.empty()) leftText(kFrameStart, kFrameStart / 2, top, kTextGray);
+}
+
 }  // namespace
+
+const StyleRow* styleNamed(std::string_view name) {
+  for (const StyleRow& s : kStyles)
+    if (s.name == name) return &s;
+  return nullptr;
+}
 
 std::vector<Sample> sweepSamples(double j, double b) {
   std::vector<Sample> samples;
@@ -35,7 +117,144 @@ std::vector<Sample> sweepSamples(double j, double b) {
   return samples;
 }
 
+bool clipToFrame(double& x1, double& y1, double& x2, double& y2) {
+  double t0 = 0, t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - kFrameStart, kFrameEnd - x1, y1 - kFrameStart, kFrameEnd - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  const double ox = x1, oy = y1;
+  if (t1 < 1) {
+    x2 = ox + t1 * dx;
+    y2 = oy + t1 * dy;
+  }
+  if (t0 > 0) {
+    x1 = ox + t0 * dx;
+    y1 = oy + t0 * dy;
+  }
+  return true;
+}
+
+void drawCurve(const Plot& plot, const Curve& curve) {
+  const Frame frame(plot);
+  std::vector<Point> piece;
+  auto drawPiece = [&] {
+    if (piece.size() >= 2) {
+      Polyline stroke(piece);
+      stroke.setColor(curve.colour);
+      stroke.setSmooth();
+      if (curve.dashed) stroke.setDash(7);
+      stroke.imprint();
+    }
+    piece.clear();
+  };
+  bool before = false;  // the sample before was defined
+  double x1 = 0, y1 = 0;
+  for (std::size_t k = 0; k < plot.samples.size(); ++k) {
+    if (!curve.defined[k]) {
+      drawPiece();
+      before = false;
+      continue;
+    }
+    const double x = plot.samples[k].x, y = nearRow(frame.row(curve.values[k]));
+    double xa = x1, ya = y1, xb = x, yb = y;
+    if (before && !(k < curve.broken.size() && curve.broken[k]) && clipToFrame(xa, ya, xb, yb)) {
+      if (piece.empty() || piece.back().x != xa || piece.back().y != ya) {
+        drawPiece();
+        piece.push_back({xa, ya});
+      }
+      piece.push_back({xb, yb});
+    } else {
+      drawPiece();
+    }
+    before = true;
+    x1 = x;
+    y1 = y;
+  }
+  drawPiece();
+}
+
+void drawLegend(const Plot& plot) {
+  std::vector<const Curve*> entries;
+  for (const Curve& c : plot.curves)
+    if (!c.label.empty()) entries.push_back(&c);
+  if (entries.empty()) return;
+  constexpr double kMargin = 6, kLine = 22, kRow = 16, kMaxText = 200;
+  // The labels, cut to fit with an ellipsis.
+  std::vector<std::string> labels;
+  int widest = 0;
+  for (const Curve* c : entries) {
+    std::string label = c->label;
+    if (textWidth(label) > kMaxText) {
+      while (!label.empty() && textWidth(label + "...") > kMaxText) label.pop_back();
+      label += "...";
+    }
+    widest = std::max(widest, textWidth(label));
+    labels.push_back(label);
+  }
+  const double w = kLine + 3 * kMargin + widest, h = kRow * entries.size() + kMargin;
+  // The corner that the curves cross least: top right, top left, bottom right, bottom left.
+  const Point corners[] = {{kFrameEnd - kMargin - w, kFrameStart + kMargin},
+                           {kFrameStart + kMargin, kFrameStart + kMargin},
+                           {kFrameEnd - kMargin - w, kFrameEnd - kMargin - h},
+                           {kFrameStart + kMargin, kFrameEnd - kMargin - h}};
+  const Frame frame(plot);
+  Point best = corners[0];
+  long fewest = -1;
+  for (const Point& c : corners) {
+    long crossed = 0;
+    for (const Curve& curve : plot.curves)
+      for (std::size_t k = 0; k < plot.samples.size(); ++k) {
+        if (!curve.defined[k]) continue;
+        const double x = plot.samples[k].x, y = frame.row(curve.values[k]);
+        crossed += x >= c.x - 4 && x <= c.x + w + 4 && y >= c.y - 4 && y <= c.y + h + 4;
+      }
+    if (fewest < 0 || crossed < fewest) {
+      fewest = crossed;
+      best = c;
+    }
+  }
+  Rectangle box(best.x + w / 2, best.y + h / 2, w, h);
+  box.setColor(COLOR(255, 255, 255));
+  box.setFill();
+  box.imprint();
+  Rectangle border(best.x + w / 2, best.y + h / 2, w, h);
+  border.setColor(kFrameGray);
+  border.imprint();
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    const double row = best.y + kMargin / 2 + kRow * (n + 0.5);
+    Polyline sample({{best.x + kMargin, row}, {best.x + kMargin + kLine, row}});
+    sample.setColor(entries[n]->colour);
+    sample.setSmooth();
+    if (entries[n]->dashed) sample.setDash(5);
+    sample.imprint();
+    leftText(best.x + 2 * kMargin + kLine, row, labels[n], kTextGray);
+  }
+}
+
 void Picture::draw(const Plot& plot) {
+  switch (plot.style) {
+    case Style::classic:
+      drawClassic(plot);
+      break;
+    case Style::clear:
+      drawClear(plot);
+      break;
+  }
+}
+
+void Picture::drawClassic(const Plot& plot) {
   const double min = plot.min;
   const double scale = kFrameSize / (plot.max - plot.min);
 
@@ -109,6 +328,11 @@ void Picture::draw(const Plot& plot) {
   if (drawn && (!plot.chosenY || insideRows(y))) {
     t2_.emplace(kLabelColumn, y, plot.endValue);
     t2_->imprint();
+  }
+  // Further curves over the typed one's frame and scale, and their legend.
+  if (plot.curves.size() > 1) {
+    for (std::size_t c = 1; c < plot.curves.size(); ++c) drawCurve(plot, plot.curves[c]);
+    drawLegend(plot);
   }
 }
 

@@ -14,7 +14,9 @@
 #include "console/answers.h"
 #include "expression/compiled.h"
 #include "graph/frame.h"
+#include "graph/fit.h"
 #include "graph/plot.h"
+#include "expression/dual.h"
 #include "plotter/explore.h"
 #include "sampling/bounded_scan.h"
 #include "sampling/limits.h"
@@ -65,14 +67,8 @@ std::vector<SampleValue> definedSamples(const CompiledFunction& f, double j, dou
   return samples;
 }
 
-// The bulk of the values: the 1st and the 99th percentile of the sorted values.
-struct Bulk {
-  double low, high;
-};
-Bulk bulkOf(const std::vector<double>& sorted) {
-  const std::size_t tail = (sorted.size() - 1) / 100;
-  return {sorted[tail], sorted[sorted.size() - 1 - tail]};
-}
+using Bulk = graph::Span;
+using graph::bulkOf;
 
 std::vector<double> sortedValues(const std::vector<SampleValue>& samples) {
   std::vector<double> values;
@@ -84,10 +80,8 @@ std::vector<double> sortedValues(const std::vector<SampleValue>& samples) {
 
 // fitY's range for the sorted values of the samples (at least one).
 std::optional<YRange> fitOf(const std::vector<double>& sorted) {
-  const Bulk bulk = bulkOf(sorted);
-  const double margin = (bulk.high - bulk.low) / 10;
-  YRange y{std::max(bulk.low - margin, sorted.front()), std::min(bulk.high + margin, sorted.back())};
-  if (y.low == y.high) y = {y.low - 1, y.high + 1};  // level: a line across the middle, as the plot draws one
+  const graph::Span fit = graph::fitToBulk(sorted);
+  const YRange y{fit.low, fit.high};
   if (checkYRange(y) != RangeProblem::none) return std::nullopt;
   return y;
 }
@@ -280,58 +274,245 @@ std::optional<YRange> fitY(const CompiledFunction& f, const PlotView& view) {
   return fitOf(sortedValues(samples));
 }
 
-std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
-  if (view.chosenY) return "";
-  const std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
-  if (samples.empty()) return "";
+namespace {
+
+// A crowded picture: the defined samples, how many rows their bulk takes, and the fit.
+struct Crowding {
+  std::vector<SampleValue> samples;
+  double rows;
+  YRange fit;
+};
+
+std::optional<Crowding> crowdingOf(const CompiledFunction& f, const PlotView& view) {
+  if (view.chosenY) return std::nullopt;
+  std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
+  if (samples.empty()) return std::nullopt;
   const std::vector<double> values = sortedValues(samples);
   const Bulk bulk = bulkOf(values);
   const double rows = (bulk.high - bulk.low) * (kFrameSize / (view.max - view.min));
   const std::optional<YRange> fit = fitOf(values);
-  if (!(rows < kCrowdedRows) || !fit || (view.min >= fit->low && view.max <= fit->high)) return "";
+  if (!(rows < kCrowdedRows) || !fit || (view.min >= fit->low && view.max <= fit->high)) return std::nullopt;
+  return Crowding{std::move(samples), rows, *fit};
+}
+
+}  // namespace
+
+std::optional<YRange> crowdedFit(const CompiledFunction& f, const PlotView& view) {
+  const std::optional<Crowding> crowding = crowdingOf(f, view);
+  if (!crowding) return std::nullopt;
+  return crowding->fit;
+}
+
+std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
+  const std::optional<Crowding> crowding = crowdingOf(f, view);
+  if (!crowding) return "";
+  const YRange& fit = crowding->fit;
   // Where the values run off: the sample farthest outside the fitted range.
-  double far = 0, where = samples.front().t;
-  for (const SampleValue& s : samples) {
-    const double out = std::max(fit->low - s.val, s.val - fit->high);
+  double far = 0, where = crowding->samples.front().t;
+  for (const SampleValue& s : crowding->samples) {
+    const double out = std::max(fit.low - s.val, s.val - fit.high);
     if (out > far) {
       far = out;
       where = s.t;
     }
   }
-  const int crowded = static_cast<int>(std::ceil(rows));
+  const int crowded = static_cast<int>(std::ceil(crowding->rows));
   char line[256];
   std::snprintf(line, sizeof line,
                 "plotpad: the values run off near x = %g and set the scale: most of the curve lies within %d "
                 "row%s; f in the window or --y-range %.17g %.17g fits y to the rest\n",
-                where, std::max(crowded, 1), crowded > 1 ? "s" : "", fit->low, fit->high);
+                where, std::max(crowded, 1), crowded > 1 ? "s" : "", fit.low, fit.high);
   return line;
 }
 
-void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
-  graph::Plot plot{view.j, view.b, view.min, view.max, view.chosenY, graph::sweepSamples(view.j, view.b), {}, 0};
+namespace {
+
+// A curve's values at the samples, where the plot counts the function as defined.
+graph::Curve curveOf(const CompiledFunction& f, const std::vector<graph::Sample>& samples) {
   graph::Curve curve;
-  curve.values.reserve(plot.samples.size());
-  curve.defined.reserve(plot.samples.size());
+  curve.values.reserve(samples.size());
+  curve.defined.reserve(samples.size());
   double val = 0;
-  for (const graph::Sample& s : plot.samples) {
+  for (const graph::Sample& s : samples) {
     const bool defined = plotDefined(f, s.t, val);
     curve.values.push_back(val);
     curve.defined.push_back(defined);
   }
-  plot.curves.push_back(std::move(curve));
-  plot.endValue = f.value(view.b);
-  picture_.draw(plot);
+  return curve;
 }
 
-void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,
-              const ExploreHooks* hooks) {
+// Where no stroke may join two neighbouring defined samples: where the function's values
+// between them are not enclosed in finite bounds, or its domain may have a hole there (a
+// pole, or a point the domain leaves out). A function with no enclosures at all (a power
+// that is not whole, in the usual notation) is broken where its values leap from beyond one
+// edge of the y range to beyond the other.
+std::vector<std::uint8_t> breaksOf(const CompiledFunction& f, const std::vector<graph::Sample>& samples,
+                                   const graph::Curve& curve, double min, double max) {
+  std::vector<std::uint8_t> broken(samples.size(), 0);
+  std::optional<bool> enclosed;
+  for (std::size_t k = 1; k < samples.size(); ++k) {
+    if (!curve.defined[k - 1] || !curve.defined[k]) continue;
+    if (!enclosed) {
+      const interval::Interval at = f.bounds(samples[k].t, samples[k].t).value;
+      enclosed = std::isfinite(at.lo) && std::isfinite(at.hi);
+    }
+    if (*enclosed) {
+      const CompiledFunction::Bounds b = f.bounds(samples[k - 1].t, samples[k].t);
+      broken[k] = !(std::isfinite(b.value.lo) && std::isfinite(b.value.hi)) || b.nested != interval::Verdict::all;
+    } else {
+      const double v0 = curve.values[k - 1], v1 = curve.values[k];
+      broken[k] = (v0 > max && v1 < min) || (v0 < min && v1 > max);
+    }
+  }
+  return broken;
+}
+
+// The signs of the arguments of every absolute value, in the reading's fixed order: where they
+// differ between neighbouring samples, a corner lies between them.
+struct CornerSigns {
+  std::vector<signed char> signs;
+  template <class T>
+  void word(std::size_t row, int, const T& a) {
+    if (row == words::kModulus) signs.push_back(static_cast<signed char>(a.v > 0 ? 1 : a.v < 0 ? -1 : 0));
+  }
+  template <class T>
+  void divisor(const T&) {}
+};
+
+// The typed function's derivative by automatic differentiation at each sample: defined where
+// the function is and the derivative is a finite number, broken at a corner (and, added by
+// the caller, where the function is).
+graph::Curve derivativeOf(const Function& typed, const std::vector<graph::Sample>& samples,
+                          const graph::Curve& curve) {
+  graph::Curve d;
+  d.values.resize(samples.size());
+  d.defined.resize(samples.size());
+  d.broken.assign(samples.size(), 0);
+  std::vector<signed char> before;
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    CornerSigns corners;
+    const dual::Dual v = typed(dual::Dual::variable(samples[k].t), corners);
+    d.values[k] = v.d;
+    d.defined[k] = curve.defined[k] && std::isfinite(v.d);
+    if (k > 0 && corners.signs != before) d.broken[k] = 1;
+    before = std::move(corners.signs);
+  }
+  return d;
+}
+
+}  // namespace
+
+graph::Plot PlotPicture::plotOf(const CompiledFunction& f, const PlotView& view) const {
+  graph::Plot plot;
+  plot.style = options_ ? options_->style : graph::Style::classic;
+  const bool clear = plot.style == graph::Style::clear;
+  plot.j = view.j;
+  plot.b = view.b;
+  plot.min = view.min;
+  plot.max = view.max;
+  plot.chosenY = view.chosenY;
+  plot.samples = graph::sweepSamples(view.j, view.b);
+  plot.endValue = f.value(view.b);
+  plot.curves.push_back(curveOf(f, plot.samples));
+  graph::Curve& typed = plot.curves.front();
+  const bool more = options_ && (!options_->also.empty() || options_->derivative);
+  if ((clear || more) && typed_) typed.label = typed_->text();
+  if (!clear) typed.colour = {0, 0, 255};  // the classic curve's blue
+  if (options_ && options_->derivative && typed_) {
+    graph::Curve d = derivativeOf(*typed_, plot.samples, typed);
+    d.label = std::string("d/dx ") + typed_->text();
+    d.dashed = true;
+    d.colour = plot.curves.front().colour;  // the typed function's
+    plot.curves.push_back(std::move(d));
+  }
+  std::size_t colour = 1;
+  if (options_)
+    for (const Function& g : options_->also) {
+      graph::Curve c = curveOf(g.compiled(), plot.samples);
+      c.label = g.text();
+      c.colour = graph::kPalette[colour++ % graph::kPaletteSize];
+      plot.curves.push_back(std::move(c));
+    }
+
+  // The clear style's y range, unless it is the user's: fitted to the bulk of the typed
+  // function's values where a few of them crowd the rest, and taking in the bulk of every
+  // other curve's, but never so far that the typed curve is crowded into less than a fourth
+  // of the frame; with a little room above and below, as graphing calculators leave.
+  if (clear && !view.chosenY) {
+    if (const std::optional<YRange> fit = crowdedFit(f, view)) {
+      plot.min = fit->low;
+      plot.max = fit->high;
+      plot.fitted = true;
+    }
+    const double span = plot.max - plot.min, lowest = plot.min - 1.5 * span, highest = plot.max + 1.5 * span;
+    for (std::size_t c = 1; c < plot.curves.size(); ++c) {
+      std::vector<double> values;
+      for (std::size_t k = 0; k < plot.samples.size(); ++k)
+        if (plot.curves[c].defined[k]) values.push_back(plot.curves[c].values[k]);
+      if (values.empty()) continue;
+      std::sort(values.begin(), values.end());
+      const graph::Span bulk = graph::fitToBulk(values);
+      plot.min = std::min(plot.min, std::max(bulk.low, lowest));
+      plot.max = std::max(plot.max, std::min(bulk.high, highest));
+    }
+    const double margin = (plot.max - plot.min) / 20;
+    if (std::isfinite(plot.min - margin) && std::isfinite(plot.max + margin)) {
+      plot.min -= margin;
+      plot.max += margin;
+    }
+  }
+
+  // The breaks: every curve's but the classic typed one's, which bridges every gap.
+  if (clear || more) {
+    std::size_t also = 0;
+    for (std::size_t c = 0; c < plot.curves.size(); ++c) {
+      graph::Curve& curve = plot.curves[c];
+      if (curve.dashed) continue;  // the derivative's, made with it
+      const CompiledFunction& g = c == 0 ? f : options_->also[also++].compiled();
+      curve.broken = breaksOf(g, plot.samples, curve, plot.min, plot.max);
+    }
+    if (options_->derivative && plot.curves.size() > 1 && plot.curves[1].dashed) {
+      std::vector<std::uint8_t>& broken = plot.curves[1].broken;
+      for (std::size_t k = 0; k < broken.size(); ++k) broken[k] = broken[k] || plot.curves[0].broken[k];
+    }
+    if (!clear) plot.curves.front().broken.clear();
+  }
+  return plot;
+}
+
+PlotView PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
+  const graph::Plot plot = plotOf(f, view);
+  picture_.draw(plot);
+  PlotView drawn = view;
+  drawn.min = plot.min;
+  drawn.max = plot.max;
+  drawn.fitted = plot.fitted;
+  return drawn;
+}
+
+namespace {
+
+void drawPicture(const CompiledFunction& f, PlotPicture& picture, const PlotView& view,
+                 const std::function<void(int)>& watch, const ExploreHooks* hooks) {
   initCanvas(kPlotterTitle, 500, 500);
   getClick();
   if (watch) watch(1);
-  PlotPicture picture;
   picture.draw(f, view);
   if (watch) watch(2);
   explore(f, view, picture, hooks ? *hooks : ExploreHooks{});
+}
+
+}  // namespace
+
+void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,
+              const ExploreHooks* hooks) {
+  PlotPicture picture;
+  drawPicture(f, picture, view, watch, hooks);
+}
+
+void drawPlot(const Function& typed, const PlotOptions& options, const PlotView& view) {
+  PlotPicture picture(typed, options);
+  drawPicture(typed.compiled(), picture, view, nullptr, nullptr);
 }
 
 void drawPlot(const CompiledFunction& f, double j, double b, double min, double max,
@@ -339,7 +520,7 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   drawPlot(f, PlotView{j, b, j, min, max}, watch);
 }
 
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
+void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options) {
   out << "ENTER THE EQUATION: ";
   const std::optional<Function> eq = readFunction(in, out);
   if (!eq) return;
@@ -359,11 +540,18 @@ void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y
   }
   if (y) view = withYRange(view, *y);
   out.flush();
-  std::cerr << crowdedLine(f, view) << std::flush;
-  drawPlot(f, view);
+  // The clear style fits y where the values crowd; the classic says so.
+  if (options.style == graph::Style::classic) std::cerr << crowdedLine(f, view) << std::flush;
+  drawPlot(*eq, options, view);
 }
 
-void grapher(const std::optional<YRange>& y) {
-  requireDisplay();
-  grapher(std::cin, std::cout, y);
+void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
+  grapher(in, out, y, PlotOptions{});
 }
+
+void grapher(const std::optional<YRange>& y, const PlotOptions& options) {
+  requireDisplay();
+  grapher(std::cin, std::cout, y, options);
+}
+
+void grapher(const std::optional<YRange>& y) { grapher(y, PlotOptions{}); }
