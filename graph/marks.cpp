@@ -12,12 +12,6 @@ namespace graph {
 
 namespace {
 
-// A label's box, for keeping labels apart.
-struct Box {
-  double x0, y0, x1, y1;
-  bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
 struct Layout {
   const Plot& plot;
   Frame frame;
@@ -68,7 +62,11 @@ void drawLine(Layout& layout, const Mark& m) {
   line.setColor(m.colour);
   line.setSmooth();
   line.imprint();
-  label(layout, std::clamp(x1, kFrameStart, kFrameEnd), std::clamp(y1, kFrameStart, kFrameEnd), m.label);
+  // The label beside the line, two thirds of the way from at[0] to where it leaves the frame
+  // towards at[1].
+  double xc = x0, yc = y0, xd = x0 + far * dx, yd = y0 + far * dy;
+  if (clipToFrame(xc, yc, xd, yd))
+    label(layout, xc + (xd - xc) * 2 / 3, yc + (yd - yc) * 2 / 3, m.label);
 }
 
 void drawPoint(Layout& layout, const Mark& m) {
@@ -101,8 +99,8 @@ constexpr MarkRow kMarks[] = {
 
 }  // namespace
 
-void drawMarks(const Plot& plot, bool shades) {
-  Layout layout{plot, Frame(plot), {}};
+void drawMarks(const Plot& plot, bool shades, const std::vector<Box>& avoid) {
+  Layout layout{plot, Frame(plot), avoid};
   // Lines before points, so that a point's dot lies over the line through it.
   for (const MarkRow& row : kMarks) {
     if (row.under != shades) continue;

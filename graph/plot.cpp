@@ -80,7 +80,9 @@ void drawClear(const Plot& plot) {
     gridLine(kFrameStart, y, kFrameEnd, y, kAxisGray);
   }
   for (const Curve& c : plot.curves) drawCurve(plot, c);
-  drawMarks(plot, false);
+  std::vector<Box> avoid;
+  if (const std::optional<Box> legend = legendBox(plot)) avoid.push_back(*legend);
+  drawMarks(plot, false, avoid);
   Rectangle border((kFrameStart + kFrameEnd) / 2, (kFrameStart + kFrameEnd) / 2, kFrameSize + 1, kFrameSize + 1);
   border.setColor(kFrameGray);
   border.imprint();
@@ -185,30 +187,46 @@ void drawCurve(const Plot& plot, const Curve& curve) {
   drawPiece();
 }
 
-void drawLegend(const Plot& plot) {
+namespace {
+
+constexpr double kLegendMargin = 6, kLegendLine = 22, kLegendRow = 16, kLegendText = 200;
+
+// The curves that have a legend entry, and their labels cut to fit with an ellipsis.
+struct Legend {
   std::vector<const Curve*> entries;
-  for (const Curve& c : plot.curves)
-    if (!c.label.empty()) entries.push_back(&c);
-  if (entries.empty()) return;
-  constexpr double kMargin = 6, kLine = 22, kRow = 16, kMaxText = 200;
-  // The labels, cut to fit with an ellipsis.
   std::vector<std::string> labels;
+  double width = 0, height = 0;
+};
+Legend legendOf(const Plot& plot) {
+  Legend legend;
   int widest = 0;
-  for (const Curve* c : entries) {
-    std::string label = c->label;
-    if (textWidth(label) > kMaxText) {
-      while (!label.empty() && textWidth(label + "...") > kMaxText) label.pop_back();
+  for (const Curve& c : plot.curves) {
+    if (c.label.empty()) continue;
+    std::string label = c.label;
+    if (textWidth(label) > kLegendText) {
+      while (!label.empty() && textWidth(label + "...") > kLegendText) label.pop_back();
       label += "...";
     }
     widest = std::max(widest, textWidth(label));
-    labels.push_back(label);
+    legend.entries.push_back(&c);
+    legend.labels.push_back(label);
   }
-  const double w = kLine + 3 * kMargin + widest, h = kRow * entries.size() + kMargin;
+  legend.width = kLegendLine + 3 * kLegendMargin + widest;
+  legend.height = kLegendRow * legend.entries.size() + kLegendMargin;
+  return legend;
+}
+
+}  // namespace
+
+std::optional<Box> legendBox(const Plot& plot) {
+  const Legend legend = legendOf(plot);
+  if (legend.entries.empty()) return std::nullopt;
+  const double w = legend.width, h = legend.height;
   // The corner that the curves cross least: top right, top left, bottom right, bottom left.
-  const Point corners[] = {{kFrameEnd - kMargin - w, kFrameStart + kMargin},
-                           {kFrameStart + kMargin, kFrameStart + kMargin},
-                           {kFrameEnd - kMargin - w, kFrameEnd - kMargin - h},
-                           {kFrameStart + kMargin, kFrameEnd - kMargin - h}};
+  const Point corners[] = {{kFrameEnd - kLegendMargin - w, kFrameStart + kLegendMargin},
+                           {kFrameStart + kLegendMargin, kFrameStart + kLegendMargin},
+                           {kFrameEnd - kLegendMargin - w, kFrameEnd - kLegendMargin - h},
+                           {kFrameStart + kLegendMargin, kFrameEnd - kLegendMargin - h}};
   const Frame frame(plot);
   Point best = corners[0];
   long fewest = -1;
@@ -220,26 +238,39 @@ void drawLegend(const Plot& plot) {
         const double x = plot.samples[k].x, y = frame.row(curve.values[k]);
         crossed += x >= c.x - 4 && x <= c.x + w + 4 && y >= c.y - 4 && y <= c.y + h + 4;
       }
+    for (const Mark& m : plot.marks)
+      if (m.kind == Mark::Kind::point && !m.at.empty()) {
+        const double x = frame.column(m.at[0].x), y = frame.row(m.at[0].y);
+        crossed += 1000 * (x >= c.x - 40 && x <= c.x + w + 40 && y >= c.y - 20 && y <= c.y + h + 20);
+      }
     if (fewest < 0 || crossed < fewest) {
       fewest = crossed;
       best = c;
     }
   }
-  Rectangle box(best.x + w / 2, best.y + h / 2, w, h);
+  return Box{best.x, best.y, best.x + w, best.y + h};
+}
+
+void drawLegend(const Plot& plot) {
+  const std::optional<Box> at = legendBox(plot);
+  if (!at) return;
+  const Legend legend = legendOf(plot);
+  const double w = at->x1 - at->x0, h = at->y1 - at->y0;
+  Rectangle box(at->x0 + w / 2, at->y0 + h / 2, w, h);
   box.setColor(COLOR(255, 255, 255));
   box.setFill();
   box.imprint();
-  Rectangle border(best.x + w / 2, best.y + h / 2, w, h);
+  Rectangle border(at->x0 + w / 2, at->y0 + h / 2, w, h);
   border.setColor(kFrameGray);
   border.imprint();
-  for (std::size_t n = 0; n < entries.size(); ++n) {
-    const double row = best.y + kMargin / 2 + kRow * (n + 0.5);
-    Polyline sample({{best.x + kMargin, row}, {best.x + kMargin + kLine, row}});
-    sample.setColor(entries[n]->colour);
+  for (std::size_t n = 0; n < legend.entries.size(); ++n) {
+    const double row = at->y0 + kLegendMargin / 2 + kLegendRow * (n + 0.5);
+    Polyline sample({{at->x0 + kLegendMargin, row}, {at->x0 + kLegendMargin + kLegendLine, row}});
+    sample.setColor(legend.entries[n]->colour);
     sample.setSmooth();
-    if (entries[n]->dashed) sample.setDash(5);
+    if (legend.entries[n]->dashed) sample.setDash(5);
     sample.imprint();
-    leftText(best.x + 2 * kMargin + kLine, row, labels[n], kTextGray);
+    leftText(at->x0 + 2 * kLegendMargin + kLegendLine, row, legend.labels[n], kTextGray);
   }
 }
 

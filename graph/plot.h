@@ -152,8 +152,16 @@ bool clipToFrame(double& x1, double& y1, double& x2, double& y2);
 // derivative.
 void drawCurve(const Plot& plot, const Curve& curve);
 
+// A box of the picture, in pixels.
+struct Box {
+  double x0, y0, x1, y1;
+  bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
 // The legend: a box in the corner of the frame that the curves cross least, with a line of
-// each labelled curve's colour and dash and its label.
+// each labelled curve's colour and dash and its label. legendBox says where it goes (nothing
+// when no curve is labelled).
+std::optional<Box> legendBox(const Plot& plot);
 void drawLegend(const Plot& plot);
 
 // A tick at a round number: its value and its label.
@@ -168,8 +176,9 @@ std::vector<Tick> roundTicks(double lo, double hi, double pixels, bool across);
 // A round number's label: "0", "2.5", "-1500", "1e6", "2.5e-7".
 std::string roundLabel(double value, double step);
 
-// Draws the marks of one layer: the shades (under the grid), or the lines and points.
-void drawMarks(const Plot& plot, bool shades);
+// Draws the marks of one layer: the shades (under the grid), or the lines and points, whose
+// labels keep clear of the boxes in `avoid` and of each other.
+void drawMarks(const Plot& plot, bool shades, const std::vector<Box>& avoid = {});
 
 // The grays of the clear style.
 inline constexpr Color kGridGray{225, 225, 225}, kAxisGray{110, 110, 110}, kFrameGray{140, 140, 140},

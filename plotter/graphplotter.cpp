@@ -14,9 +14,9 @@
 #include "console/answers.h"
 #include "expression/compiled.h"
 #include "graph/frame.h"
+#include "graph/curves.h"
 #include "graph/fit.h"
 #include "graph/plot.h"
-#include "expression/dual.h"
 #include "plotter/explore.h"
 #include "sampling/bounded_scan.h"
 #include "sampling/limits.h"
@@ -91,11 +91,7 @@ constexpr double kCrowdedRows = 10;
 
 }  // namespace
 
-bool plotDefined(const CompiledFunction& f, double t, double& val) {
-  if (!f.validNested(t)) return false;
-  val = f.value(t);
-  return std::isfinite(val);
-}
+bool plotDefined(const CompiledFunction& f, double t, double& val) { return graph::definedAt(f, t, val); }
 
 bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
                     const ScanGoOn& goOn) {
@@ -325,83 +321,6 @@ std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
   return line;
 }
 
-namespace {
-
-// A curve's values at the samples, where the plot counts the function as defined.
-graph::Curve curveOf(const CompiledFunction& f, const std::vector<graph::Sample>& samples) {
-  graph::Curve curve;
-  curve.values.reserve(samples.size());
-  curve.defined.reserve(samples.size());
-  double val = 0;
-  for (const graph::Sample& s : samples) {
-    const bool defined = plotDefined(f, s.t, val);
-    curve.values.push_back(val);
-    curve.defined.push_back(defined);
-  }
-  return curve;
-}
-
-// Where no stroke may join two neighbouring defined samples: where the function's values
-// between them are not enclosed in finite bounds, or its domain may have a hole there (a
-// pole, or a point the domain leaves out). A function with no enclosures at all (a power
-// that is not whole, in the usual notation) is broken where its values leap from beyond one
-// edge of the y range to beyond the other.
-std::vector<std::uint8_t> breaksOf(const CompiledFunction& f, const std::vector<graph::Sample>& samples,
-                                   const graph::Curve& curve, double min, double max) {
-  std::vector<std::uint8_t> broken(samples.size(), 0);
-  std::optional<bool> enclosed;
-  for (std::size_t k = 1; k < samples.size(); ++k) {
-    if (!curve.defined[k - 1] || !curve.defined[k]) continue;
-    if (!enclosed) {
-      const interval::Interval at = f.bounds(samples[k].t, samples[k].t).value;
-      enclosed = std::isfinite(at.lo) && std::isfinite(at.hi);
-    }
-    if (*enclosed) {
-      const CompiledFunction::Bounds b = f.bounds(samples[k - 1].t, samples[k].t);
-      broken[k] = !(std::isfinite(b.value.lo) && std::isfinite(b.value.hi)) || b.nested != interval::Verdict::all;
-    } else {
-      const double v0 = curve.values[k - 1], v1 = curve.values[k];
-      broken[k] = (v0 > max && v1 < min) || (v0 < min && v1 > max);
-    }
-  }
-  return broken;
-}
-
-// The signs of the arguments of every absolute value, in the reading's fixed order: where they
-// differ between neighbouring samples, a corner lies between them.
-struct CornerSigns {
-  std::vector<signed char> signs;
-  template <class T>
-  void word(std::size_t row, int, const T& a) {
-    if (row == words::kModulus) signs.push_back(static_cast<signed char>(a.v > 0 ? 1 : a.v < 0 ? -1 : 0));
-  }
-  template <class T>
-  void divisor(const T&) {}
-};
-
-// The typed function's derivative by automatic differentiation at each sample: defined where
-// the function is and the derivative is a finite number, broken at a corner (and, added by
-// the caller, where the function is).
-graph::Curve derivativeOf(const Function& typed, const std::vector<graph::Sample>& samples,
-                          const graph::Curve& curve) {
-  graph::Curve d;
-  d.values.resize(samples.size());
-  d.defined.resize(samples.size());
-  d.broken.assign(samples.size(), 0);
-  std::vector<signed char> before;
-  for (std::size_t k = 0; k < samples.size(); ++k) {
-    CornerSigns corners;
-    const dual::Dual v = typed(dual::Dual::variable(samples[k].t), corners);
-    d.values[k] = v.d;
-    d.defined[k] = curve.defined[k] && std::isfinite(v.d);
-    if (k > 0 && corners.signs != before) d.broken[k] = 1;
-    before = std::move(corners.signs);
-  }
-  return d;
-}
-
-}  // namespace
-
 graph::Plot PlotPicture::plotOf(const CompiledFunction& f, const PlotView& view) const {
   graph::Plot plot;
   plot.style = options_ ? options_->style : graph::Style::classic;
@@ -413,13 +332,13 @@ graph::Plot PlotPicture::plotOf(const CompiledFunction& f, const PlotView& view)
   plot.chosenY = view.chosenY;
   plot.samples = graph::sweepSamples(view.j, view.b);
   plot.endValue = f.value(view.b);
-  plot.curves.push_back(curveOf(f, plot.samples));
+  plot.curves.push_back(graph::curveOf(f, plot.samples));
   graph::Curve& typed = plot.curves.front();
   const bool more = options_ && (!options_->also.empty() || options_->derivative);
   if ((clear || more) && typed_) typed.label = typed_->text();
   if (!clear) typed.colour = {0, 0, 255};  // the classic curve's blue
   if (options_ && options_->derivative && typed_) {
-    graph::Curve d = derivativeOf(*typed_, plot.samples, typed);
+    graph::Curve d = graph::derivativeOf(*typed_, plot.samples, typed);
     d.label = std::string("d/dx ") + typed_->text();
     d.dashed = true;
     d.colour = plot.curves.front().colour;  // the typed function's
@@ -428,7 +347,7 @@ graph::Plot PlotPicture::plotOf(const CompiledFunction& f, const PlotView& view)
   std::size_t colour = 1;
   if (options_)
     for (const Function& g : options_->also) {
-      graph::Curve c = curveOf(g.compiled(), plot.samples);
+      graph::Curve c = graph::curveOf(g.compiled(), plot.samples);
       c.label = g.text();
       c.colour = graph::kPalette[colour++ % graph::kPaletteSize];
       plot.curves.push_back(std::move(c));
@@ -469,7 +388,7 @@ graph::Plot PlotPicture::plotOf(const CompiledFunction& f, const PlotView& view)
       graph::Curve& curve = plot.curves[c];
       if (curve.dashed) continue;  // the derivative's, made with it
       const CompiledFunction& g = c == 0 ? f : options_->also[also++].compiled();
-      curve.broken = breaksOf(g, plot.samples, curve, plot.min, plot.max);
+      curve.broken = graph::breaksOf(g, plot.samples, curve, plot.min, plot.max);
     }
     if (options_->derivative && plot.curves.size() > 1 && plot.curves[1].dashed) {
       std::vector<std::uint8_t>& broken = plot.curves[1].broken;
