@@ -225,10 +225,13 @@ bool segmentToPaint(const ShapeData& s, double& x1, double& y1, double& x2, doub
     if (!clipSegment(x1, y1, x2, y2, -16, -16, st.width + 16, st.height + 16)) return false;
   }
   if (!s.smooth) {
-    x1 = px(x1);
-    y1 = px(y1);
-    x2 = px(x2);
-    y2 = px(y2);
+    // A crisp line of an odd width lies on the middle of its pixels, one of an even width on
+    // their edges: either way it covers whole pixels.
+    const double middle = std::fmod(s.width, 2) == 1 ? 0.5 : 0;
+    x1 = px(x1) + middle;
+    y1 = px(y1) + middle;
+    x2 = px(x2) + middle;
+    y2 = px(y2) + middle;
   }
   return true;
 }

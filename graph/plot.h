@@ -173,8 +173,10 @@ struct Tick {
 // leave at least `gap` pixels between labels (each label's width counted when across) over
 // `pixels` pixels; at most 11.
 std::vector<Tick> roundTicks(double lo, double hi, double pixels, bool across);
-// A round number's label: "0", "2.5", "-1500", "1e6", "2.5e-7".
-std::string roundLabel(double value, double step);
+// A round number's label on an axis of ticks `step` apart whose largest value is `largest` in
+// size: "0", "2.5", "-1500"; in powers of ten on an axis that reaches a million or has steps
+// below 1e-4: "1e6", "2.5e-7".
+std::string roundLabel(double value, double step, double largest);
 
 // Draws the marks of one layer: the shades (under the grid), or the lines and points, whose
 // labels keep clear of the boxes in `avoid` and of each other.

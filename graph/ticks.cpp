@@ -12,8 +12,9 @@ namespace graph {
 
 namespace {
 
-// The least room between two labels: across, between their boxes; up, between their rows.
-constexpr double kGapAcross = 12, kGapUp = 24;
+// The least room between two labels: across, between their boxes; up, between their rows;
+// and between two ticks across.
+constexpr double kGapAcross = 12, kGapUp = 24, kLeastAcross = 50;
 constexpr long kMostTicks = 11;
 
 // The step m 10^e, and its multiple k m 10^e as the nearest double to that decimal.
@@ -24,12 +25,11 @@ double multiple(long k, int m, int e) {
 
 }  // namespace
 
-std::string roundLabel(double value, double step) {
+std::string roundLabel(double value, double step, double largest) {
   if (value == 0 || !std::isfinite(value)) return value == 0 ? "0" : "";
   const int stepExponent = static_cast<int>(std::floor(std::log10(step) + 1e-9));
-  const double size = std::max(std::fabs(value), step);
   char text[48];
-  if (size >= 1e6 || step < 1e-4) {
+  if (std::max(largest, step) >= 1e6 || step < 1e-4) {
     const int digits = std::clamp(static_cast<int>(std::floor(std::log10(std::fabs(value)))) - stepExponent + 1, 1, 17);
     std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
     std::string s = text;
@@ -69,11 +69,11 @@ std::vector<Tick> roundTicks(double lo, double hi, double pixels, bool across) {
       for (long k = kLo; k <= kHi; ++k) {
         const double v = multiple(k, m, e);
         if (v < lo || v > hi) continue;
-        ticks.push_back({v, roundLabel(v, step)});
+        ticks.push_back({v, roundLabel(v, step, std::max(std::fabs(lo), std::fabs(hi)))});
         widest = std::max<double>(widest, textWidth(ticks.back().label));
       }
       const double room = step / span * pixels;
-      if (room >= (across ? widest + kGapAcross : kGapUp)) return ticks;
+      if (room >= (across ? std::max(widest + kGapAcross, kLeastAcross) : kGapUp)) return ticks;
     }
   return ticks;
 }

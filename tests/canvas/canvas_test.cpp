@@ -412,11 +412,14 @@ TEST_F(CanvasTest, APolylineIsPaintedAsItsSegments) {
 // Width, dash and smoothness: a 1-pixel line covers one row; dashes of 6 alternate ink and
 // white along it, the pattern running on across the polyline's corner; smooth edges blend.
 TEST_F(CanvasTest, LinesTakeAWidthADashAndSmoothEdges) {
-  Line thin(100, 100.5, 200, 100.5);
+  Line thin(100, 100, 200, 100);
   thin.setWidth(1);
   EXPECT_EQ(inkRange(false, 150, 90, 110), std::make_pair(100, 100));
+  Line thinUp(300, 100.4, 300, 200);
+  thinUp.setWidth(1);
+  EXPECT_EQ(inkRange(true, 150, 290, 310), std::make_pair(300, 300));
 
-  Polyline dashed({{100, 200.5}, {130, 200.5}, {190, 200.5}});
+  Polyline dashed({{100, 200}, {130, 200}, {190, 200}});
   dashed.setWidth(1);
   dashed.setDash(6);
   std::string row;

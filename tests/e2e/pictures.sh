@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Pictures without a window: calcpad --picture after each tool's dialogue (standard output
+# the tool's own, byte for byte; a picture that cannot be made or written is one line on
+# standard error and status 1), and plotpad's --style, --also and --derivative. No display
+# is needed.
+# Usage: pictures.sh CALCPAD PLOTPAD
+source "$(dirname "$0")/lib.sh"
+CALCPAD=$1
+PLOTPAD=$2
+W=$(mktemp -d)
+trap 'rm -rf "$W"; e2e_cleanup' EXIT
+unset DISPLAY WAYLAND_DISPLAY
+
+signature() { head -c "$2" "$1" | od -An -c | tr -d ' \n'; }
+# kind FILE: png, svg or pdf by the file's first bytes.
+kind() {
+  case "$(head -c 5 "$1")" in
+    $'\x89PNG'*) echo png ;;
+    '<?xml') echo svg ;;
+    %PDF-) echo pdf ;;
+    *) echo none ;;
+  esac
+}
+
+# Each tool, with and without --picture: the same standard output and status; the picture
+# of the kind its name says.
+#   tool|answers|file
+while IFS='|' read -r tool answers file; do
+  [ -z "$tool" ] && continue
+  printf "$answers" | "$CALCPAD" --tool "$tool" >"$W/plain.out" 2>"$W/plain.err"
+  plain=$?
+  printf "$answers" | "$CALCPAD" --tool "$tool" --picture "$W/$file" >"$W/out" 2>"$W/err"
+  rc=$?
+  check "$tool: the same standard output" cmp -s "$W/plain.out" "$W/out"
+  expect_eq "$tool: the same status" "$rc" "$plain"
+  expect_eq "$tool: nothing on standard error" "$(cat "$W/err")" ""
+  expect_eq "$tool: a ${file##*.} picture" "$(kind "$W/$file")" "${file##*.}"
+done <<'CASES'
+differentiator|sin(\n1\n|tangent.png
+differentiator|mod(\n0\n|corner.svg
+integrator|0\nsin(\n0\n6.28\n|integral.pdf
+integrator|1\n^1(\n-1\n1\n|area.png
+quadratic|1\n-3\n2\n|quadratic.svg
+quadratic|1\n2\n5\n|complex.png
+cubic|1\n0\n-7\n6\n|cubic.png
+CASES
+
+# With --check the check's lines stay, the picture comes as well.
+printf 'sin(\n1\n' | "$CALCPAD" --tool differentiator --check >"$W/plain.out" 2>/dev/null
+printf 'sin(\n1\n' | "$CALCPAD" --tool differentiator --check --picture "$W/checked.png" >"$W/out" 2>"$W/err"
+check "with --check: the same standard output" cmp -s "$W/plain.out" "$W/out"
+expect_eq "with --check: a picture" "$(kind "$W/checked.png")" png
+
+# Refused answers leave nothing to draw: the tool's own output, one line, status 1, no file.
+#   tool|answers
+while IFS='|' read -r tool answers; do
+  [ -z "$tool" ] && continue
+  printf "$answers" | "$CALCPAD" --tool "$tool" >"$W/plain.out" 2>/dev/null
+  printf "$answers" | "$CALCPAD" --tool "$tool" --picture "$W/none.png" >"$W/out" 2>"$W/err"
+  rc=$?
+  check "$tool refused: the same standard output" cmp -s "$W/plain.out" "$W/out"
+  expect_eq "$tool refused: status" "$rc" 1
+  expect_eq "$tool refused: one line" "$(cat "$W/err")" "calcpad: nothing to draw, so $W/none.png was not written"
+  check "$tool refused: no file" test ! -e "$W/none.png"
+done <<'CASES'
+differentiator|log(\n-1\n
+integrator|0\nlog(\n-1\n1\n
+quadratic|0\nn\n
+differentiator|
+CASES
+
+# A name the picture cannot have: before the dialogue, status 2 for an unknown ending and 1
+# for a folder that may not be written; a write that fails after the dialogue: status 1.
+printf 'sin(\n1\n' | "$CALCPAD" --tool differentiator --picture "$W/answer.gif" >"$W/out" 2>"$W/err"
+expect_eq "unknown ending: status" "$?" 2
+expect_eq "unknown ending: no question" "$(cat "$W/out")" ""
+check "unknown ending: one line" test "$(wc -l <"$W/err")" = 1
+printf 'sin(\n1\n' | "$CALCPAD" --tool differentiator --picture "$W/missing/answer.png" >"$W/out" 2>"$W/err"
+expect_eq "missing folder: status" "$?" 1
+expect_eq "missing folder: no question" "$(cat "$W/out")" ""
+expect_eq "missing folder: one line" "$(cat "$W/err")" \
+  "calcpad: cannot write $W/missing/answer.png: No such file or directory"
+printf 'sin(\n1\n' | bash -c 'ulimit -f 1; exec "$@"' - "$CALCPAD" --tool differentiator --picture "$W/big.svg" \
+  >"$W/out" 2>"$W/err"
+expect_eq "a write that fails: status" "$?" 1
+check "a write that fails: the answer was printed" grep -q "Value of the derivative is: 0.540302" "$W/out"
+check "a write that fails: one line" test "$(grep -c "^calcpad: cannot write $W/big.svg: " "$W/err")" = 1
+check "a write that fails: no file" test ! -e "$W/big.svg"
+
+# plotpad: the new options' refusals, before the dialogue, status 2, one line.
+#   what|arguments
+while IFS='|' read -r what args; do
+  [ -z "$what" ] && continue
+  eval "set -- $args"
+  printf 'sin(\n0 1\n' | "$PLOTPAD" "$@" --output "$W/p.png" >"$W/out" 2>"$W/err"
+  rc=$?
+  expect_eq "$what: status" "$rc" 2
+  expect_eq "$what: no question" "$(cat "$W/out")" ""
+  check "$what: one line" test "$(wc -l <"$W/err")" = 1
+done <<'CASES'
+an unknown style|--style bold
+an --also in bad notation|--syntax standard --also 'sin(2x'
+an empty --also|--also ''
+a ninth --also|--also 1 --also 2 --also 3 --also 4 --also 5 --also 6 --also 7 --also 8 --also 9
+CASES
+
+# And what they draw, in every format: the clear style with eight more functions and the
+# derivative, in the usual notation too.
+for file in clear.png clear.svg clear.pdf; do
+  printf 'sin(\n0 6.28\n' | "$PLOTPAD" --style clear --derivative --also 'cos(' --also 1 --also 2 --also 3 \
+    --also 4 --also 5 --also 6 --also 7 --output "$W/$file" >"$W/out" 2>"$W/err"
+  expect_eq "$file: status" "$?" 0
+  expect_eq "$file: standard error" "$(cat "$W/err")" ""
+  expect_eq "$file: the picture" "$(kind "$W/$file")" "${file##*.}"
+done
+printf 'x^2 - 1\n-2 2\n' | "$PLOTPAD" --syntax standard --style clear --also '2x' --output "$W/usual.png" \
+  >/dev/null 2>"$W/err"
+expect_eq "the usual notation's --also: status" "$?" 0
+expect_eq "the usual notation's --also: a picture" "$(kind "$W/usual.png")" png
+e2e_finish
