@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calculator/menu.h"
+#include "graph/answers.h"
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "plotter/graphplotter.h"
@@ -77,6 +78,107 @@ TEST_F(Goldens, PlotterPictures) {
     EXPECT_EQ(out.str(), "ENTER THE EQUATION: Enter the range: ");
     EXPECT_EQ(clicks.waits, 2);
     if (offscreen::windowOpen()) closeCanvas();
+  }
+}
+
+// The clear style, with further curves and the derivative, as the window shows it.
+TEST_F(Goldens, ClearPictures) {
+  struct Case {
+    const char* name;
+    const char* answers;
+    std::vector<const char*> also;
+    bool derivative;
+  };
+  const Case cases[] = {
+      {"clear-sine", "sin( 0 6.28", {}, false},
+      {"clear-tan", "tan( -3 3", {}, false},      // y fitted past the poles, named; the branches apart
+      {"clear-inverse", "^_1( -2 2", {}, false},  // the pole at a sample
+      {"clear-family", "sin( -3 3", {"sin(^2(", "2*sin("}, true},
+      {"clear-corner", "mod(sin( -4 4", {}, true},  // the derivative broken at the corners
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    PlotOptions options;
+    options.style = graph::Style::clear;
+    for (const char* text : c.also) options.also.push_back(Function::ofWords(text));
+    options.derivative = c.derivative;
+    ClickQueue clicks({{250, 250}, {250, 250}});
+    clicks.onWait = [&] {
+      if (clicks.waits == 2) {
+        EXPECT_TRUE(matchesGolden(c.name));
+      }
+    };
+    std::istringstream in(c.answers);
+    std::ostringstream out;
+    grapher(in, out, std::nullopt, options);
+    EXPECT_EQ(clicks.waits, 2);
+    if (offscreen::windowOpen()) closeCanvas();
+  }
+}
+
+// The classic picture with a further curve and the derivative: the typed curve as always,
+// the others over its frame and scale, with a legend.
+TEST_F(Goldens, ClassicWithMoreCurves) {
+  PlotOptions options;
+  options.also.push_back(Function::ofWords("cos("));
+  options.derivative = true;
+  ClickQueue clicks({{250, 250}, {250, 250}});
+  clicks.onWait = [&] {
+    if (clicks.waits == 2) {
+      EXPECT_TRUE(matchesGolden("plot-sine-more"));
+    }
+  };
+  std::istringstream in("^3( -2 2");
+  std::ostringstream out;
+  grapher(in, out, std::nullopt, options);
+  EXPECT_EQ(clicks.waits, 2);
+}
+
+// Each tool's answer as calcpad --picture draws it.
+TEST_F(Goldens, AnswerPictures) {
+  DifferentiatorResult tangent;
+  tangent.ending = Ending::answered;
+  tangent.function = "sin(";
+  tangent.point = 1;
+  tangent.differentiable = true;
+  tangent.derivative = 0.540302;
+  DifferentiatorResult corner = tangent;
+  corner.function = "mod(";
+  corner.point = 0;
+  corner.differentiable = false;
+  corner.rhd = 1;
+  corner.lhd = -1;
+  IntegratorResult integral;
+  integral.ending = Ending::answered;
+  integral.choice = 0;
+  integral.function = "sin(";
+  integral.lower = 0;
+  integral.upper = 6.28;
+  QuadraticResult quadratic;
+  quadratic.ending = Ending::answered;
+  quadratic.a = 1, quadratic.b = -3, quadratic.c = 2;
+  quadratic.kind = QuadraticResult::different;
+  quadratic.root1 = 2, quadratic.root2 = 1;
+  CubicResult cubic;
+  cubic.ending = Ending::answered;
+  cubic.a = 1, cubic.b = 0, cubic.c = -7, cubic.d = 6;
+  cubic.kind = CubicResult::three;
+  cubic.roots = {-3, 1, 2};
+  const std::pair<const char*, ToolResult> cases[] = {
+      {"answer-tangent", tangent}, {"answer-corner", corner},       {"answer-integral", integral},
+      {"answer-quadratic", quadratic}, {"answer-cubic", cubic},
+  };
+  for (const auto& [name, result] : cases) {
+    SCOPED_TRACE(name);
+    const std::optional<graph::Plot> plot = graph::answerPlot(result);
+    ASSERT_TRUE(plot);
+    initCanvas("calcpad", 500, 500);
+    {
+      graph::Picture picture;
+      picture.draw(*plot);
+      EXPECT_TRUE(matchesGolden(name));
+    }
+    closeCanvas();
   }
 }
 
