@@ -113,6 +113,14 @@ for file in clear.png clear.svg clear.pdf; do
   expect_eq "$file: standard error" "$(cat "$W/err")" ""
   expect_eq "$file: the picture" "$(kind "$W/$file")" "${file##*.}"
 done
+# One path per curve piece: the sine's curve and its legend's line are the two strokes of its
+# colour; tan( over -3 to 3 is three pieces.
+printf 'sin(\n0 6.28\n' | "$PLOTPAD" --style clear --output "$W/lean.svg" >/dev/null 2>&1
+expect_eq "the clear sine: strokes of the curve's colour" "$(grep -c 'stroke:rgb(0%,32.9' "$W/lean.svg")" 2
+printf 'tan(\n-3 3\n' | "$PLOTPAD" --style clear --output "$W/lean.svg" >/dev/null 2>&1
+expect_eq "the clear tan: strokes of the curve's colour" "$(grep -c 'stroke:rgb(0%,32.9' "$W/lean.svg")" 4
+printf 'sin(\n0 6.28\n' | "$PLOTPAD" --output "$W/lean.svg" >/dev/null 2>&1
+expect_eq "the classic sine: the curve's strokes, from tick to tick" "$(grep -c 'stroke:rgb(0%,0%,100%)' "$W/lean.svg")" 4
 printf 'x^2 - 1\n-2 2\n' | "$PLOTPAD" --syntax standard --style clear --also '2x' --output "$W/usual.png" \
   >/dev/null 2>"$W/err"
 expect_eq "the usual notation's --also: status" "$?" 0

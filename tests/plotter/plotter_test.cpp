@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -234,7 +235,7 @@ class PlotterPicture : public OffscreenTest {
   }
 
   // Runs the plotter on the input with two clicks; returns what it wrote.
-  std::string run(const std::string& input) {
+  std::string run(const std::string& input, const PlotOptions& options = {}) {
     ClickQueue queue({{250, 250}, {250, 250}});
     queue.onWait = [&] {
       if (queue.waits == 1) {
@@ -255,7 +256,7 @@ class PlotterPicture : public OffscreenTest {
     std::istringstream in(input);
     std::ostringstream out, err;
     std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
-    grapher(in, out);
+    grapher(in, out, std::nullopt, options);
     clicks = queue.waits;
     std::cerr.rdbuf(oldErr);
     errors = err.str();
@@ -484,6 +485,42 @@ TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
     expectPlot(c.text, c.a, c.b);
     closeCanvas();
   }
+}
+
+// Further curves in the classic style: the typed curve, its ticks and labels are drawn with
+// exactly the calls of the plot alone; the other curves come after them, over its frame and
+// scale, cut at the frame, with a legend naming each as typed.
+TEST_F(PlotterPicture, MoreCurvesLeaveTheClassicPictureAsItWas) {
+  PlotOptions options;
+  options.also.push_back(Function::ofWords("^2("));
+  options.derivative = true;
+  EXPECT_EQ(run("sin( -3 3\n", options), "ENTER THE EQUATION: Enter the range: ");
+  const std::vector<Event> all = offscreen::events();
+  // The end y label is the last shape of the typed plot; the shapes made after it are the others'.
+  std::size_t last = 0;
+  for (std::size_t n = 0; n < all.size(); ++n)
+    if (all[n].op == Op::Create && all[n].kind == Kind::Text && all[n].a == 25) last = n;
+  std::set<int> others;
+  std::vector<Event> typed;
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    if (n > last + 1 && all[n].op == Op::Create) others.insert(all[n].shape);
+    if (!others.count(all[n].shape)) {
+      typed.push_back(all[n]);
+    } else if (all[n].op == Op::Create && all[n].kind == Kind::Text) {
+      texts.push_back(all[n].text);
+    } else if (all[n].op == Op::Create && all[n].kind == Kind::Polyline) {
+      for (const Point& p : all[n].points) {
+        EXPECT_GE(p.y, 50);
+        EXPECT_LE(p.y, 450);
+      }
+    }
+  }
+  double j = 0, min = 0, max = 0;
+  ASSERT_TRUE(scanRange(CompiledFunction("sin("), -3, 3, j, min, max));
+  const int samples = std::fabs(endXLabel().a - 450) < 1e-6 ? 801 : 800;
+  expectSameCalls(typed, modelPlot("sin(", j, 3, min, max, samples));
+  EXPECT_EQ(texts, (std::vector<std::string>{"sin(", "d/dx sin(", "^2("}));
 }
 
 // A text with characters outside the language is drawn as the language reads it ("x^2" is its
