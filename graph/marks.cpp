@@ -61,6 +61,7 @@ void drawLine(Layout& layout, const Mark& m) {
   Polyline line({{xa, ya}, {xb, yb}});
   line.setColor(m.colour);
   line.setSmooth();
+  if (m.ray) line.setDash(7);  // a one-sided slope: the curve shows between the dashes
   line.imprint();
   // The label beside the line, two thirds of the way from at[0] to where it leaves the frame
   // towards at[1].

@@ -83,8 +83,8 @@ struct Curve {
 struct Mark {
   enum class Kind {
     shade,  // the polygon through `at`, filled in `colour`, under the grid and the curves
-    line,   // the line through at[0] and at[1], across the frame (a ray from at[0] through
-            // at[1] when `ray`), labelled beside at[1]
+    line,   // the line through at[0] and at[1], across the frame (a dashed ray from at[0]
+            // through at[1] when `ray`), labelled beside it
     point,  // a dot at at[0], labelled beside it
   };
   Kind kind = Kind::point;
