@@ -5,8 +5,8 @@
 # is needed.
 # Usage: pictures.sh CALCPAD PLOTPAD
 source "$(dirname "$0")/lib.sh"
-CALCPAD=$1
-PLOTPAD=$2
+CALCPAD=$(realpath "$1")
+PLOTPAD=$(realpath "$2")
 W=$(mktemp -d)
 trap 'rm -rf "$W"; e2e_cleanup' EXIT
 unset DISPLAY WAYLAND_DISPLAY
@@ -125,4 +125,23 @@ printf 'x^2 - 1\n-2 2\n' | "$PLOTPAD" --syntax standard --style clear --also '2x
   >/dev/null 2>"$W/err"
 expect_eq "the usual notation's --also: status" "$?" 0
 expect_eq "the usual notation's --also: a picture" "$(kind "$W/usual.png")" png
+
+# Through the menus, in a window: the quadratic's entry, then the picture; and plotpad's
+# clear picture in the window is the one --output writes.
+start_xvfb
+menus_calcpad=$W/calcpad-picture
+printf '#!/bin/sh\nexec "%s" --picture "%s" "$@"\n' "$CALCPAD" "$W/menu.png" >"$menus_calcpad"
+chmod +x "$menus_calcpad"
+want=$(printf '1\n-3\n2\n' | "$CALCPAD" --tool quadratic; echo .)
+calc_tool "menus: the quadratic with --picture" "$menus_calcpad" 200 300 "$CALC_EQNSOLVER" 150 \
+  $'1\n-3\n2\n' "${want%.}"
+expect_eq "menus: the picture" "$(kind "$W/menu.png")" png
+printf 'tan(\n-3 3\n' >"$W/tan.in"
+"$PLOTPAD" --style clear --derivative --output "$W/tan.png" <"$W/tan.in" >/dev/null 2>&1
+plot_started "clear window" "$PLOTPAD" "$W/tan.in" --style clear --derivative
+screenshot "$WID" "$W/window.png"
+expect_eq "clear window: the picture --output wrote" \
+  "$(compare -metric AE "$W/window.png" "$W/tan.png" null: 2>&1)" 0
+check "clear window: a click ends it" click_to_end "$WID" 250 250
+expect_eq "clear window: exit status" "$(wait_exit "$APP_PID")" 0
 e2e_finish
