@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -41,6 +43,31 @@ std::string number(double v) {
   std::snprintf(text, sizeof text, "%g", v);
   return text;
 }
+
+// Segments gathered into polylines as they come: one that begins where the last ended goes on
+// the same polyline; any other, or end(), draws the polyline so far.
+class Pieces {
+ public:
+  explicit Pieces(std::function<void(const std::vector<Point>&)> draw) : draw_(std::move(draw)) {}
+  ~Pieces() { end(); }
+  Pieces(const Pieces&) = delete;
+  Pieces& operator=(const Pieces&) = delete;
+  void add(double xa, double ya, double xb, double yb) {
+    if (points_.empty() || points_.back().x != xa || points_.back().y != ya) {
+      end();
+      points_.push_back({xa, ya});
+    }
+    points_.push_back({xb, yb});
+  }
+  void end() {
+    if (points_.size() >= 2) draw_(points_);
+    points_.clear();
+  }
+
+ private:
+  std::function<void(const std::vector<Point>&)> draw_;
+  std::vector<Point> points_;
+};
 
 // Text whose left end stands at column x, centred on row y.
 void leftText(double x, double y, const std::string& text, Color colour) {
@@ -150,41 +177,31 @@ bool clipToFrame(double& x1, double& y1, double& x2, double& y2) {
 
 void drawCurve(const Plot& plot, const Curve& curve) {
   const Frame frame(plot);
-  std::vector<Point> piece;
-  auto drawPiece = [&] {
-    if (piece.size() >= 2) {
-      Polyline stroke(piece);
-      stroke.setColor(curve.colour);
-      stroke.setSmooth();
-      if (curve.dashed) stroke.setDash(7);
-      stroke.imprint();
-    }
-    piece.clear();
-  };
+  Pieces pieces([&](const std::vector<Point>& points) {
+    Polyline stroke(points);
+    stroke.setColor(curve.colour);
+    stroke.setSmooth();
+    if (curve.dashed) stroke.setDash(7);
+    stroke.imprint();
+  });
   bool before = false;  // the sample before was defined
   double x1 = 0, y1 = 0;
   for (std::size_t k = 0; k < plot.samples.size(); ++k) {
     if (!curve.defined[k]) {
-      drawPiece();
+      pieces.end();
       before = false;
       continue;
     }
     const double x = plot.samples[k].x, y = nearRow(frame.row(curve.values[k]));
     double xa = x1, ya = y1, xb = x, yb = y;
-    if (before && !(k < curve.broken.size() && curve.broken[k]) && clipToFrame(xa, ya, xb, yb)) {
-      if (piece.empty() || piece.back().x != xa || piece.back().y != ya) {
-        drawPiece();
-        piece.push_back({xa, ya});
-      }
-      piece.push_back({xb, yb});
-    } else {
-      drawPiece();
-    }
+    if (before && !(k < curve.broken.size() && curve.broken[k]) && clipToFrame(xa, ya, xb, yb))
+      pieces.add(xa, ya, xb, yb);
+    else
+      pieces.end();
     before = true;
     x1 = x;
     y1 = y;
   }
-  drawPiece();
 }
 
 namespace {
@@ -304,15 +321,11 @@ void Picture::drawClassic(const Plot& plot) {
   // guides lie over the curve before it and under the curve after it), broken where a
   // segment is cut at the frame or left out.
   const Curve& curve = plot.curves.front();
-  std::vector<Point> piece;
-  auto drawPiece = [&] {
-    if (piece.size() >= 2) {
-      Polyline segments(piece);
-      segments.setColor(COLOR("blue"));
-      segments.imprint();
-    }
-    piece.clear();
-  };
+  Pieces pieces([](const std::vector<Point>& points) {
+    Polyline segments(points);
+    segments.setColor(COLOR("blue"));
+    segments.imprint();
+  });
   double x = kFrameStart, y = 0, x1 = 0, y1 = 0;
   bool drawn = false;  // a defined sample was reached
   for (std::size_t k = 0; k < plot.samples.size(); ++k) {
@@ -322,18 +335,13 @@ void Picture::drawClassic(const Plot& plot) {
     y = kFrameEnd - scale * (val - min);
     if (drawn) {
       double xa = x1, ya = y1, xb = x, yb = y;
-      if (!plot.chosenY || clipToRows(xa, ya, xb, yb)) {
-        if (piece.empty() || piece.back().x != xa || piece.back().y != ya) {
-          drawPiece();
-          piece.push_back({xa, ya});
-        }
-        piece.push_back({xb, yb});
-      } else {
-        drawPiece();
-      }
+      if (!plot.chosenY || clipToRows(xa, ya, xb, yb))
+        pieces.add(xa, ya, xb, yb);
+      else
+        pieces.end();
     }
     if (k % kSamplesPerTick == 0 && (!plot.chosenY || insideRows(y))) {
-      drawPiece();
+      pieces.end();
       Text xLabel(x, kLabelRow, t);
       xLabel.imprint();
       Text yLabel(kLabelColumn, y, val);
@@ -349,7 +357,7 @@ void Picture::drawClassic(const Plot& plot) {
     y1 = y;
     drawn = true;
   }
-  drawPiece();
+  pieces.end();
   // The end x label stands under the sweep's last sample, defined or not.
   if (!plot.samples.empty()) x = plot.samples.back().x;
 

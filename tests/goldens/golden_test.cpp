@@ -19,6 +19,7 @@
 #include "plotter/graphplotter.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
+#include "tests/support/dialogue_results.h"
 #include "tests/support/menu_points.h"
 #include "tests/support/offscreen_test.h"
 #include "tests/support/pictures.h"
@@ -49,6 +50,24 @@ TEST_F(Goldens, MenuScreens) {
   EXPECT_EQ(console.output(), "");
 }
 
+// The plotter's finished picture of the answers, drawn with the options, is the golden
+// picture of that name at the second click.
+void expectGoldenPlot(const char* name, const char* answers, const PlotOptions& options = {}) {
+  SCOPED_TRACE(answers);
+  ClickQueue clicks({{250, 250}, {250, 250}});
+  clicks.onWait = [&] {
+    if (clicks.waits == 2) {
+      EXPECT_TRUE(matchesGolden(name));
+    }
+  };
+  std::istringstream in(answers);
+  std::ostringstream out;
+  grapher(in, out, std::nullopt, options);
+  EXPECT_EQ(out.str(), "ENTER THE EQUATION: Enter the range: ");
+  EXPECT_EQ(clicks.waits, 2);
+  if (offscreen::windowOpen()) closeCanvas();
+}
+
 // The finished picture, as the window shows it at the second click.
 TEST_F(Goldens, PlotterPictures) {
   struct Case {
@@ -64,21 +83,7 @@ TEST_F(Goldens, PlotterPictures) {
       {"plot-square-both-signs", "^2( -1 1"},
       {"plot-cube", "^3( -2 2"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answers);
-    ClickQueue clicks({{250, 250}, {250, 250}});
-    clicks.onWait = [&] {
-      if (clicks.waits == 2) {
-        EXPECT_TRUE(matchesGolden(c.name));
-      }
-    };
-    std::istringstream in(c.answers);
-    std::ostringstream out;
-    grapher(in, out);
-    EXPECT_EQ(out.str(), "ENTER THE EQUATION: Enter the range: ");
-    EXPECT_EQ(clicks.waits, 2);
-    if (offscreen::windowOpen()) closeCanvas();
-  }
+  for (const Case& c : cases) expectGoldenPlot(c.name, c.answers);
 }
 
 // The clear style, with further curves and the derivative, as the window shows it.
@@ -97,22 +102,11 @@ TEST_F(Goldens, ClearPictures) {
       {"clear-corner", "mod(sin( -4 4", {}, true},  // the derivative broken at the corners
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answers);
     PlotOptions options;
     options.style = graph::Style::clear;
     for (const char* text : c.also) options.also.push_back(Function::ofWords(text));
     options.derivative = c.derivative;
-    ClickQueue clicks({{250, 250}, {250, 250}});
-    clicks.onWait = [&] {
-      if (clicks.waits == 2) {
-        EXPECT_TRUE(matchesGolden(c.name));
-      }
-    };
-    std::istringstream in(c.answers);
-    std::ostringstream out;
-    grapher(in, out, std::nullopt, options);
-    EXPECT_EQ(clicks.waits, 2);
-    if (offscreen::windowOpen()) closeCanvas();
+    expectGoldenPlot(c.name, c.answers, options);
   }
 }
 
@@ -122,48 +116,16 @@ TEST_F(Goldens, ClassicWithMoreCurves) {
   PlotOptions options;
   options.also.push_back(Function::ofWords("cos("));
   options.derivative = true;
-  ClickQueue clicks({{250, 250}, {250, 250}});
-  clicks.onWait = [&] {
-    if (clicks.waits == 2) {
-      EXPECT_TRUE(matchesGolden("plot-sine-more"));
-    }
-  };
-  std::istringstream in("^3( -2 2");
-  std::ostringstream out;
-  grapher(in, out, std::nullopt, options);
-  EXPECT_EQ(clicks.waits, 2);
+  expectGoldenPlot("plot-cube-more", "^3( -2 2", options);
 }
 
 // Each tool's answer as calcpad --picture draws it.
 TEST_F(Goldens, AnswerPictures) {
-  DifferentiatorResult tangent;
-  tangent.ending = Ending::answered;
-  tangent.function = "sin(";
-  tangent.point = 1;
-  tangent.differentiable = true;
-  tangent.derivative = 0.540302;
-  DifferentiatorResult corner = tangent;
-  corner.function = "mod(";
-  corner.point = 0;
-  corner.differentiable = false;
-  corner.rhd = 1;
-  corner.lhd = -1;
-  IntegratorResult integral;
-  integral.ending = Ending::answered;
-  integral.choice = 0;
-  integral.function = "sin(";
-  integral.lower = 0;
-  integral.upper = 6.28;
-  QuadraticResult quadratic;
-  quadratic.ending = Ending::answered;
-  quadratic.a = 1, quadratic.b = -3, quadratic.c = 2;
-  quadratic.kind = QuadraticResult::different;
-  quadratic.root1 = 2, quadratic.root2 = 1;
-  CubicResult cubic;
-  cubic.ending = Ending::answered;
-  cubic.a = 1, cubic.b = 0, cubic.c = -7, cubic.d = 6;
-  cubic.kind = CubicResult::three;
-  cubic.roots = {-3, 1, 2};
+  const DifferentiatorResult tangent = answeredDerivative("sin(", 1, true, 0.540302, 0, 0);
+  const DifferentiatorResult corner = answeredDerivative("mod(", 0, false, 0, 1, -1);
+  const IntegratorResult integral = answeredIntegral("sin(", 0, 0, 6.28, 0);
+  const QuadraticResult quadratic = answeredQuadratic(1, -3, 2, QuadraticResult::different, 2, 1);
+  const CubicResult cubic = answeredCubic(1, 0, -7, 6, CubicResult::three, {-3, 1, 2});
   const std::pair<const char*, ToolResult> cases[] = {
       {"answer-tangent", tangent}, {"answer-corner", corner},       {"answer-integral", integral},
       {"answer-quadratic", quadratic}, {"answer-cubic", cubic},

@@ -13,6 +13,7 @@
 #include "graph/answers.h"
 #include "graph/curves.h"
 #include "graph/plot.h"
+#include "tests/support/dialogue_results.h"
 #include "tests/support/offscreen_test.h"
 
 namespace {
@@ -186,13 +187,7 @@ TEST_F(Graph, TheClearStyleDrawsGraysCurvesAndALegend) {
 
 // Each tool's answer drawn: what it marks, and where.
 TEST(AnswerPictures, EachAnswerItsMarks) {
-  DifferentiatorResult d;
-  d.ending = Ending::answered;
-  d.function = "^2(";
-  d.point = 1;
-  d.differentiable = true;
-  d.derivative = 2;
-  std::optional<Plot> p = answerPlot(d);
+  std::optional<Plot> p = answerPlot(answeredDerivative("^2(", 1, true, 2, 2.00001, 1.99999));
   ASSERT_TRUE(p);
   EXPECT_LE(p->j, 1);
   EXPECT_GE(p->b, 1);
@@ -202,12 +197,7 @@ TEST(AnswerPictures, EachAnswerItsMarks) {
   EXPECT_EQ((p->marks[0].at[1].y - p->marks[0].at[0].y) / (p->marks[0].at[1].x - p->marks[0].at[0].x), 2);
   EXPECT_EQ(p->marks[1].label, "(1, 1)");
 
-  d.function = "mod(";
-  d.point = 0;
-  d.differentiable = false;
-  d.rhd = 1;
-  d.lhd = -1;
-  p = answerPlot(d);
+  p = answerPlot(answeredDerivative("mod(", 0, false, 0, 1, -1));
   ASSERT_TRUE(p);
   EXPECT_EQ(p->marks[0].label, "right-hand slope 1");
   EXPECT_EQ(p->marks[1].label, "left-hand slope -1");
@@ -216,12 +206,7 @@ TEST(AnswerPictures, EachAnswerItsMarks) {
   EXPECT_LT(p->marks[1].at[1].x, 0);
   EXPECT_NE(p->caption.find("not differentiable"), std::string::npos);
 
-  IntegratorResult i;
-  i.ending = Ending::answered;
-  i.choice = 0;
-  i.function = "sin(";
-  i.lower = 0;
-  i.upper = 6.28;
+  IntegratorResult i = answeredIntegral("sin(", 0, 0, 6.28, 0);
   auto shades = [](const Plot& plot) {
     std::vector<std::uint32_t> colours;
     for (const Mark& m : plot.marks)
@@ -245,12 +230,7 @@ TEST(AnswerPictures, EachAnswerItsMarks) {
   ASSERT_EQ(area.size(), 2u);
   EXPECT_EQ(area[0], area[1]) << "the area is one shade";
 
-  CubicResult c;
-  c.ending = Ending::answered;
-  c.a = 1, c.b = 0, c.c = -7, c.d = 6;
-  c.kind = CubicResult::three;
-  c.roots = {-3, 1, 2};
-  p = answerPlot(c);
+  p = answerPlot(answeredCubic(1, 0, -7, 6, CubicResult::three, {-3, 1, 2}));
   ASSERT_TRUE(p);
   std::vector<std::string> rootLabels;
   for (const Mark& m : p->marks) {
@@ -264,12 +244,7 @@ TEST(AnswerPictures, EachAnswerItsMarks) {
   EXPECT_EQ(p->marks.size(), 5u) << "the two turning points and the three roots";
   EXPECT_EQ(p->caption, "x^3 - 7x + 6 = 0: three real roots: -3, 1, 2");
 
-  QuadraticResult q;
-  q.ending = Ending::answered;
-  q.a = 1, q.b = 2, q.c = 5;
-  q.kind = QuadraticResult::complex;
-  q.root1 = -1, q.root2 = 2;
-  p = answerPlot(q);
+  p = answerPlot(answeredQuadratic(1, 2, 5, QuadraticResult::complex, -1, 2));
   ASSERT_TRUE(p);
   EXPECT_EQ(p->caption, "x^2 + 2x + 5 = 0: no real roots: -1 + 2 i and -1 - 2 i");
   EXPECT_LE(p->min, 0) << "the axis is in view";
