@@ -34,8 +34,9 @@ const cli::Option kOptions[] = {
      "reference (\"check: reference V\", or \"check: root V\" for each root,\n"
      "complex ones too), how far the answer is from it, and why"},
     {"picture", "FILE",
-     "after the dialogue, draw the answer into FILE (PNG, SVG or PDF, by\n"
-     "the name's ending): the tangent, the area or the roots on the curve"},
+     "after the dialogue, draw the answer into FILE (PNG, SVG or\n"
+     "PDF, by the name's ending): the tangent, the area or the\n"
+     "roots on the curve"},
     cli::kSyntaxOption,
 };
 const cli::Program kCalcpad{

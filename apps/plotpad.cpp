@@ -33,17 +33,18 @@ const cli::Option kOptions[] = {
      "--output",
      0, 2},
     {"style", "NAME",
-     "draw in the style NAME: classic (the default), the red frame and\n"
-     "five ticks at the curve's samples; or clear: ticks at round numbers\n"
-     "on both axes, a grid, the axes, a legend, and y fitted to the bulk\n"
-     "of the values where a pole throws a few far out"},
+     "draw in the style NAME: classic (the default), the red\n"
+     "frame with five ticks at the curve's samples; or clear:\n"
+     "round ticks on both axes, a grid, the axes, a legend,\n"
+     "y fitted to the bulk of the values past a pole"},
     {"also", "TEXT",
-     "draw the function TEXT too (in the dialogue's syntax), in a colour\n"
-     "of its own with a legend entry; up to 8 times",
+     "draw the function TEXT too (in the dialogue's syntax),\n"
+     "in a colour of its own, in the legend; up to 8 times",
      0, 1, static_cast<int>(kMostAlso)},
     {"derivative", nullptr,
-     "draw the function's derivative too, dashed, by automatic\n"
-     "differentiation at each point; broken where it does not exist"},
+     "draw the function's derivative too, dashed: automatic\n"
+     "differentiation at each point, broken where it does\n"
+     "not exist"},
     cli::kSyntaxOption,
 };
 constexpr cli::Program kPlotpad{
@@ -74,7 +75,9 @@ constexpr cli::Program kPlotpad{
     "\n"
     "With --output, the same questions are asked and the picture the window would show\n"
     "is written to FILE. For example:\n"
-    "  printf 'sin(\\n0 6.28\\n' | plotpad --output sine.png\n",
+    "  printf 'sin(\\n0 6.28\\n' | plotpad --output sine.png\n"
+    "  printf 'sin(\\n-3 3\\n' | plotpad --style clear --derivative --also 'cos(' \\\n"
+    "      --output sine.svg\n",
     language::help,  // the function language, last
 };
 
