@@ -66,14 +66,24 @@ Plot plotOver(double lo, double hi, Curve curve, const std::vector<Sample>& samp
   return plot;
 }
 
-// A range of width around a middle point, never narrower than a few units of the point's size
-// in doubles.
+// The range of a picture: [lo, hi] with pad on either side (an empty [lo, hi] gets at least
+// 1, or half its size), and never so narrow for its size that the sweep's columns could no
+// longer be told apart in doubles (the sweep's position must stay well below 2^52 for its
+// steps of 0.5 to move it). Nothing when that range is not finite.
 struct Range {
   double lo, hi;
 };
-Range around(double lo, double hi, double pad) {
+std::optional<Range> around(double lo, double hi, double pad) {
   if (!(hi - lo > 0)) pad = std::max(pad, std::max(1.0, std::fabs(lo) / 2));
-  return {lo - pad, hi + pad};
+  Range r{lo - pad, hi + pad};
+  const double least = kFrameSize * std::max(std::fabs(r.lo), std::fabs(r.hi)) / 1125899906842624.0;  // 2^50
+  if (r.hi - r.lo < least) {
+    const double middle = r.lo / 2 + r.hi / 2;
+    r = {middle - least, middle + least};
+  }
+  if (!std::isfinite(r.lo) || !std::isfinite(r.hi) || !std::isfinite(r.hi - r.lo) || !(r.hi > r.lo))
+    return std::nullopt;
+  return r;
 }
 
 // The caption, cut with an ellipsis to fit above the frame.
@@ -92,7 +102,9 @@ std::optional<Plot> differentiatorPlot(const DifferentiatorResult& r) {
   if (r.ending != Ending::answered) return std::nullopt;
   const Function f = readAgain(r.function, r.syntax);
   const double x0 = r.point, f0 = f.value(x0);
-  const Range range = around(x0, x0, std::max(2.0, std::fabs(x0) / 2));
+  const std::optional<Range> near = around(x0, x0, std::max(2.0, std::fabs(x0) / 2));
+  if (!near) return std::nullopt;
+  const Range range = *near;
   const std::vector<Sample> samples = sweepSamples(range.lo, range.hi);
   Curve curve = curveOf(f.compiled(), samples);
   curve.label = r.function;
@@ -168,7 +180,9 @@ std::optional<Plot> integratorPlot(const IntegratorResult& r) {
   if (r.ending != Ending::answered) return std::nullopt;
   const Function f = readAgain(r.function, r.syntax);
   const double lo = std::min(r.lower, r.upper), hi = std::max(r.lower, r.upper);
-  const Range range = around(lo, hi, (hi - lo) / 10);
+  const std::optional<Range> over = around(lo, hi, (hi - lo) / 10);
+  if (!over) return std::nullopt;
+  const Range range = *over;
   const std::vector<Sample> samples = sweepSamples(range.lo, range.hi);
   Curve curve = curveOf(f.compiled(), samples);
   curve.label = r.function;
@@ -184,13 +198,15 @@ std::optional<Plot> integratorPlot(const IntegratorResult& r) {
 
 // A polynomial's plot over a range that holds every point of interest (its real roots and
 // turning points), the roots marked in red and the turning points in gray.
-Plot polynomialPlot(double (*p)(const double* k, double x), const double* k, const std::string& label,
-                    const std::vector<double>& roots, const std::vector<std::string>& rootLabels,
-                    const std::vector<double>& turns, double least) {
+std::optional<Plot> polynomialPlot(double (*p)(const double* k, double x), const double* k, const std::string& label,
+                                   const std::vector<double>& roots, const std::vector<std::string>& rootLabels,
+                                   const std::vector<double>& turns, double least) {
   double lo = roots.empty() ? turns.front() : roots.front(), hi = lo;
   for (double x : roots) lo = std::min(lo, x), hi = std::max(hi, x);
   for (double x : turns) lo = std::min(lo, x), hi = std::max(hi, x);
-  const Range range = around(lo, hi, std::max((hi - lo) * 0.3, least));
+  const std::optional<Range> holding = around(lo, hi, std::max((hi - lo) * 0.3, least));
+  if (!holding) return std::nullopt;
+  const Range range = *holding;
   const std::vector<Sample> samples = sweepSamples(range.lo, range.hi);
   Curve curve;
   for (const Sample& s : samples) {
@@ -251,8 +267,8 @@ std::optional<Plot> quadraticPlot(const QuadraticResult& r) {
                 " - " + shownText(r.root2) + " i";
       break;
   }
-  Plot plot = polynomialPlot(quadraticAt, k, polynomialText({r.a, r.b, r.c}), roots, labels, {vertex}, least);
-  plot.caption = fitted(polynomialText({r.a, r.b, r.c}) + " = 0: " + caption);
+  std::optional<Plot> plot = polynomialPlot(quadraticAt, k, polynomialText({r.a, r.b, r.c}), roots, labels, {vertex}, least);
+  if (plot) plot->caption = fitted(polynomialText({r.a, r.b, r.c}) + " = 0: " + caption);
   return plot;
 }
 
@@ -272,8 +288,8 @@ std::optional<Plot> cubicPlot(const CubicResult& r) {
     labels.push_back("x = " + shownText(r.roots[n]) + (r.kind == CubicResult::repeated && n == 0 ? ", repeated" : ""));
   std::string caption = r.kind == CubicResult::one ? "one real root: " : r.kind == CubicResult::repeated ? "a repeated root and another: " : "three real roots: ";
   for (std::size_t n = 0; n < r.roots.size(); ++n) caption += (n ? ", " : "") + shownText(r.roots[n]);
-  Plot plot = polynomialPlot(cubicAt, k, polynomialText({r.a, r.b, r.c, r.d}), r.roots, labels, turns, 1);
-  plot.caption = fitted(polynomialText({r.a, r.b, r.c, r.d}) + " = 0: " + caption);
+  std::optional<Plot> plot = polynomialPlot(cubicAt, k, polynomialText({r.a, r.b, r.c, r.d}), r.roots, labels, turns, 1);
+  if (plot) plot->caption = fitted(polynomialText({r.a, r.b, r.c, r.d}) + " = 0: " + caption);
   return plot;
 }
 

@@ -249,6 +249,19 @@ TEST(AnswerPictures, EachAnswerItsMarks) {
   EXPECT_EQ(p->caption, "x^2 + 2x + 5 = 0: no real roots: -1 + 2 i and -1 - 2 i");
   EXPECT_LE(p->min, 0) << "the axis is in view";
 
+  // Ranges at the edges of the doubles: a range too narrow for its size is widened until the
+  // sweep's columns differ (it would never end otherwise); one that would not be finite is
+  // not drawn.
+  p = answerPlot(answeredIntegral("sin(", 0, 1e9, 1e9 + 1e-7, 0));
+  ASSERT_TRUE(p);
+  EXPECT_GE(p->samples.size(), 800u);
+  EXPECT_LE(p->j, 1e9);
+  EXPECT_GE(p->b, 1e9 + 1e-7);
+  EXPECT_FALSE(answerPlot(answeredDerivative("^1(", 1.7e308, true, 1, 1, 1)));
+  p = answerPlot(answeredQuadratic(1e-300, 1, 0, QuadraticResult::different, 0, -1e300));
+  ASSERT_TRUE(p);
+  EXPECT_GE(p->samples.size(), 800u);
+
   for (const ToolResult& unanswered : {ToolResult{DifferentiatorResult{}}, ToolResult{IntegratorResult{}},
                                        ToolResult{QuadraticResult{}}, ToolResult{CubicResult{}}})
     EXPECT_FALSE(answerPlot(unanswered));
