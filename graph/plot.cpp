@@ -38,9 +38,11 @@ bool clipToRows(double& x1, double& y1, double& x2, double& y2) {
 // (the cut moves by far less than a pixel).
 double nearRow(double y) { return std::clamp(y, -1e7, 1e7); }
 
+// Four significant digits: short enough that the note above the frame keeps clear of the
+// explorer's readout at its right.
 std::string number(double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
+  std::snprintf(text, sizeof text, "%.4g", v);
   return text;
 }
 
@@ -127,7 +129,7 @@ void drawClear(const Plot& plot) {
   drawLegend(plot);
   std::string top = plot.caption;
   if (plot.fitted)
-    top += (top.empty() ? "" : "    ") + std::string("y range fitted: ") + number(plot.min) + " to " + number(plot.max);
+    top += (top.empty() ? "" : "    ") + std::string("y fitted: ") + number(plot.min) + " to " + number(plot.max);
   if (!top.empty()) leftText(kFrameStart, kFrameStart / 2, top, kTextGray);
 }
 

@@ -175,7 +175,7 @@ TEST_F(Graph, TheClearStyleDrawsGraysCurvesAndALegend) {
       texts = true;
       boxBelow = e.b > 350;
     }
-    fitted = fitted || e.text == "y range fitted: -1.2 to 4.2";
+    fitted = fitted || e.text == "y fitted: -1.2 to 4.2";
   }
   EXPECT_TRUE(texts);
   EXPECT_TRUE(boxBelow) << "the legend stands where the curves are not";
