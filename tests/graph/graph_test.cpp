@@ -267,4 +267,38 @@ TEST(AnswerPictures, EachAnswerItsMarks) {
     EXPECT_FALSE(answerPlot(unanswered));
 }
 
+// No text of a picture lies over another: tick labels, the caption, the legend's entries and
+// the labels of marks, in the pictures of answers whose marks crowd (roots close together, a
+// label near the legend's corner).
+TEST_F(Graph, NoTextOverlapsAnother) {
+  const ToolResult results[] = {
+      answeredDerivative("sin(", 1, true, 0.540302, 0, 0),
+      answeredDerivative("mod(", 0, false, 0, 1, -1),
+      answeredIntegral("^3(", 1, -1, 2, 4.25),
+      answeredQuadratic(1, -3, 2, QuadraticResult::different, 2, 1),
+      answeredQuadratic(1, -0.02, 0.0001, QuadraticResult::equal, 0.01, 0.01),
+      answeredCubic(1, 0, -7, 6, CubicResult::three, {-3, 1, 2}),
+      answeredCubic(1, -0.3, 0.02, 0, CubicResult::three, {0, 0.1, 0.2}),
+  };
+  for (const ToolResult& result : results) {
+    const std::optional<Plot> plot = answerPlot(result);
+    ASSERT_TRUE(plot);
+    SCOPED_TRACE(plot->caption);
+    offscreen::clearEvents();
+    {
+      Picture picture;
+      picture.draw(*plot);
+    }
+    std::vector<std::pair<Box, std::string>> boxes;
+    for (const offscreen::Event& e : offscreen::events()) {
+      if (e.op != offscreen::Op::Create || e.kind != offscreen::Kind::Text) continue;
+      const double w = textWidth(e.text);
+      boxes.push_back({{e.a - w / 2, e.b - 8, e.a + w / 2, e.b + 4}, e.text});
+    }
+    for (std::size_t m = 0; m < boxes.size(); ++m)
+      for (std::size_t n = m + 1; n < boxes.size(); ++n)
+        EXPECT_FALSE(boxes[m].first.meets(boxes[n].first)) << boxes[m].second << " and " << boxes[n].second;
+  }
+}
+
 }  // namespace
