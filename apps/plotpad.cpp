@@ -119,6 +119,25 @@ std::optional<YRange> yRangeOf(const std::string& value) {
   return y;
 }
 
+// Reads the text of an --also as the dialogue reads a function (the limit on its length, the
+// usual notation's faults, the note on characters outside the language), into the options;
+// the status of a usage error when it cannot be read.
+std::optional<int> readAlso(const std::string& text, PlotOptions& options) {
+  std::istringstream in(text);
+  std::ostringstream why;
+  std::optional<Function> f = readFunction(in, why, std::cerr);
+  std::string problem = why.str();
+  if (f && !(in >> std::ws).eof()) problem = "it holds a blank: a function of the function language is one word";
+  if (!f || !problem.empty()) {
+    const std::string said = "Bad input.";
+    if (problem.rfind(said, 0) == 0) problem.erase(0, said.size());
+    if (!problem.empty() && problem.back() == '\n') problem.pop_back();
+    return cli::usageError(kPlotpad, "cannot read the function '" + text + "' of --also: " + problem, std::cerr);
+  }
+  options.also.push_back(std::move(*f));
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,13 +162,7 @@ int main(int argc, char** argv) {
     options.style = row->style;
   }
   for (const std::string& text : cli::values(given, "also")) {
-    std::string why;
-    std::optional<Function> f = text.size() < kFunctionTextSize ? Function::read(text, functionSyntax(), why)
-                                                                : std::nullopt;
-    if (text.size() >= kFunctionTextSize) why = "more than 99 characters";
-    if (!f || text.empty())
-      return cli::usageError(kPlotpad, "cannot read the function '" + text + "' of --also: " + (text.empty() ? "it is empty" : why), std::cerr);
-    options.also.push_back(std::move(*f));
+    if (auto status = readAlso(text, options)) return *status;
   }
   options.derivative = given.count("derivative") > 0;
   if (auto output = given.find("output"); output != given.end()) {

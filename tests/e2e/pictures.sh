@@ -101,8 +101,16 @@ done <<'CASES'
 an unknown style|--style bold
 an --also in bad notation|--syntax standard --also 'sin(2x'
 an empty --also|--also ''
+an --also of two words|--also 'sin( ^1('
+an --also of 100 characters|--also 1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890
 a ninth --also|--also 1 --also 2 --also 3 --also 4 --also 5 --also 6 --also 7 --also 8 --also 9
 CASES
+
+# A text of --also is read as the dialogue reads a function: characters outside the language
+# are noted on standard error, and the picture is drawn all the same.
+printf 'sin(\n0 1\n' | "$PLOTPAD" --also 'x^2' --output "$W/noted.png" >"$W/out" 2>"$W/err"
+expect_eq "an --also with x^2: status" "$?" 0
+check "an --also with x^2: the note" grep -q '^plotpad: note: characters outside the function language: "x" "^"' "$W/err"
 
 # And what they draw, in every format: the clear style with eight more functions and the
 # derivative, in the usual notation too.
