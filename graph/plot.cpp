@@ -127,10 +127,12 @@ void drawClear(const Plot& plot) {
     label.imprint();
   }
   drawLegend(plot);
-  std::string top = plot.caption;
-  if (plot.fitted)
-    top += (top.empty() ? "" : "    ") + std::string("y fitted: ") + number(plot.min) + " to " + number(plot.max);
-  if (!top.empty()) leftText(kFrameStart, kFrameStart / 2, top, kTextGray);
+  // Above the frame: the caption and the fitted range, on a line each.
+  std::vector<std::string> lines;
+  if (!plot.caption.empty()) lines.push_back(plot.caption);
+  if (plot.fitted) lines.push_back("y fitted: " + number(plot.min) + " to " + number(plot.max));
+  for (std::size_t n = 0; n < lines.size(); ++n)
+    leftText(kFrameStart, lines.size() == 1 ? kFrameStart / 2 : 19 + 17 * double(n), lines[n], kTextGray);
 }
 
 }  // namespace
