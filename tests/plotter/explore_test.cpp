@@ -211,6 +211,11 @@ TEST(ExploreScan, RangesTheDialogueRefuses) {
       {"sin(", -0.0, 0.0, RangeProblem::empty},
       {"sr(", -0.000001, 0, RangeProblem::definedOnlyAtEnd},  // the second point, 0, is the end
       {"sin(", 1, 1.0000000000000002, RangeProblem::tooNarrow},
+      // Columns are told apart down to one ulp: at 1, 400 ulps across the frame is the edge.
+      {"sin(", 1, 1 + 400 * 2.220446049250313e-16, RangeProblem::tooNarrow},
+      {"sin(", 1, 1 + 401 * 2.220446049250313e-16, RangeProblem::none},
+      {"sin(", -1 - 401 * 2.220446049250313e-16, -1, RangeProblem::none},
+      {"sin(", -1 - 400 * 2.220446049250313e-16, -1, RangeProblem::tooNarrow},
       {"sin(", 0, 1, RangeProblem::none},
   };
   for (const Case& c : cases) {
