@@ -251,6 +251,57 @@ std::string shortestInside(const Ball& b);
 
 }  // namespace check
 
+// The functions that the word table takes from exprops on types other than double: in balls,
+// Arb's, and over jets their rules above.
+template <>
+inline check::Ball exprops::tanh<check::Ball>(const check::Ball& a) {
+  return tanh(a);
+}
+template <>
+inline check::Jet exprops::tanh<check::Jet>(const check::Jet& a) {
+  return tanh(a);
+}
+template <>
+inline check::Ball exprops::asinh<check::Ball>(const check::Ball& a) {
+  return asinh(a);
+}
+template <>
+inline check::Jet exprops::asinh<check::Jet>(const check::Jet& a) {
+  return asinh(a);
+}
+template <>
+inline check::Ball exprops::acosh<check::Ball>(const check::Ball& a) {
+  return acosh(a);
+}
+template <>
+inline check::Jet exprops::acosh<check::Jet>(const check::Jet& a) {
+  return acosh(a);
+}
+template <>
+inline check::Ball exprops::atanh<check::Ball>(const check::Ball& a) {
+  return atanh(a);
+}
+template <>
+inline check::Jet exprops::atanh<check::Jet>(const check::Jet& a) {
+  return atanh(a);
+}
+template <>
+inline check::Ball exprops::log10<check::Ball>(const check::Ball& a) {
+  return log10(a);
+}
+template <>
+inline check::Jet exprops::log10<check::Jet>(const check::Jet& a) {
+  return log10(a);
+}
+template <>
+inline check::Ball exprops::log2<check::Ball>(const check::Ball& a) {
+  return log2(a);
+}
+template <>
+inline check::Jet exprops::log2<check::Jet>(const check::Jet& a) {
+  return log2(a);
+}
+
 namespace reading {
 
 // Over balls, the cotangent is cos/sin rather than 1/tan: the same function, but analytic

@@ -54,6 +54,39 @@ T log2(const T& a) {
   return log(a) / log(T(2.0));
 }
 
+// The hyperbolic tangent and the inverse hyperbolic functions: the library's on doubles; on
+// other number types the forms by log and exp, with the sign taken apart where it cancels
+// (automatic differentiation, whose own versions end the program at the edges of their
+// domains); the checks' balls and the scans' intervals specialize them.
+inline double tanh(double a) { return std::tanh(a); }
+inline double asinh(double a) { return std::asinh(a); }
+inline double acosh(double a) { return std::acosh(a); }
+inline double atanh(double a) { return std::atanh(a); }
+template <class T>
+T tanh(const T& a) {
+  using std::exp;
+  const bool negative = static_cast<double>(a) < 0;
+  const T e = exp(T(negative ? 2.0 : -2.0) * a);
+  const T t = (T(1.0) - e) / (T(1.0) + e);
+  return negative ? T(0.0) - t : t;
+}
+template <class T>
+T asinh(const T& a) {
+  using std::log, std::sqrt;
+  const T s = sqrt(a * a + T(1.0));
+  return static_cast<double>(a) < 0 ? T(0.0) - log(s - a) : log(a + s);
+}
+template <class T>
+T acosh(const T& a) {
+  using std::log, std::sqrt;
+  return log(a + sqrt(a - T(1.0)) * sqrt(a + T(1.0)));
+}
+template <class T>
+T atanh(const T& a) {
+  using std::log;
+  return (log(T(1.0) + a) - log(T(1.0) - a)) * T(0.5);
+}
+
 // The operators. Addition and multiplication name the left operand's NaN when both are NaN
 // (what the hardware gives for the written order), so the result never depends on how the
 // compiler orders the operands.

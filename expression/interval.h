@@ -324,3 +324,30 @@ inline interval::Interval exprops::power<interval::Interval>(interval::Interval 
   if (x.hi <= 0) return {low(x.hi), high(x.lo), x.nan};
   return {0.0, std::max(high(x.lo), high(x.hi)), x.nan};
 }
+
+// The functions that the word table takes from exprops on types other than double: on
+// intervals, their interval forms above.
+template <>
+inline interval::Interval exprops::tanh<interval::Interval>(const interval::Interval& a) {
+  return interval::tanh(a);
+}
+template <>
+inline interval::Interval exprops::asinh<interval::Interval>(const interval::Interval& a) {
+  return interval::asinh(a);
+}
+template <>
+inline interval::Interval exprops::acosh<interval::Interval>(const interval::Interval& a) {
+  return interval::acosh(a);
+}
+template <>
+inline interval::Interval exprops::atanh<interval::Interval>(const interval::Interval& a) {
+  return interval::atanh(a);
+}
+template <>
+inline interval::Interval exprops::log10<interval::Interval>(const interval::Interval& a) {
+  return interval::log10(a);
+}
+template <>
+inline interval::Interval exprops::log2<interval::Interval>(const interval::Interval& a) {
+  return interval::log2(a);
+}

@@ -151,12 +151,12 @@ inline constexpr auto kRows = std::tuple{
     Row{"", "arc tangent", Rule::None, "atan arctan", Rule::None, [](auto a, int) { using std::atan; return atan(a); }},
     Row{"", "hyperbolic sine", Rule::None, "sinh", Rule::None, [](auto a, int) { using std::sinh; return sinh(a); }},
     Row{"", "hyperbolic cosine", Rule::None, "cosh", Rule::None, [](auto a, int) { using std::cosh; return cosh(a); }},
-    Row{"", "hyperbolic tangent", Rule::None, "tanh", Rule::None, [](auto a, int) { using std::tanh; return tanh(a); }},
-    Row{"", "inverse hyperbolic sine", Rule::None, "asinh arsinh arcsinh", Rule::None, [](auto a, int) { using std::asinh; return asinh(a); }},
-    Row{"", "inverse hyperbolic cosine", Rule::BelowOne, "acosh arcosh arccosh", Rule::BelowOne, [](auto a, int) { using std::acosh; return acosh(a); }},
-    Row{"", "inverse hyperbolic tangent", Rule::FromOne, "atanh artanh arctanh", Rule::FromOne, [](auto a, int) { using std::atanh; return atanh(a); }},
-    Row{"", "logarithm to base 10", Rule::NonPositive, "log10", Rule::NonPositive, [](auto a, int) { using exprops::log10; return log10(a); }},
-    Row{"", "logarithm to base 2", Rule::NonPositive, "log2", Rule::NonPositive, [](auto a, int) { using exprops::log2; return log2(a); }},
+    Row{"", "hyperbolic tangent", Rule::None, "tanh", Rule::None, [](auto a, int) { return exprops::tanh(a); }},
+    Row{"", "inverse hyperbolic sine", Rule::None, "asinh arsinh arcsinh", Rule::None, [](auto a, int) { return exprops::asinh(a); }},
+    Row{"", "inverse hyperbolic cosine", Rule::BelowOne, "acosh arcosh arccosh", Rule::BelowOne, [](auto a, int) { return exprops::acosh(a); }},
+    Row{"", "inverse hyperbolic tangent", Rule::FromOne, "atanh artanh arctanh", Rule::FromOne, [](auto a, int) { return exprops::atanh(a); }},
+    Row{"", "logarithm to base 10", Rule::NonPositive, "log10", Rule::NonPositive, [](auto a, int) { return exprops::log10(a); }},
+    Row{"", "logarithm to base 2", Rule::NonPositive, "log2", Rule::NonPositive, [](auto a, int) { return exprops::log2(a); }},
 };
 // clang-format on
 

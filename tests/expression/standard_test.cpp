@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/multiprecision/cpp_bin_float.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -477,6 +479,204 @@ TEST(StandardNotation, ShowsWordsAndDivisorsToAnObserver) {
   (*f)(5.0, seen);
   EXPECT_EQ(seen.log, "sr(0@5 /4 ^_#(2@5 ");
   EXPECT_GT(f->cost(), 3);
+}
+
+// Whole powers: from ^1 to ^9, either sign, the words' own bits; above, within an ulp of the
+// true power (what std::pow gives), where products would lose more at each step (x^1000 at
+// 1.001 was 165 ulps off). The true powers come from 100-digit arithmetic.
+TEST(StandardNotation, WholePowersAreTheWordsToNineAndAsExactAsPowAbove) {
+  std::string error;
+  std::mt19937_64 rng(36);
+  std::uniform_real_distribution<double> wide(-50, 50);
+  std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 0.5, -3.0, 1e-7, 1e300, INFINITY, -INFINITY, NAN};
+  for (int k = 0; k < 500; ++k) xs.push_back(wide(rng));
+  for (int d = 1; d <= 9; ++d) {
+    const std::string up = "^" + std::to_string(d) + "(", down = "^_" + std::to_string(d) + "(";
+    const auto p = Function::read("x^" + std::to_string(d), Syntax::standard, error);
+    const auto q = Function::read("x^-" + std::to_string(d), Syntax::standard, error);
+    ASSERT_TRUE(p && q);
+    for (double x : xs) {
+      EXPECT_EQ(bits(p->value(x)), bits(composite2(up.c_str(), x))) << d << " at " << x;
+      EXPECT_EQ(bits(q->value(x)), bits(composite2(down.c_str(), x))) << -d << " at " << x;
+    }
+  }
+  using Exact = boost::multiprecision::cpp_bin_float_100;
+  for (const int n : {10, 11, 17, 100, 1000, 12345, 1000000, -10, -11, -999, -1000000}) {
+    const auto f = Function::read("x^(" + std::to_string(n) + ")", Syntax::standard, error);
+    ASSERT_TRUE(f) << error;
+    std::vector<double> points = {1.001, -1.001, 2, 0.5};
+    for (int k = 0; k < 200; ++k) points.push_back((k % 2 ? -1 : 1) * std::exp(wide(rng) / std::abs(n)));
+    double worst = 0;
+    for (double x : points) {
+      const double got = f->value(x);
+      const Exact want = boost::multiprecision::pow(Exact(x), n);
+      const double nearest = static_cast<double>(want);
+      if (!std::isfinite(nearest) || nearest == 0) continue;  // beyond the doubles (1.001^1000000)
+      const double ulp = std::nextafter(std::fabs(nearest), INFINITY) - std::fabs(nearest);
+      const double off = static_cast<double>(boost::multiprecision::abs(Exact(got) - want) / ulp);
+      worst = std::max(worst, off);
+    }
+    EXPECT_LE(worst, 1.0) << "x^" << n << ": " << worst << " ulps off at worst";
+  }
+}
+
+// A reader written apart from the module's: random texts of the notation, made from its
+// grammar with the value and domain of each part computed as the text is made (the usual
+// meaning, in the notation's own order of operations), against the formula read from the
+// text, compiled, over doubles. Every text here reads, so this is about meaning; the
+// refusals are the tables above.
+struct Made {
+  std::string text;
+  std::vector<double> value;  // at each point
+  std::vector<bool> defined;
+};
+
+class Maker {
+ public:
+  explicit Maker(const std::vector<double>& xs) : xs_(xs) {}
+
+  Made sum(int depth) {
+    Made m = product(depth);
+    for (int k = int(rng_() % 3); k > 0; --k) m = join(m, rng_() % 2 ? '+' : '-', product(depth), " ");
+    return m;
+  }
+
+ private:
+  Made product(int depth) {
+    Made m = factor(depth);
+    for (int k = int(rng_() % 3); k > 0; --k) m = join(m, rng_() % 2 ? '*' : '/', factor(depth), "");
+    return m;
+  }
+  // A sign, or a power, or an operand.
+  Made factor(int depth) {
+    const unsigned pick = rng_() % 10;
+    if (pick == 0) {
+      Made a = factor(depth);
+      Made z = constant(0, "");
+      Made r = join(z, '-', a, "");
+      r.text = "-" + a.text;
+      return r;
+    }
+    Made base = operand(depth);
+    if (pick < 4) return power(base);
+    return base;
+  }
+  Made power(Made base) {
+    const unsigned pick = rng_() % 4;
+    Made r = base;
+    r.text = "(" + base.text + ")^";
+    if (pick == 0) {  // a whole exponent
+      const int n = int(rng_() % 25) - 12;
+      r.text += n < 0 ? "(" + std::to_string(n) + ")" : std::to_string(n);
+      for (std::size_t k = 0; k < xs_.size(); ++k) {
+        const double a = base.value[k];
+        double v;
+        const int m = std::abs(n);
+        if (m == 0) v = 1;
+        else if (m <= 9) v = n > 0 ? exprops::power<double>(a, m) : 1.0 / exprops::power<double>(a, m);
+        else v = std::pow(a, double(n));
+        r.value[k] = v;
+        r.defined[k] = base.defined[k] && !(n < 0 && a == 0);
+      }
+      return r;
+    }
+    const double e = pick == 1 ? 0.5 : pick == 2 ? 1.5 : -0.25;
+    char s[16];
+    std::snprintf(s, sizeof s, "(%g)", e);
+    r.text += s;
+    for (std::size_t k = 0; k < xs_.size(); ++k) {
+      const double a = base.value[k];
+      r.value[k] = std::pow(a, e);
+      r.defined[k] = base.defined[k] && !(a < 0) && !(a == 0 && e < 0);
+    }
+    return r;
+  }
+  Made operand(int depth) {
+    const unsigned pick = rng_() % (depth > 0 ? 7 : 4);
+    if (pick == 0) return constant(double(rng_() % 9 + 1), "");
+    if (pick == 1) return constant(0.25 * double(rng_() % 8 + 1), "");
+    if (pick == 2 || pick == 3) {
+      Made x{"x", xs_, std::vector<bool>(xs_.size(), true)};
+      return x;
+    }
+    if (pick == 4) {
+      Made inner = sum(depth - 1);
+      inner.text = "(" + inner.text + ")";
+      return inner;
+    }
+    // A function by one of its names.
+    struct F {
+      const char* name;
+      double (*f)(double);
+      bool (*in)(double);
+    };
+    static const F kF[] = {
+        {"sin", [](double a) { return std::sin(a); }, [](double) { return true; }},
+        {"cos", [](double a) { return std::cos(a); }, [](double) { return true; }},
+        {"exp", [](double a) { return std::exp(a); }, [](double) { return true; }},
+        {"ln", [](double a) { return std::log(a); }, [](double a) { return !(a <= 0); }},
+        {"sqrt", [](double a) { return std::sqrt(a); }, [](double a) { return !(a < 0); }},
+        {"abs", [](double a) { return std::fabs(a); }, [](double) { return true; }},
+        {"arcsin", [](double a) { return std::asin(a); }, [](double a) { return !(a < -1 || a > 1); }},
+        {"acos", [](double a) { return std::acos(a); }, [](double a) { return !(a < -1 || a > 1); }},
+        {"arctan", [](double a) { return std::atan(a); }, [](double) { return true; }},
+        {"sinh", [](double a) { return std::sinh(a); }, [](double) { return true; }},
+        {"cosh", [](double a) { return std::cosh(a); }, [](double) { return true; }},
+        {"tanh", [](double a) { return std::tanh(a); }, [](double) { return true; }},
+        {"arsinh", [](double a) { return std::asinh(a); }, [](double) { return true; }},
+        {"acosh", [](double a) { return std::acosh(a); }, [](double a) { return !(a < 1); }},
+        {"atanh", [](double a) { return std::atanh(a); }, [](double a) { return !(a <= -1 || a >= 1); }},
+        {"log10", [](double a) { return std::log10(a); }, [](double a) { return !(a <= 0); }},
+        {"log2", [](double a) { return std::log2(a); }, [](double a) { return !(a <= 0); }},
+        {"csc", [](double a) { return 1.0 / std::sin(a); }, [](double a) { return a != 0; }},
+    };
+    const F& f = kF[rng_() % std::size(kF)];
+    Made a = sum(depth - 1);
+    Made r = a;
+    r.text = std::string(f.name) + "(" + a.text + ")";
+    for (std::size_t k = 0; k < xs_.size(); ++k) {
+      r.value[k] = f.f(a.value[k]);
+      r.defined[k] = a.defined[k] && f.in(a.value[k]);
+    }
+    return r;
+  }
+  Made constant(double c, const char*) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%g", c);
+    return {s, std::vector<double>(xs_.size(), c), std::vector<bool>(xs_.size(), true)};
+  }
+  Made join(const Made& a, char op, const Made& b, const char* blank) {
+    Made r{a.text + blank + op + blank + b.text, a.value, a.defined};
+    for (std::size_t k = 0; k < xs_.size(); ++k) {
+      const double u = a.value[k], v = b.value[k];
+      r.value[k] = op == '+' ? exprops::add(u, v) : op == '-' ? u - v : op == '*' ? exprops::mul(u, v) : u / v;
+      r.defined[k] = a.defined[k] && b.defined[k] && !(op == '/' && v == 0);
+    }
+    return r;
+  }
+
+  const std::vector<double>& xs_;
+  std::mt19937_64 rng_{3636};
+};
+
+TEST(StandardNotation, AgreesWithAReaderWrittenApart) {
+  const std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, 3.0, -7.5, 1e-3, 0.999, 40, -1e5, NAN};
+  Maker maker(xs);
+  std::string error;
+  int defined = 0, undefined = 0;
+  for (int t = 0; t < 3000; ++t) {
+    const Made m = maker.sum(3);
+    const auto f = Function::read(m.text, Syntax::standard, error);
+    ASSERT_TRUE(f) << m.text << ": " << error;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      ASSERT_EQ(bits(f->value(xs[k])), bits(m.value[k])) << m.text << " at " << xs[k];
+      ASSERT_EQ(f->validNested(xs[k]), bool(m.defined[k])) << m.text << " at " << xs[k];
+      (m.defined[k] ? defined : undefined) += 1;
+    }
+  }
+  // The texts reach both verdicts often, or the comparison says little.
+  EXPECT_GT(defined, 3000);
+  EXPECT_GT(undefined, 3000);
 }
 
 }  // namespace
