@@ -304,6 +304,15 @@ inline check::Jet exprops::log2<check::Jet>(const check::Jet& a) {
 
 namespace reading {
 
+template <>
+struct Undefined<check::Ball> {
+  static bool test(const check::Ball& b) { return !b.finite(); }
+};
+template <>
+struct Undefined<check::Jet> {
+  static bool test(const check::Jet& j) { return !j.v.finite(); }
+};
+
 // Over balls, the cotangent is cos/sin rather than 1/tan: the same function, but analytic
 // where tan has its poles, so that an enclosure across pi/2 stays finite.
 template <>

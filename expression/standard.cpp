@@ -269,6 +269,19 @@ class Parser {
     if (p_ < s_.size()) fail(constant_ ? "an operator or the end of the line expected"
                                        : "an operator or the end of the function expected");
     value_ = values_[std::size_t(f_.root_)];
+    // The nodes the value does not depend on.
+    std::vector<bool> used(nodes().size(), false);
+    std::vector<int> stack{f_.root_};
+    while (!stack.empty()) {
+      const int k = stack.back();
+      stack.pop_back();
+      if (used[std::size_t(k)]) continue;
+      used[std::size_t(k)] = true;
+      for (int o : {nodes()[std::size_t(k)].a, nodes()[std::size_t(k)].b})
+        if (o >= 0) stack.push_back(o);
+    }
+    for (std::size_t k = 0; k < used.size(); ++k)
+      if (!used[k]) f_.unused_.push_back(int(k));
     return std::move(f_);
   }
 

@@ -91,6 +91,8 @@ class Formula {
         }
       }
     }
+    for (int k : unused_)
+      if (reading::Undefined<T>::test(v[std::size_t(k)])) return v[std::size_t(k)];
     return v[std::size_t(root_)];
   }
 
@@ -102,6 +104,7 @@ class Formula {
   friend class Parser;
   std::vector<Node> nodes_;
   int root_ = 0;
+  std::vector<int> unused_;  // the nodes the function's value does not depend on
 };
 
 // Reads a text in the usual notation. Blanks are allowed anywhere. Brackets may nest 200 deep
