@@ -374,49 +374,64 @@ class Parser {
     }
   }
 
-  // The minus signs before a power, leftmost first, each 0 - a of what follows it.
-  std::vector<std::size_t> signs() {
-    std::vector<std::size_t> minus;
+  // The minus signs before a power, leftmost first, each 0 - a of what follows it: their
+  // positions go on minus_, and the count is returned. One stack for every level, so that
+  // reading allocates nothing per operation once it has grown.
+  std::size_t signs() {
+    std::size_t count = 0;
     for (char c = next(); c == '-' || c == '+'; c = next()) {
-      if (c == '-') minus.push_back(p_);
+      if (c == '-') {
+        minus_.push_back(p_);
+        ++count;
+      }
       ++p_;
     }
-    return minus;
+    return count;
   }
-  int signedBy(const std::vector<std::size_t>& minus, int v) {
-    for (std::size_t k = minus.size(); k-- > 0;) v = join('-', constant(0.0), v, minus[k]);
+  // Applies the last `count` signs on minus_ to v, the innermost first, and takes them off.
+  int signedBy(std::size_t count, int v) {
+    for (; count > 0; --count) {
+      v = join('-', constant(0.0), v, minus_.back());
+      minus_.pop_back();
+    }
     return v;
   }
 
   int signedPower() {
-    const std::vector<std::size_t> minus = signs();
-    return signedBy(minus, power());
+    const std::size_t count = signs();
+    const int v = power();
+    return signedBy(count, v);
   }
 
   struct Link {
     int operand;
-    bool isE;                        // the constant e alone: e^a is exp(a)
-    std::size_t caret;               // the "^" before the next operand
-    std::vector<std::size_t> minus;  // the signs of this operand, an exponent
+    bool isE;           // the constant e alone: e^a is exp(a)
+    std::size_t caret;  // the "^" after it
+    std::size_t signs;  // the signs of the operand after it, an exponent, on minus_
   };
 
   int power() {
-    std::vector<Link> chain;
     bool isE = false;
     const int base = operand(isE);
-    chain.push_back({base, isE, 0, {}});
+    if (next() != '^') return base;
+    // The chain o0 ^ s1 o1 ^ s2 o2 ...: its links go on chain_ above those of the levels
+    // outside it, and come off as they are joined from the right.
+    const std::size_t first = chain_.size();
+    chain_.push_back({base, isE, 0, 0});
     while (next() == '^') {
-      chain.back().caret = p_++;
-      std::vector<std::size_t> minus = signs();
+      chain_.back().caret = p_++;
+      chain_.back().signs = signs();
       isE = false;
       const int o = operand(isE);
-      chain.push_back({o, isE, 0, std::move(minus)});
+      chain_.push_back({o, isE, 0, 0});
     }
     // From the right: each exponent, with its signs, raises the operand before it.
-    int v = chain.back().operand;
-    for (std::size_t k = chain.size() - 1; k > 0; --k) {
-      v = signedBy(chain[k].minus, v);
-      v = raise(chain[k - 1], v);
+    int v = chain_.back().operand;
+    chain_.pop_back();
+    while (chain_.size() > first) {
+      const Link base = chain_.back();
+      chain_.pop_back();
+      v = raise(base, signedBy(base.signs, v));
     }
     return v;
   }
@@ -601,6 +616,8 @@ class Parser {
   bool constant_;
   Formula f_;
   std::vector<double> values_;  // by node: its value where it does not depend on x
+  std::vector<std::size_t> minus_;  // the signs not yet applied, of every level
+  std::vector<Link> chain_;         // the powers not yet joined, of every level
   double value_ = 0;            // the formula's, once read
 };
 
