@@ -14,10 +14,14 @@
 //     (1/2) * x; it is read where a name or "(" follows a complete operand;
 //   a minus sign alone is 0 - a, as a leading "-" is in the function language;
 //   a whole power (the exponent a constant whole number) is the word language's
-//     exponentiation: x^3 as ^3(, x^-3 as 1 / x^3, x^1 as x, x^0 as 1; e^a is exp(a); any
-//     other power is std::pow, written '^' among the operators.
+//     exponentiation: x^3 as ^3(, x^-3 as ^_3(, x^1 as x, x^0 as 1, and from 10 on the same
+//     rows with std::pow's value (exprops::power); e^a is exp(a); any other power is
+//     std::pow, written '^' among the operators;
+//   the signs U+2212 (minus), U+00D7 (times) and U+00B7 (middle dot) are -, * and *.
 // The domain: every word's argument passes the word's usual rule (words.h), no divisor is 0,
-// and a power that is not whole passes exprops::powerRejects.
+// and a power that is not whole passes exprops::powerRejects; every operation of the text
+// counts, also those whose value takes no part in the function's (a whole power's exponent,
+// x^(ln(x)^0)).
 #pragma once
 
 #include <cstddef>
