@@ -44,8 +44,11 @@ std::string roff() {
         else
           others += (others.empty() ? "; also \\fB" : "\\fR or \\fB") + std::string(n) + "(x)";
       });
-      r += ".B " + first + "\n" + cli::roffEscaped(w.meaning) + ", with \\-\\-syntax standard only" + others +
-           (others.empty() ? "" : "\\fR") + "\n";
+      r += ".B " + first + "\n";
+      r += cli::roffEscaped(w.meaning);
+      r += ", with \\-\\-syntax standard only";
+      r += others;
+      r += others.empty() ? "\n" : "\\fR\n";
       continue;
     }
     r += roffWord(w.text);

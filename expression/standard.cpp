@@ -201,8 +201,7 @@ struct Alias {
   std::string_view name, usual;
 };
 constexpr Alias kAliases[] = {
-    {"lg", "log10"}, {"lb", "log2"}, {"ld", "log2"},   {"cosec", "csc"}, {"tg", "tan"},
-    {"ctg", "cot"},  {"cotan", "cot"}, {"sqr", "sqrt"}, {"power", ""},
+    {"lg", "log10"}, {"lb", "log2"}, {"ld", "log2"}, {"cosec", "csc"}, {"tg", "tan"}, {"ctg", "cot"}, {"cotan", "cot"},
 };
 
 bool known(std::string_view name) {
@@ -222,7 +221,7 @@ std::string nameHint(std::string_view name) {
   const std::string l = lower(name);
   if (l != name && known(l)) return "names are written in small letters: " + l;
   for (const Alias& a : kAliases)
-    if (a.name == l && !a.usual.empty()) return "write " + std::string(a.usual);
+    if (a.name == l) return "write " + std::string(a.usual);
   // A function's name run into its argument: sinx for sin(x).
   for (std::string_view rest : {words::kVariableName, words::kPiName, words::kEName}) {
     if (l.size() <= rest.size() || l.compare(l.size() - rest.size(), rest.size(), rest) != 0) continue;
@@ -307,9 +306,8 @@ class Parser {
   bool varies(int k) const { return f_.nodes_[std::size_t(k)].varies; }
   double valueOf(int k) const { return values_[std::size_t(k)]; }
 
-  // Adds a node with its value where it does not depend on x (NaN where it does). Reading a
-  // number, a constant node that fails the domain is refused at `at`, the column of its
-  // operation.
+  // Adds a node, with its value where it does not depend on x (NaN where it does). Reading a
+  // number, word and join refuse an operation that fails the domain at `at`, its column.
   int add(Node n, double v) {
     nodes().push_back(n);
     values_.push_back(n.varies ? std::nan("") : v);

@@ -491,9 +491,9 @@ TEST(StandardNotation, WholePowersAreTheWordsToNineAndAsExactAsPowAbove) {
   std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 0.5, -3.0, 1e-7, 1e300, INFINITY, -INFINITY, NAN};
   for (int k = 0; k < 500; ++k) xs.push_back(wide(rng));
   for (int d = 1; d <= 9; ++d) {
-    const std::string up = "^" + std::to_string(d) + "(", down = "^_" + std::to_string(d) + "(";
-    const auto p = Function::read("x^" + std::to_string(d), Syntax::standard, error);
-    const auto q = Function::read("x^-" + std::to_string(d), Syntax::standard, error);
+    const std::string up = std::string("^") + std::to_string(d) + "(", down = std::string("^_") + std::to_string(d) + "(";
+    const auto p = Function::read(std::string("x^") + std::to_string(d), Syntax::standard, error);
+    const auto q = Function::read(std::string("x^-") + std::to_string(d), Syntax::standard, error);
     ASSERT_TRUE(p && q);
     for (double x : xs) {
       EXPECT_EQ(bits(p->value(x)), bits(composite2(up.c_str(), x))) << d << " at " << x;
@@ -502,7 +502,7 @@ TEST(StandardNotation, WholePowersAreTheWordsToNineAndAsExactAsPowAbove) {
   }
   using Exact = boost::multiprecision::cpp_bin_float_100;
   for (const int n : {10, 11, 17, 100, 1000, 12345, 1000000, -10, -11, -999, -1000000}) {
-    const auto f = Function::read("x^(" + std::to_string(n) + ")", Syntax::standard, error);
+    const auto f = Function::read(std::string("x^(") + std::to_string(n) + ")", Syntax::standard, error);
     ASSERT_TRUE(f) << error;
     std::vector<double> points = {1.001, -1.001, 2, 0.5};
     for (int k = 0; k < 200; ++k) points.push_back((k % 2 ? -1 : 1) * std::exp(wide(rng) / std::abs(n)));
@@ -554,7 +554,7 @@ class Maker {
       Made a = factor(depth);
       Made z = constant(0, "");
       Made r = join(z, '-', a, "");
-      r.text = "-" + a.text;
+      r.text = std::string("-") + a.text;
       return r;
     }
     Made base = operand(depth);
@@ -564,10 +564,10 @@ class Maker {
   Made power(Made base) {
     const unsigned pick = rng_() % 4;
     Made r = base;
-    r.text = "(" + base.text + ")^";
+    r.text = std::string("(") + base.text + ")^";
     if (pick == 0) {  // a whole exponent
       const int n = int(rng_() % 25) - 12;
-      r.text += n < 0 ? "(" + std::to_string(n) + ")" : std::to_string(n);
+      r.text += n < 0 ? std::string("(") + std::to_string(n) + ")" : std::to_string(n);
       for (std::size_t k = 0; k < xs_.size(); ++k) {
         const double a = base.value[k];
         double v;
@@ -601,7 +601,7 @@ class Maker {
     }
     if (pick == 4) {
       Made inner = sum(depth - 1);
-      inner.text = "(" + inner.text + ")";
+      inner.text = std::string("(") + inner.text + ")";
       return inner;
     }
     // A function by one of its names.
