@@ -536,13 +536,18 @@ class Parser {
                " write " + name + argument + "^-1";
       return why + ": for a power of " + name + argument + " write " + name + argument + "^" + exponent;
     }
-    if (q < s_.size() && isBlank(s_[q])) {
-      while (q < s_.size() && isBlank(s_[q])) ++q;
-      std::size_t e = q;
-      while (e < s_.size() && (isLetter(s_[e]) || isDigit(s_[e]) || s_[e] == '.')) ++e;
-      if (e > q) return why + ": write " + name + "(" + raw(q, e) + ")";
+    // An argument without brackets, after blanks or none: sin x, sin 2x, sin2x.
+    while (q < s_.size() && isBlank(s_[q])) ++q;
+    std::size_t e = q;
+    while (e < s_.size() && (isLetter(s_[e]) || isDigit(s_[e]) || s_[e] == '.')) ++e;
+    if (e == q) return why;
+    const std::string argument = raw(q, e);
+    if (e < s_.size() && s_[e] == '(') {  // log 10(x): the base run into the name
+      if (name == "log" && (argument == "10" || argument == "2"))
+        return why + ": for the logarithm to base " + argument + " write log" + argument + "(x)";
+      return why;
     }
-    return why;
+    return why + ": write " + name + "(" + argument + ")";
   }
 
   // The text typed for positions [from, to) of the text read.

@@ -231,6 +231,10 @@ TEST(StandardNotation, RefusesWithTheColumnAndWhatWasExpected) {
       {"lg(x)", "Cannot read the function at column 1: " + name + "\"lg\": write log10."},
       {"lnx", "Cannot read the function at column 1: " + name + "\"lnx\": write ln(x)."},
       {"log10 x", "Cannot read the function at column 7: \"(\" expected after log10: write log10(x)."},
+      {"3sin2x", "Cannot read the function at column 5: \"(\" expected after sin: write sin(2x)."},
+      {"log 10(x)", "Cannot read the function at column 5: \"(\" expected after log: for the logarithm to base 10 "
+                    "write log10(x)."},
+      {"sin 2(x)", "Cannot read the function at column 5: \"(\" expected after sin."},
       // nesting
       {deep, "Cannot read the function at column 201: brackets nested more than 200 deep."},
   };

@@ -259,4 +259,20 @@ TEST(WordTable, DomainsRejectAndAcceptTheirPoints) {
   }
 }
 
+// The functions of the usual notation alone are no words: the function language reads their
+// names as it reads any other letters (atan( is a, then tan(: the walk meets "a", NaN), so
+// every text keeps its meaning; no position of any text finds one of their rows.
+TEST(WordTable, FunctionsOfTheUsualNotationAloneAreNoWords) {
+  for (std::size_t k = words::kFirstUsualOnly; k < words::kCount; ++k) {
+    EXPECT_TRUE(words::kWords[k].text.empty());
+    words::forEachName(words::kWords[k].names, [&](std::string_view n) {
+      const std::string text = std::string(n) + "(";
+      for (int i = 0; i < int(text.size()); ++i) EXPECT_LT(words::find(text.c_str(), i), int(words::kFirstUsualOnly)) << text;
+      EXPECT_TRUE(std::isnan(composite2(text.c_str(), 0.5))) << text;
+      const std::string shielded = "sin({" + text;  // after a "{": no part in the value
+      EXPECT_EQ(composite2(shielded.c_str(), 0.5), std::sin(0.5)) << shielded;
+    });
+  }
+}
+
 }  // namespace
