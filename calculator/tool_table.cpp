@@ -1,5 +1,7 @@
 #include "calculator/tool_table.h"
 
+#include <utility>
+
 #include "calculator/tools.h"
 #include "check/session.h"
 
@@ -7,14 +9,21 @@ namespace {
 
 bool spoken = false;
 
+std::function<void(const ToolResult&)>& afterTool() {
+  static std::function<void(const ToolResult&)> after;
+  return after;
+}
+
 // The run of a row: the dialogue alone, the dialogue and the check of its result in full,
-// or the dialogue and the check's one line where it proves the answer wrong. The check
-// takes the result type that the dialogue returns, or the row does not compile.
+// or the dialogue and the check's one line where it proves the answer wrong; then what is
+// to follow the tool (setAfterTool). The check takes the result type that the dialogue
+// returns, or the row does not compile.
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&),
           check::Alarm (*alarmOf)(const Result&)>
 void run(bool withCheck) {
   if (!withCheck && !spoken) {
-    dialogue();
+    const Result result = dialogue();
+    if (afterTool()) afterTool()(result);
     return;
   }
   check::Session session;
@@ -23,6 +32,7 @@ void run(bool withCheck) {
     session.write(checkOf(result));
   else
     session.alarm(alarmOf(result), "calcpad");
+  if (afterTool()) afterTool()(result);
 }
 
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&),
@@ -60,3 +70,5 @@ const Tool* findTool(std::string_view name) {
     if (name == t.name) return &t;
   return nullptr;
 }
+
+void setAfterTool(std::function<void(const ToolResult&)> after) { afterTool() = std::move(after); }

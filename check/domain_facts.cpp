@@ -5,6 +5,11 @@ namespace check {
 using proven::Ball;
 
 std::string wordName(std::size_t row, int digit) {
+  // The usual notation's functions have no text of the language: their first name.
+  if (words::kWords[row].text.empty()) {
+    const std::string_view names = words::kWords[row].names;
+    return std::string(names.substr(0, names.find(' '))) + "(";
+  }
   std::string word(words::kWords[row].text);
   const std::size_t at = word.find('#');
   if (at != std::string::npos) word[at] = char('0' + digit);
@@ -39,6 +44,19 @@ void DomainFacts::word(std::size_t row, int digit, const Ball& a) {
       break;
     case words::Rule::Even:  // csc(, cot(: a pole at 0
       if (exactZero(a)) note(poleWhy, named + " of 0");
+      break;
+    case words::Rule::BeyondOne:  // asin, acos: defined up to -1 and 1
+      if (a.below(-1) || a.above(1)) note(outsideWhy, "the argument of " + named + " lies beyond -1 or 1" + shown);
+      else if (a.lower() < -1 || a.upper() > 1) partlyOutside = true, note(touchWhy, "the argument of " + named + " may lie beyond -1 or 1");
+      break;
+    case words::Rule::FromOne:  // atanh: poles at -1 and 1
+      if (a.below(-1) || a.above(1)) note(outsideWhy, "the argument of " + named + " lies beyond -1 or 1" + shown);
+      else if ((a.exact() && (a.contains(1) || a.contains(-1)))) note(poleWhy, named + " of " + proven::decimal(a, 6));
+      else if (a.lower() <= -1 || a.upper() >= 1) partlyOutside = true, note(touchWhy, "the argument of " + named + " may be -1 or 1");
+      break;
+    case words::Rule::BelowOne:  // acosh: defined from 1
+      if (a.below(1)) note(outsideWhy, "the argument of " + named + " is below 1" + shown);
+      else if (a.lower() < 1) partlyOutside = true, note(touchWhy, "the argument of " + named + " may be below 1");
       break;
     case words::Rule::Odd:
     case words::Rule::None:

@@ -73,6 +73,14 @@ void wordBreaks(std::size_t row, int digit, Add add) {
     case Rule::Negative:
       add(0.0, 0.0, false);
       break;
+    case Rule::BeyondOne:  // asin, acos: the domain ends at -1 and 1; atanh: poles there
+    case Rule::FromOne:
+      add(-1.0, 0.0, false);
+      add(1.0, 0.0, false);
+      break;
+    case Rule::BelowOne:  // acosh: the domain ends at 1
+      add(1.0, 0.0, false);
+      break;
     case Rule::None:
       break;
   }
@@ -645,7 +653,8 @@ std::string divergence(double x, const Growth& g) {
 
 Settled settle(const Integrand& f, const Breaks& breaks) {
   const std::size_t n = breaks.at.size();
-  Settled out{std::vector<Ball>(n), std::vector<Growth>(n), std::vector<Growth>(n), "", false};
+  Settled out{std::vector<Ball>(n), std::vector<Growth>(n), std::vector<Growth>(n), "", false, std::nullopt,
+              std::nullopt};
   for (std::size_t j = 0; j < n; ++j) {
     const double x = breaks.at[j];
     out.point[j] = Ball(x);

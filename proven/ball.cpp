@@ -338,12 +338,12 @@ std::string roundedAt(const Exact& x, long place) {
   const bool restZero = x.digits.find_first_not_of('0', std::size_t(n - drop + 1)) == std::string::npos;
   const bool odd = !kept.empty() && (kept.back() - '0') % 2 == 1;
   const bool up = first > '5' || (first == '5' && (!restZero || odd));
-  if (kept.empty()) kept = "0";
+  if (kept.empty()) kept.assign(1, '0');
   if (up) {
     int i = int(kept.size()) - 1;
     while (i >= 0 && kept[std::size_t(i)] == '9') kept[std::size_t(i--)] = '0';
     if (i < 0)
-      kept.insert(kept.begin(), '1');
+      kept = std::string(1, '1').append(kept);
     else
       ++kept[std::size_t(i)];
   }
@@ -361,8 +361,8 @@ std::string written(bool negative, std::string n, long place) {
   const long exponent = long(n.size()) - 1 + place;  // of the first digit
   std::string out = negative ? "-" : "";
   if (exponent < -4 || exponent >= 17 || coarse) {
-    out += n.substr(0, 1);
-    if (n.size() > 1) out += "." + n.substr(1);
+    out.push_back(n[0]);
+    if (n.size() > 1) out.append(1, '.').append(n, 1, std::string::npos);
     char e[24];
     std::snprintf(e, sizeof e, "e%c%02ld", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     return out + e;

@@ -5,13 +5,14 @@
 // edge of the domain inside the ball) the result is not finite.
 //
 // The functions of the words are taken as analytic unless a scope says otherwise: the
-// square root and the logarithm refuse a ball that touches their cut (0 and the negative
-// numbers) and the modulus one that touches the imaginary axis. On a real point in the
-// domain that changes nothing; on a complex ball it is what an integrator needs to bound
-// a rule's error. Pointwise, over a real ball, each function encloses its values at every
-// point of the ball, and its slope wherever it has one: the modulus of a ball that holds
-// 0 is [0, max], its sign [-1, 1], or 1 (-1) where the ball lies on one side of 0 and
-// touches it (there |a| is a, or -a, throughout).
+// square root and the logarithms refuse a ball that touches their cut (0 and the negative
+// numbers), the inverse trigonometric and hyperbolic functions one that touches theirs, and
+// the modulus one that touches the imaginary axis. On a real point in the domain that
+// changes nothing; on a complex ball it is what an integrator needs to bound a rule's
+// error. Pointwise, over a real ball, each function encloses its values at every point of
+// the ball, and its slope wherever it has one: the modulus of a ball that holds 0 is
+// [0, max], its sign [-1, 1], or 1 (-1) where the ball lies on one side of 0 and touches it
+// (there |a| is a, or -a, throughout).
 #pragma once
 
 #include <acb.h>
@@ -156,6 +157,20 @@ class Ball {
   friend Ball log(const Ball& a);
   friend Ball sqrt(const Ball& a);
   friend Ball fabs(const Ball& a);
+  friend Ball log10(const Ball& a) { return log(a) / log(Ball(10.0)); }
+  friend Ball log2(const Ball& a) { return log(a) / log(Ball(2.0)); }
+  friend Ball sinh(const Ball& a) { return make(a, acb_sinh); }
+  friend Ball cosh(const Ball& a) { return make(a, acb_cosh); }
+  friend Ball tanh(const Ball& a) { return make(a, acb_tanh); }
+  // The inverse functions and their cuts: asin, acos and atanh where 1 - a^2 is 0 or
+  // negative (real a beyond -1 and 1), atan and asinh where 1 + a^2 is (a = iy, |y| >= 1),
+  // acosh where a - 1 is (real a up to 1).
+  friend Ball asin(const Ball& a) { return offCut(Ball(1.0) - a * a, a, acb_asin); }
+  friend Ball acos(const Ball& a) { return offCut(Ball(1.0) - a * a, a, acb_acos); }
+  friend Ball atanh(const Ball& a) { return offCut(Ball(1.0) - a * a, a, acb_atanh); }
+  friend Ball atan(const Ball& a) { return offCut(Ball(1.0) + a * a, a, acb_atan); }
+  friend Ball asinh(const Ball& a) { return offCut(Ball(1.0) + a * a, a, acb_asinh); }
+  friend Ball acosh(const Ball& a) { return offCut(a - Ball(1.0), a, acb_acosh); }
   // The sign of the real part: 1 or -1; where the ball touches 0, not finite analytically,
   // and pointwise as above.
   friend Ball sign(const Ball& a);
@@ -181,6 +196,21 @@ class Ball {
   static Ball make(const Ball& a, F f) {
     Ball r;
     f(r.v_, a.v_, precision());
+    return r;
+  }
+  // f(a), where taken as analytic only when `cut`, the function's argument on its cut,
+  // touches no number of 0 or less: a square root's analytic form says so.
+  template <class F>
+  static Ball offCut(const Ball& cut, const Ball& a, F f) {
+    if (analyticWords() && !sqrt(cut).finite()) return indeterminate();
+    // Pointwise over a real ball, the real function: not finite where any of the ball lies
+    // beyond the domain (whose values would be complex).
+    if (!analyticWords() && arb_is_zero(acb_imagref(a.v_)) && !arb_is_nonnegative(cut.real())) return indeterminate();
+    return make(a, f);
+  }
+  static Ball indeterminate() {
+    Ball r;
+    acb_indeterminate(r.v_);
     return r;
   }
   template <class F>
@@ -225,6 +255,20 @@ struct Jet {
     return {s, a.d / (s + s)};
   }
   friend Jet fabs(const Jet& a) { return {fabs(a.v), sign(a.v) * a.d}; }
+  friend Jet asin(const Jet& a) { return {asin(a.v), a.d / sqrt(Ball(1.0) - a.v * a.v)}; }
+  friend Jet acos(const Jet& a) { return {acos(a.v), -(a.d / sqrt(Ball(1.0) - a.v * a.v))}; }
+  friend Jet atan(const Jet& a) { return {atan(a.v), a.d / (Ball(1.0) + a.v * a.v)}; }
+  friend Jet sinh(const Jet& a) { return {sinh(a.v), cosh(a.v) * a.d}; }
+  friend Jet cosh(const Jet& a) { return {cosh(a.v), sinh(a.v) * a.d}; }
+  friend Jet tanh(const Jet& a) {
+    const Ball t = tanh(a.v);
+    return {t, (Ball(1.0) - t * t) * a.d};
+  }
+  friend Jet asinh(const Jet& a) { return {asinh(a.v), a.d / sqrt(a.v * a.v + Ball(1.0))}; }
+  friend Jet acosh(const Jet& a) { return {acosh(a.v), a.d / (sqrt(a.v - Ball(1.0)) * sqrt(a.v + Ball(1.0)))}; }
+  friend Jet atanh(const Jet& a) { return {atanh(a.v), a.d / (Ball(1.0) - a.v * a.v)}; }
+  friend Jet log10(const Jet& a) { return {log10(a.v), a.d / (a.v * log(Ball(10.0)))}; }
+  friend Jet log2(const Jet& a) { return {log2(a.v), a.d / (a.v * log(Ball(2.0)))}; }
   // a^b = e^(b ln a): (a^b)' = a^b (b' ln a + b a'/a); with a constant exponent,
   // b a^(b-1) a', which holds at a = 0 too (for b > 1 it is 0 there).
   friend Jet pow(const Jet& a, const Jet& b) {
@@ -245,7 +289,67 @@ std::string decimal(const Ball& b, int digits = 17);
 
 }  // namespace proven
 
+// The functions that the word table takes from exprops on types other than double: in balls,
+// Arb's, and over jets their rules above.
+template <>
+inline proven::Ball exprops::tanh<proven::Ball>(const proven::Ball& a) {
+  return tanh(a);
+}
+template <>
+inline proven::Jet exprops::tanh<proven::Jet>(const proven::Jet& a) {
+  return tanh(a);
+}
+template <>
+inline proven::Ball exprops::asinh<proven::Ball>(const proven::Ball& a) {
+  return asinh(a);
+}
+template <>
+inline proven::Jet exprops::asinh<proven::Jet>(const proven::Jet& a) {
+  return asinh(a);
+}
+template <>
+inline proven::Ball exprops::acosh<proven::Ball>(const proven::Ball& a) {
+  return acosh(a);
+}
+template <>
+inline proven::Jet exprops::acosh<proven::Jet>(const proven::Jet& a) {
+  return acosh(a);
+}
+template <>
+inline proven::Ball exprops::atanh<proven::Ball>(const proven::Ball& a) {
+  return atanh(a);
+}
+template <>
+inline proven::Jet exprops::atanh<proven::Jet>(const proven::Jet& a) {
+  return atanh(a);
+}
+template <>
+inline proven::Ball exprops::log10<proven::Ball>(const proven::Ball& a) {
+  return log10(a);
+}
+template <>
+inline proven::Jet exprops::log10<proven::Jet>(const proven::Jet& a) {
+  return log10(a);
+}
+template <>
+inline proven::Ball exprops::log2<proven::Ball>(const proven::Ball& a) {
+  return log2(a);
+}
+template <>
+inline proven::Jet exprops::log2<proven::Jet>(const proven::Jet& a) {
+  return log2(a);
+}
+
 namespace reading {
+
+template <>
+struct Undefined<proven::Ball> {
+  static bool test(const proven::Ball& b) { return !b.finite(); }
+};
+template <>
+struct Undefined<proven::Jet> {
+  static bool test(const proven::Jet& j) { return !j.v.finite(); }
+};
 
 // Over balls, the cotangent is cos/sin rather than 1/tan: the same function, but analytic
 // where tan has its poles, so that an enclosure across pi/2 stays finite.
