@@ -465,6 +465,10 @@ Growth growth(const Integrand& f, const Ball& s, double w, int direction, int n0
 // and divergent to tell (a logarithm's power of -1.02 beside 1/x).
 Growth settledGrowth(const Integrand& f, const Ball& s, double w, int direction) {
   Growth g = growth(f, s, w, direction, 64);
+  // A law the fit misses by a little (a constant beside a logarithm, atanh at 1): nearer, the
+  // correction shrinks.
+  for (int n0 = 256; n0 <= 1024 && !g.decided && g.residual > 0 && !f.budget().exhausted(); n0 *= 4)
+    g = growth(f, s, w, direction, n0);
   for (int n0 = 256; n0 <= 4096 && g.decided && g.nearTheLine() && !f.budget().exhausted(); n0 *= 4) {
     const Growth nearer = growth(f, s, w, direction, n0);
     if (!nearer.decided) break;
@@ -576,9 +580,12 @@ Piece quadrature(acb_calc_func_t func, void* param, Value value, const Ball& a, 
   return out;
 }
 
-// The work left for one of `parts` pieces still to come, this one included, in evaluations.
+// The work left for one of `parts` pieces still to come, this one included, in evaluations:
+// an even share, but at least 256 while half the work is left (the first piece of a split
+// toward a singular end is the widest, and the parts nearest the end need few nodes).
 long share(const Integrand& f, std::size_t parts) {
-  return f.budget().left() / (f.cost() * Budget::kBallFactor) / long(parts);
+  const long left = f.budget().left() / (f.cost() * Budget::kBallFactor);
+  return std::max(left / long(parts), std::min(left / 2, 256L));
 }
 
 // The integral from a to b (balls), with a share of the work left in the budget.

@@ -36,8 +36,15 @@ std::string Reference::shown() const {
     case Kind::value: {
       // Where not one digit is certain (a bound the work limit left wide), the bounds
       // themselves, a little widened so that their six digits still hold the enclosure.
+      // Where not two digits are certain and it is not trusted, the bounds say more: 0.69
+      // known to within 0.06 would show as 1.
       std::string digits = proven::decimal(enclosure);
-      if (digits != "0" || enclosure.radiusAtMost(1e-12, 0)) return digits;
+      std::size_t certain = 0;
+      for (char c : digits.substr(0, digits.find('e')))
+        if (c >= '1' && c <= '9') certain = 1;
+        else if (c >= '0' && c <= '9' && certain) ++certain;
+      const bool few = digits == "0" ? !enclosure.radiusAtMost(1e-12, 0) : certain < 2 && !trusted();
+      if (!few) return digits;
       const double lo = enclosure.lower(), hi = enclosure.upper();
       std::ostringstream out;
       out << "between " << lo - std::fabs(lo) * 1e-5 << " and " << hi + std::fabs(hi) * 1e-5;

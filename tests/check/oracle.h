@@ -148,6 +148,13 @@ inline std::vector<DerivativeKind> derivativeKinds() {
        {1, ulps(1, 1), ulps(1, -1)}},
       {"^3(", W, -1e100, 1e100, [](const Truth& x) { return 3 * x * x; }, {1e200, -1e200}},
       {"log(1+x)", S, -0.5, 0.5, [](const Truth& x) { return 1 / (1 + x); }, {1e-300, -1e-17}},
+      // The usual notation's own functions, at their edges too.
+      {"asin(x)", S, -0.99, 0.99, [](const Truth& x) { return abs(x) == 1 ? none() : 1 / sqrt(1 - x * x); }, {1, -1, ulps(1, -1)}},
+      {"acos(x)", S, -0.99, 0.99, [](const Truth& x) { return abs(x) == 1 ? none() : -1 / sqrt(1 - x * x); }, {1, 0}},
+      {"atanh(x)", S, -0.99, 0.99, [](const Truth& x) { return abs(x) == 1 ? none() : 1 / (1 - x * x); }, {1, ulps(1, -1)}},
+      {"acosh(x)", S, 1.01, 10, [](const Truth& x) { return x == 1 ? none() : 1 / sqrt(x * x - 1); }, {1, ulps(1, 1)}},
+      {"log10(x)", S, 0.01, 100, [](const Truth& x) { return 1 / (x * log(Truth(10))); }, {1e-300}},
+      {"sinh(x)", S, -700, 700, [](const Truth& x) { return boost::multiprecision::cosh(x); }, {800}},
       // pi and e as typed are the exact constants.
       {"sin(pi*x)", S, -3, 3,
        [](const Truth& x) {
@@ -202,6 +209,15 @@ inline std::vector<IntegralKind> integralKinds() {
       {"1/sqrt(1-x^2)", S, -0.99, 0.99, [](const Truth& x) { return boost::multiprecision::asin(x); }, {{0, 1}, {-1, 1}}},
       {"sqrt(1-x^2)", S, -0.99, 0.99,
        [](const Truth& x) { return (x * sqrt(1 - x * x) + boost::multiprecision::asin(x)) / 2; }, {{-1, 1}}},
+      {"asin(x)", S, -1, 1, [](const Truth& x) { return x * boost::multiprecision::asin(x) + sqrt(1 - x * x); },
+       {{0, 1}, {-1, 1}}},
+      {"atanh(x)", S, -0.99, 0.99,
+       [](const Truth& x) { return x * boost::multiprecision::atanh(x) + log(1 - x * x) / 2; }, {{0, ulps(1, -1)}}},
+      {"atanh(x)", S, 0, 0, [](const Truth& x) { return x == 1 ? log(Truth(2)) : x == 0 ? Truth(0) : none(); },
+       {{0, 1}}},  // a logarithm's growth at 1: ln 2
+      {"atanh(x)", S, 0, 0, [](const Truth&) { return none(); }, {{0, 2}}},
+      {"acosh(x)", S, 1, 5,
+       [](const Truth& x) { return x * boost::multiprecision::acosh(x) - sqrt(x * x - 1); }, {{1, 2}}},
       // Infinite limits.
       {"exp(-x)", S, 0, 0, [](const Truth& x) { return boost::multiprecision::isinf(x) ? Truth(0) : -exp(-x); },
        {{0, INFINITY}, {5, INFINITY}}},
