@@ -224,7 +224,7 @@ DerivativeReference derivativeReference(const Function& f, double x) {
     r.ref = Reference::noValue("the point is outside the function's domain: " + at.facts.outsideWhy);
   else if (at.facts.pole())
     r.ref = Reference::noValue("the point is a pole: " + at.facts.poleWhy);
-  else if (!at.v.finite() && std::isnan(f.value(x)) && at.facts.touchWhy.empty() && !at.facts.partlyOutside)
+  else if (!at.v.finite() && nanEverywhere(f) && at.facts.touchWhy.empty() && !at.facts.partlyOutside)
     r.ref = Reference::noValue("the function has no value at the point: as the text reads, it is not a number there");
   else if (!at.v.finite())
     r.ref = Reference::unknown("the balls cannot enclose the function's value at the point" +

@@ -1,5 +1,7 @@
 #include "check/domain_facts.h"
 
+#include <cmath>
+
 namespace check {
 
 using proven::Ball;
@@ -77,6 +79,23 @@ void DomainFacts::power(const Ball& base, const Ball& exponent) {
   if (base.below(0)) note(outsideWhy, "a power that is not whole of a negative number (" + proven::decimal(base, 6) + ")");
   else if (exactZero(base) && exponent.below(0)) note(poleWhy, "0 to a negative power");
   else if (base.lower() < 0) partlyOutside = true, note(touchWhy, "the base of a power may be 0 or below");
+}
+
+DomainFacts factsAt(const Function& f, const Ball& x) {
+  const Ball::Pointwise pointwise(true);
+  DomainFacts facts;
+  f(x, facts);
+  return facts;
+}
+
+bool nanEverywhere(const Function& f) {
+  for (double x : {0.5, -1.25, 3.0, 1e-3}) {
+    if (!std::isnan(f.value(x))) return false;
+    const Ball::Precision scope(128);
+    const Ball::Pointwise pointwise(true);
+    if (f(Ball(x)).finite()) return false;
+  }
+  return true;
 }
 
 }  // namespace check

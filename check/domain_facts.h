@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "expression/function.h"
 #include "expression/words.h"
 #include "proven/ball.h"
 
@@ -38,5 +39,12 @@ struct DomainFacts {
     if (slot.empty() && outsideWhy.empty() && poleWhy.empty()) slot = why;
   }
 };
+
+// The facts of the function's value at x in balls, pointwise.
+DomainFacts factsAt(const Function& f, const proven::Ball& x);
+
+// A text whose value is not a number wherever it is read ("sin(x": its term meets no word):
+// in doubles and in balls alike, at points that share nothing but being points.
+bool nanEverywhere(const Function& f);
 
 }  // namespace check

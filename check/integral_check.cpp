@@ -16,6 +16,7 @@
 #include <acb_calc.h>
 #include <arb_hypgeom.h>
 
+#include "check/domain_facts.h"
 #include "check/words.h"
 #include "check/budget.h"
 #include "check/word_forms.h"
@@ -599,23 +600,32 @@ Piece integratePiece(const Integrand& f, const Ball& a, const Ball& b, long bits
 // ---- The reference: the breaks, each one settled, then the quadrature ----
 
 // Why the function has no integral on some piece (undefined or infinite inside it), or "".
-std::string undefinedPiece(const Integrand& f, const Breaks& breaks) {
+struct Undefined {
+  std::string why;  // "" where the function has a value on every piece
+  bool proven = true;
+};
+Undefined undefinedPiece(const Function& text, const Integrand& f, const Breaks& breaks) {
   for (std::size_t j = 0; j + 1 < breaks.at.size(); ++j) {
     const double a = breaks.at[j], b = breaks.at[j + 1];
     for (double x : {a + (b - a) / 4, a + (b - a) / 2, b - (b - a) / 4}) {
       const double v = f(x);
       if (std::isfinite(v)) continue;
-      // The doubles may overflow where the function is finite (e^750): the balls tell.
+      // The doubles may overflow where the function is finite (e^750): the balls tell; and
+      // only what the balls prove (an argument outside its word's domain, or on a pole)
+      // says there is no value.
       const Ball::Precision bits(256);
       const Ball::Pointwise pointwise(true);
       if (f.ball(Ball(x)).finite()) continue;
-      if (std::isnan(v))
-        return "the function is undefined between " + exact(a) + " and " + exact(b) + " (at x = " + exact(x) +
-               " its value is nan)";
-      return "the function is infinite at x = " + exact(x);
+      const DomainFacts facts = factsAt(text, Ball(x));
+      if (facts.outside() || nanEverywhere(text))
+        return {"the function is undefined between " + exact(a) + " and " + exact(b) + " (at x = " + exact(x) +
+                    (facts.outside() ? ": " + facts.outsideWhy : std::string(" its value is nan")) + ")",
+                true};
+      if (facts.pole()) return {"the function is infinite at x = " + exact(x) + " (" + facts.poleWhy + ")", true};
+      return {"the balls cannot enclose the function's value at x = " + exact(x), false};
     }
   }
-  return "";
+  return {};
 }
 
 // Each break point where the function may be unbounded: where it truly lies, and how the
@@ -1043,9 +1053,9 @@ IntegralReference integralReference(const Function& text, double ll, double ul, 
   const std::string method =
       "the range split where the function loses smoothness, the order of its growth toward each split fitted "
       "in ball arithmetic";
-  const std::string undefined = undefinedPiece(f, breaks);
-  if (!undefined.empty()) {
-    r.ref = Reference::noValue(undefined, method);
+  const Undefined undefined = undefinedPiece(text, f, breaks);
+  if (!undefined.why.empty()) {
+    r.ref = undefined.proven ? Reference::noValue(undefined.why, method) : Reference::unknown(undefined.why, method);
     return r;
   }
   const Settled settled = settle(f, breaks);
