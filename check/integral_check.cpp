@@ -512,24 +512,31 @@ Ball lawIntegral(double p, double q, double L) {
   return exp(Ball(-L)) * Ball(L / (-1 - q));
 }
 
+// v times the law's integral law(p, q), widened by what the fit's miss and a change of p and
+// q by a few units in their last place would change.
+template <class Law>
+Ball fromLaw(const Ball& v, const Growth& g, Law law) {
+  const Ball::Pointwise pointwise(true);  // the spreads' sizes hold 0
+  const Ball central = law(g.p, g.q);
+  const Ball t = v * central;
+  Ball out = t.midpoint();
+  Ball spread = fabs(t) * Ball(4 * g.residual + 1e-15);
+  constexpr double kShift = 1e-14;
+  for (double dp : {-kShift, kShift})
+    for (double dq : {-kShift, kShift}) spread = spread + fabs(v * (law(g.p + dp, g.q + dq) - central));
+  arb_add_error(acb_realref(out.get()), acb_realref(spread.get()));
+  arb_add_error_mag(acb_realref(out.get()), arb_radref(acb_realref(t.get())));
+  return out;
+}
+
 // The part of a piece within d = w 2^-n of an integrable singular end s, from the power law
 // the fit found there: F = f(s +- d) times the law's integral. Its radius holds what the
 // fit's miss and a change of p and q by a few units in their last place would change.
 Ball tail(const Integrand& f, const Ball& s, double w, int direction, const Growth& g, int n) {
   const Ball v = beside(f, s, w, direction, n);
   const Ball::Precision bits(128);
-  const Ball::Pointwise pointwise(true);  // the spreads' sizes hold 0
   const double L = n * std::log(2.0) - std::log(w);
-  const Ball law = lawIntegral(g.p, g.q, L);
-  const Ball t = v * law;
-  Ball out = t.midpoint();
-  Ball spread = fabs(t) * Ball(4 * g.residual + 1e-15);
-  constexpr double kShift = 1e-14;
-  for (double dp : {-kShift, kShift})
-    for (double dq : {-kShift, kShift}) spread = spread + fabs(v * (lawIntegral(g.p + dp, g.q + dq, L) - law));
-  arb_add_error(acb_realref(out.get()), acb_realref(spread.get()));
-  arb_add_error_mag(acb_realref(out.get()), arb_radref(acb_realref(t.get())));
-  return out;
+  return fromLaw(v, g, [&](double p, double q) { return lawIntegral(p, q, L); });
 }
 
 // ---- The quadrature: Arb's integrator on each piece, with proven error bounds ----
@@ -819,16 +826,9 @@ Ball nearBeyond(const Integrand& f, const Ball& s, const Ball& e, double w, int 
     if (!atEnd.finite() || std::fabs(predicted - atEnd.logMagnitude()) > 1e-9 * std::max(1.0, std::fabs(predicted)))
       continue;
     const Ball::Precision bits(128);
-    const Ball& scale = v;  // f(s +- d)
-    auto law = [&](double p, double q) { return exp(Ball(-p * L - q * std::log(L))) * lawBetween(p, q, L, U); };
-    const Ball central = law(g.p, g.q);
-    const Ball t = scale * central;
-    Ball out = t.midpoint();
-    Ball spread = fabs(t) * Ball(4 * g.residual + 1e-15);
-    for (double dp : {-1e-14, 1e-14})
-      for (double dq : {-1e-14, 1e-14}) spread = spread + fabs(scale * (law(g.p + dp, g.q + dq) - central));
-    arb_add_error(acb_realref(out.get()), acb_realref(spread.get()));
-    arb_add_error_mag(acb_realref(out.get()), arb_radref(acb_realref(t.get())));
+    const Ball out = fromLaw(v, g, [&](double p, double q) {
+      return exp(Ball(-p * L - q * std::log(L))) * lawBetween(p, q, L, U);
+    });
     if (!out.finite()) continue;
     if (!cut || out.radius() < best.radius()) cut = n0, best = out;
   }
@@ -960,15 +960,7 @@ Ball rayTail(const Integrand& f, double X, int direction, const Growth& g, int n
     arb_clear(z);
     return gamma * exp(Ball(p * L - q * std::log(L) - (q + 1) * std::log(p - 1)));
   };
-  const Ball central = law(g.p, g.q);
-  const Ball t = v * central;
-  Ball out = t.midpoint();
-  Ball spread = fabs(t) * Ball(4 * g.residual + 1e-15);
-  for (double dp : {-1e-14, 1e-14})
-    for (double dq : {-1e-14, 1e-14}) spread = spread + fabs(v * (law(g.p + dp, g.q + dq) - central));
-  arb_add_error(acb_realref(out.get()), acb_realref(spread.get()));
-  arb_add_error_mag(acb_realref(out.get()), arb_radref(acb_realref(t.get())));
-  return out;
+  return fromLaw(v, g, law);
 }
 
 IntegralReference towardInfinity(const Function& text, double ll, double ul, bool area) {

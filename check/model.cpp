@@ -17,6 +17,8 @@ Reference Reference::made(Kind kind, Ball enclosure, std::string why, std::strin
 }
 
 Reference Reference::of(Ball enclosure, std::string method) {
+  if (enclosure.finite() && (proven::decimal(enclosure).empty() || proven::decimal(enclosure.radiusBall()).empty()))
+    return unknown("the value lies beyond 2^(2^40), where no digits can be written", std::move(method));
   return made(Kind::value, std::move(enclosure), "", std::move(method));
 }
 Reference Reference::noValue(std::string why, std::string method) {

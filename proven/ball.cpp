@@ -300,6 +300,12 @@ struct Exact {
 Exact exactDecimal(const arf_t x, long place) {
   Exact out;
   out.negative = arf_sgn(x) < 0;
+  // Far below the places rounded at (the ball scaled to about 10^(digits + 2)): 0 at each.
+  if (arf_cmpabs_2exp_si(x, -64) < 0) {
+    out.digits.assign(1, '0');
+    out.place = place;
+    return out;
+  }
   fmpz_t m, e, t;
   fmpz_init(m);
   fmpz_init(e);
@@ -383,8 +389,15 @@ std::string decimal(const Ball& b, int digits) {
   arf_t top;
   arf_init(top);
   arb_get_abs_ubound_arf(top, x, 64);
-  const double log10top = double(arf_abs_bound_lt_2exp_si(top)) * std::log10(2.0);
+  fmpz_t bound;
+  fmpz_init(bound);
+  arf_abs_bound_lt_2exp_fmpz(bound, top);
   arf_clear(top);
+  // Beyond 2^(2^40) (e^(e^400)) the exponent itself is too large to write: no digits.
+  const bool writable = fmpz_bits(bound) <= 40;
+  const double log10top = writable ? double(fmpz_get_si(bound)) * std::log10(2.0) : 0;
+  fmpz_clear(bound);
+  if (!writable) return "";
   const long e10 = long(std::floor(log10top));
   // The ball scaled by 10^(digits + 2 - e10), enclosed at a precision that keeps far more
   // digits than are printed: its ends are exact binary numbers, written exactly.

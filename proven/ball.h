@@ -284,7 +284,7 @@ struct Jet {
 // the ball straddles a rounding boundary); 0, never -0, where they all round to 0. Beyond
 // the double's range too ("1.9700711140170469e+434"). Written as %.17g writes a double:
 // an exponent below -4 or of 17 and more in the e-notation. "nan" for a ball that is not
-// finite.
+// finite, "" for one beyond 2^(2^40), whose exponent is too large to write.
 std::string decimal(const Ball& b, int digits = 17);
 
 }  // namespace proven

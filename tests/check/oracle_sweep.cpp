@@ -32,7 +32,16 @@ int randomChains(int n, unsigned seed) {
     for (int k = length(draw); k > 0; --k) text += words[pick(draw)];
     const Function f = Function::ofWords(text);
     const double x = i % 5 == 4 ? far(draw) : at(draw);
-    const Fvar v = f(boost::math::differentiation::make_fvar<oracle::Truth, 1>(oracle::Truth(x)));
+    // The oracle's sine of an argument past 10^15 keeps too few of its digits: left out.
+    struct Sizes {
+      oracle::Truth largest = 0;
+      void word(std::size_t row, int, const Fvar& a) {
+        if (row <= words::kCotangent) largest = std::max(largest, oracle::Truth(abs(a.derivative(0))));
+      }
+      void divisor(const Fvar&) {}
+    } sizes;
+    const Fvar v = f(boost::math::differentiation::make_fvar<oracle::Truth, 1>(oracle::Truth(x)), sizes);
+    if (sizes.largest > oracle::Truth(1e15)) continue;
     const oracle::Truth d = v.derivative(1);
     if (!boost::multiprecision::isfinite(d) || !boost::multiprecision::isfinite(v.derivative(0))) continue;
     // The oracle's own digits: where 50 and 100 of them disagree past the 40th (an argument
