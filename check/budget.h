@@ -29,8 +29,8 @@ class Budget {
   long left_;
 };
 
-// The whole limit of one integral check: about 12 ms of CPU on the machines we build on (see
+// The whole limit of one integral check: about 10 to 15 ms of CPU on the machines we build on (see
 // bench_check), whatever the text, the range and the choice.
-inline constexpr long kIntegralUnits = 1'600'000;
+inline constexpr long kIntegralUnits = 1'000'000;
 
 }  // namespace check

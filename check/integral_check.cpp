@@ -468,7 +468,9 @@ Growth settledGrowth(const Integrand& f, const Ball& s, double w, int direction)
   Growth g = growth(f, s, w, direction, 64);
   // A law the fit misses by a little (a constant beside a logarithm, atanh at 1): nearer, the
   // correction shrinks.
-  for (int n0 = 256; n0 <= 1024 && !g.decided && g.residual > 0 && !f.budget().exhausted(); n0 *= 4)
+  // (At 1024 the points beside s need 8000 bits, which only a break at 0 makes cheap.)
+  const bool atZero = s.exact() && s.holdsZero();
+  for (int n0 = 256; n0 <= (atZero ? 1024 : 256) && !g.decided && g.residual > 0 && !f.budget().exhausted(); n0 *= 4)
     g = growth(f, s, w, direction, n0);
   for (int n0 = 256; n0 <= 4096 && g.decided && g.nearTheLine() && !f.budget().exhausted(); n0 *= 4) {
     const Growth nearer = growth(f, s, w, direction, n0);

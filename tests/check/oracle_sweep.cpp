@@ -3,13 +3,15 @@
 // default) and prints each mismatch, and with "unknown" each reference the check could not
 // tell, then the counts. `check_sweep random N SEED` draws N random chains of words and
 // points instead, their derivatives' truth by automatic differentiation in 50-digit floats
-// (Boost's, over the same reading of the text). Not a test: it takes as long as N asks.
+// (Boost's, over the same reading of the text); `check_sweep integrals N SEED` times the
+// integral's check on random chains and ranges. Not a test: it takes as long as N asks.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <boost/math/differentiation/autodiff.hpp>
+#include <ctime>
 #include <iterator>
 #include <random>
 
@@ -61,9 +63,35 @@ int randomChains(int n, unsigned seed) {
   return misses == 0 ? 0 : 1;
 }
 
+// Random chains and ranges through the integral's check, for its time alone (no oracle): the
+// slowest of them, in CPU milliseconds.
+int randomIntegrals(int n, unsigned seed) {
+  const char* words[] = {"sin(", "cos(", "tan(", "e^(", "log(", "sr(", "mod(", "^2(", "^3(", "^_1(", "^_2(", "csc("};
+  std::mt19937 draw(seed);
+  std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1), length(1, 5);
+  std::uniform_real_distribution<double> at(-10, 10);
+  double slowest = 0;
+  std::string which;
+  for (int i = 0; i < n; ++i) {
+    std::string text;
+    for (int k = length(draw); k > 0; --k) text += words[pick(draw)];
+    const double a = at(draw), b = at(draw);
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+    const check::IntegralReference r = check::integralReference(Function::ofWords(text), a, b, i % 2 == 1);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+    const double ms = double(t1.tv_sec - t0.tv_sec) * 1e3 + double(t1.tv_nsec - t0.tv_nsec) / 1e6;
+    if (ms > slowest) slowest = ms, which = text + " over [" + std::to_string(a) + ", " + std::to_string(b) + "]: " + r.ref.shown();
+  }
+  std::printf("%d random integrals, the slowest %.1f ms CPU: %s\n", n, slowest, which.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "integrals") == 0)
+    return randomIntegrals(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? unsigned(std::atoi(argv[3])) : 1);
   if (argc > 1 && std::strcmp(argv[1], "random") == 0)
     return randomChains(argc > 2 ? std::atoi(argv[2]) : 1000, argc > 3 ? unsigned(std::atoi(argv[3])) : 1);
   const int n = argc > 1 ? std::atoi(argv[1]) : 100;
