@@ -43,12 +43,13 @@ Answer plainScan(const CompiledFunction& f, double a, double b, double h) {
   return r;
 }
 
+// The scan by bounds that never gives up, however short the walk, from its first point on.
+const ScanTuning kNeverGiveUp{[](double, double) { return false; }, 0, 0, 0};
+
 // The scan by bounds that never gives up, however short the walk.
 Answer byBounds(const CompiledFunction& f, double a, double b, double h, std::uint64_t* evaluated = nullptr) {
   ScanFound found;
-  const ScanOutcome o = boundedScan(
-      {a, b, h, WalkDirection::up}, boundedScanOf(f), found, nullptr, [](double, double) { return false; },
-      0);
+  const ScanOutcome o = boundedScan({a, b, h, WalkDirection::up}, boundedScanOf(f), found, nullptr, kNeverGiveUp);
   EXPECT_NE(o, ScanOutcome::unfinished);
   EXPECT_NE(o, ScanOutcome::stopped);
   if (evaluated) *evaluated = found.evaluated;
@@ -146,8 +147,9 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
                           for (std::size_t k = 0; k < n; ++k) v[k] = value(x[k]), ok[k] = 1;
                         },
                         [](double, double to) {
-                          return StretchBounds{false, -1.0, to < 0.1 ? -1.0 : 0.0};
-                        }};
+                          return StretchBounds{false, -1.0, to < 0.1 ? -1.0 : 0.0, false};
+                        },
+                        nullptr};
   for (bool forMax : {true, false}) {
     BoundedScanFunction g = f;
     if (!forMax) {  // the same mirrored: +0 and -0 swap, and -1 becomes 1
@@ -155,12 +157,10 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
         f.values(x, v, ok, n);
         for (std::size_t k = 0; k < n; ++k) v[k] = -v[k];
       };
-      g.bounds = [](double, double to) { return StretchBounds{false, to < 0.1 ? 1.0 : -0.0, 1.0}; };
+      g.bounds = [](double, double to) { return StretchBounds{false, to < 0.1 ? 1.0 : -0.0, 1.0, false}; };
     }
     ScanFound found;
-    ASSERT_EQ(boundedScan(
-                  {a, b, h, WalkDirection::up}, g, found, nullptr, [](double, double) { return false; }, 0),
-              ScanOutcome::found);
+    ASSERT_EQ(boundedScan({a, b, h, WalkDirection::up}, g, found, nullptr, kNeverGiveUp), ScanOutcome::found);
     const double extreme = forMax ? found.max : found.min;
     EXPECT_EQ(bits(extreme), bits(forMax ? 0.0 : -0.0)) << (forMax ? "max" : "min");
   }
@@ -170,24 +170,24 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
 // walk shorter than asked (here 10^8 + 1 points) is left to the plain scan before any point is
 // evaluated.
 TEST(BoundedScan, StopsGivesUpAndLeavesShortWalks) {
-  const CompiledFunction f("sin(");
-  const WalkRange range{0, 100, kScanStep, WalkDirection::up};
+  const CompiledFunction f("tan(");  // a pole every 3.14: many stretches to look at
+  const WalkRange range{0, 1000, kScanStep, WalkDirection::up};
   ScanFound found;
   int calls = 0;
-  EXPECT_EQ(boundedScan(
-                range, boundedScanOf(f), found, [&](double) { return ++calls < 3; },
-                [](double, double) { return false; }, 0),
+  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, [&](double) { return ++calls < 3; }, kNeverGiveUp),
             ScanOutcome::stopped);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(boundedScan(
-                range, boundedScanOf(f), found, nullptr, [](double, double) { return true; }, 0),
+  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, nullptr, ScanTuning{[](double, double) { return true; }, 0, 0, 0}),
             ScanOutcome::unfinished);
   BoundedScanFunction never{[](const double*, double*, std::uint8_t*, std::size_t) { FAIL() << "evaluated"; },
                             [](double, double) -> StretchBounds {
                               ADD_FAILURE() << "bounded";
                               return {};
-                            }};
-  EXPECT_EQ(boundedScan(range, never, found, nullptr, nullptr, 100000002), ScanOutcome::unfinished);
+                            },
+                            nullptr};
+  EXPECT_EQ(boundedScan({0, 100, kScanStep, WalkDirection::up}, never, found, nullptr,
+                        ScanTuning{nullptr, 100000002, 1u << 17, 0}),
+            ScanOutcome::unfinished);
 }
 
 // The plotter's own scans, by bounds where they pay, give the plain answers over a long range,
