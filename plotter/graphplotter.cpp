@@ -173,22 +173,15 @@ BoundedScanFunction boundedScanOf(const CompiledFunction& f) {
 
 bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
                const ScanGoOn& goOn) {
-  // The scans by bounds first: the same answers, mostly from a few of the points. Where they
-  // do not pay (short ranges, functions that swing at every point), over every point.
+  // By bounds: the same answers, mostly from a few of the points; short ranges, and the parts
+  // where bounds do not pay (functions that swing at every point), over every point.
   ScanFound found;
-  switch (boundedScan({a, b, kScanStep, WalkDirection::up}, boundedScanOf(f), found, goOn)) {
-    case ScanOutcome::found:
-      j = found.j;
-      min = found.min;
-      max = found.max;
-      return true;
-    case ScanOutcome::none:
-    case ScanOutcome::stopped:
-      return false;
-    case ScanOutcome::unfinished:
-      break;
-  }
-  return scanEveryPoint(f, a, b, j, min, max, goOn);
+  if (scanExtremes({a, b, kScanStep, WalkDirection::up}, boundedScanOf(f), found, goOn) != ScanOutcome::found)
+    return false;
+  j = found.j;
+  min = found.min;
+  max = found.max;
+  return true;
 }
 
 namespace {

@@ -21,6 +21,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kNone = ~std::uint64_t(0);
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+// The moment `seconds` from now; a budget of a day or more (infinity included) never ends.
+Clock::time_point after(double seconds) {
+  if (!(seconds < 86400)) return Clock::time_point::max();
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
+}
 
 // An extreme found, and its index in the walk; of equal values the lowest index counts.
 struct Extreme {
@@ -103,14 +108,14 @@ PlainAnswer plainWalk(const WalkRange& range, const Values& values, const std::f
   return r;
 }
 
-constexpr std::uint64_t kChunks = 1024;     // the parts of the range handed to the cores
+constexpr std::uint64_t kParts = 1024;     // the parts of the range handed to the cores
 constexpr std::size_t kSeeds = 1024;        // points spread over the range for a first min and max
 constexpr std::size_t kMinLeaf = 16;        // the fewest points evaluated together at the bottom
-constexpr std::size_t kMaxLeaf = 4096;      // the most
+constexpr std::size_t kMaxLeaf = 4096;      // the most, and the points of one batch
 constexpr std::size_t kEnds = 8;            // points looked at from an end for its defined point
 constexpr std::size_t kStack = 256;         // stretches waiting, per core: more than the splits' depth
-constexpr double kShare = 0.1;              // of the plain scan's time, spent at most
-constexpr double kHelpAfterSeconds = 0.002; // the other cores join once the work takes this long
+constexpr unsigned kClockEvery = 8;         // stretches between two looks at the clock
+constexpr double kHelpAfterSeconds = 0.002; // the other cores join once the sweep takes this long
 constexpr double kLookSeconds = 0.02;       // between two looks at the progress while others work
 
 // Points [first, first + count), from the point `from` to the point `to`.
@@ -124,25 +129,28 @@ class Scan;
 // One core's share: its own points and stretches, and what it has found.
 class Worker {
  public:
-  explicit Worker(Scan& scan) : scan_(scan), xs_(kMaxLeaf), v_(kMaxLeaf), ok_(kMaxLeaf) { stack_.reserve(kStack); }
+  Worker(Scan& scan, bool main) : scan_(scan), main_(main), xs_(kMaxLeaf), v_(kMaxLeaf), ok_(kMaxLeaf) {
+    stack_.reserve(kStack);
+  }
 
-  // The stretches of the chunks it takes, one after the other, until none is left.
-  void sweep(bool main);
+  // The first defined index in the stretch, in walk order, or kNone; by bounds within the
+  // budget, then point by point.
+  std::uint64_t firstIn(const Stretch& s, double budget);
+  // The parts it takes, one after the other, until none is left.
+  void sweep();
   // Evaluates the points [first, first + n) (n <= kMaxLeaf) into v_ and ok_.
   void evaluate(std::uint64_t first, std::size_t n);
   void evaluateAt(const std::uint64_t* at, std::size_t n);
   bool defined(std::size_t k) const { return ok_[k] && std::isfinite(v_[k]); }
+  double value(std::size_t k) const { return v_[k]; }
   // Takes a defined value at index i into this core's extremes and the shared ones.
   void take(std::uint64_t i, double v);
   // The shared extremes, now.
   void refresh();
-  // The first defined index in [first, first + count), in walk order, or kNone.
-  std::uint64_t firstIn(std::uint64_t first, std::uint64_t count);
 
   std::atomic<std::uint64_t> settled{0}, evaluated{0};
 
  private:
-  friend class Scan;
   void visit(const Stretch& s);
   bool canBeat(double bound, std::uint64_t first, bool forMax) const;
   // A rising or falling stretch: its defined points' extremes at its ends. False when no
@@ -150,14 +158,21 @@ class Worker {
   bool ends(const Stretch& s, bool rising, bool wantMax, bool wantMin, bool allDefined);
   // A stretch whose bounds are not finite, split about where its ends' values point to a pole.
   bool aroundPole(const Stretch& s);
+  // Every point of the stretches left on the stack, in walk order: what is left of a part
+  // whose bounds did not pay. With firstOnly, up to the first defined point, returned (or
+  // kNone).
+  std::uint64_t drain(bool firstOnly);
+  // Whether the part's budget is spent; now and then the main core also looks at the progress.
+  bool overBudget(Clock::time_point deadline);
   void settle(std::uint64_t count) { settled.fetch_add(count, std::memory_order_relaxed); }
 
   Scan& scan_;
+  const bool main_;
   std::vector<double> xs_, v_;
   std::vector<std::uint8_t> ok_;
   std::vector<Stretch> stack_;
   Extreme min_, max_;
-  unsigned visits_ = 0, looks_ = 0;
+  unsigned visits_ = 0;
 };
 
 class Scan {
@@ -167,54 +182,42 @@ class Scan {
       : range_(range), grid_(grid), f_(f), goOn_(goOn), tuning_(tuning), n_(grid.size()) {}
 
   ScanOutcome run(ScanFound& found) {
-    workers_.push_back(std::make_unique<Worker>(*this));
+    workers_.push_back(std::make_unique<Worker>(*this, true));
     Worker& main = *workers_.front();
-    // The plain scan of the first points, timed: its speed, and its answers.
-    const std::uint64_t timed = std::min(tuning_.timedPoints, n_);
+    measureCosts(main);
+    // j: the parts in walk order until one holds a defined point.
     std::uint64_t j = kNone;
-    if (timed > 0) {
-      const auto t0 = Clock::now();
-      const double part = double(timed) / double(n_);
-      const PlainAnswer p = plainWalk({range_.start, grid_.at(timed - 1), range_.step, WalkDirection::up}, f_.values,
-                                      [this, part](double done) { return !goOn_ || goOn_(done * part); });
-      if (p.stopped) return ScanOutcome::stopped;
-      plainSeconds_ = since(t0) / double(timed) * double(n_);
-      evaluated_ += timed;
-      settledBefore_ = timed;
-      if (p.found) {
-        j = p.j;
-        jx_ = p.jx;
-        shared_.min = p.min;
-        shared_.max = p.max;
-      }
+    const std::uint64_t part = std::max<std::uint64_t>(leaf_, n_ / kParts + 1);
+    for (std::uint64_t first = 0; first < n_ && !over_ && j == kNone; first += part) {
+      const std::uint64_t count = std::min(part, n_ - first);
+      j = main.firstIn({first, count, grid_.at(first), grid_.at(first + count - 1)}, budgetOf(count));
     }
-    if (timed == n_) return finish(j, found);
-    measureCosts(main, timed);
-    if (j == kNone) {
-      const std::uint64_t top = std::max<std::uint64_t>(leaf_, (n_ - timed) / kChunks + 1);
-      for (std::uint64_t first = timed; first < n_ && !over_ && j == kNone; first += top)
-        j = main.firstIn(first, std::min(top, n_ - first));
-      if (over_) return outcome();
-      if (j == kNone) return ScanOutcome::none;
-      jx_ = grid_.at(j);
-    }
+    if (over_) return outcome();
+    if (j == kNone) return ScanOutcome::none;
     seed(main, j);
     look();
     if (over_) return outcome();
-    sweepFrom_ = std::max(j, timed);
-    chunk_ = std::max<std::uint64_t>(1, (n_ - sweepFrom_ + kChunks - 1) / kChunks);
-    chunks_ = sweepFrom_ < n_ ? (n_ - sweepFrom_ + chunk_ - 1) / chunk_ : 0;
+    // The extremes: the parts from j on, shared by the cores.
+    sweepFrom_ = j;
+    part_ = std::max<std::uint64_t>(1, (n_ - j + kParts - 1) / kParts);
+    parts_ = (n_ - j + part_ - 1) / part_;
     main.refresh();
-    main.sweep(true);
+    sweepStart_ = Clock::now();
+    main.sweep();
     waitForHelpers();
     if (over_) return outcome();
-    return finish(j, found);
+    found.j = grid_.at(j);
+    found.min = shared_.min.v;
+    found.max = shared_.max.v;
+    found.evaluated = 0;
+    for (const auto& w : workers_) found.evaluated += w->evaluated.load();
+    return ScanOutcome::found;
   }
 
-  // Every so often, on the calling thread: the progress, goOn, and whether bounds still pay.
+  // Now and then, on the calling thread: the progress, goOn, and the caller's giveUp.
   void look() {
     if (over_) return;
-    std::uint64_t settled = settledBefore_, evaluated = evaluated_;
+    std::uint64_t settled = 0, evaluated = 0;
     for (const auto& w : workers_) {
       settled += w->settled.load(std::memory_order_relaxed);
       evaluated += w->evaluated.load(std::memory_order_relaxed);
@@ -226,32 +229,24 @@ class Scan {
       over_ = true;
       return;
     }
-    const double spent = since(start_);
-    if (tuning_.giveUp) {
-      if (tuning_.giveUp(spent, plainSeconds_)) over_ = true;
-      return;
-    }
-    // A tenth of the plain scan spent; or a hundredth, at a pace that would take longer
-    // than the plain scan to settle the range.
-    if (spent > kShare * plainSeconds_ || (spent > kShare / 10 * plainSeconds_ && spent > done * plainSeconds_))
-      over_ = true;
+    if (tuning_.giveUp && tuning_.giveUp(since(start_))) over_ = true;
   }
 
   // The main core's work goes on; once it has taken a while, the other cores join.
   void tick() {
-    if (helpersStarted_ || since(start_) < kHelpAfterSeconds) return;
+    if (helpersStarted_ || since(sweepStart_) < kHelpAfterSeconds) return;
     helpersStarted_ = true;
     const unsigned cores = tuning_.threads ? tuning_.threads : usableCores();
-    if (cores <= 1 || next_.load() >= chunks_) return;
+    if (cores <= 1 || next_.load() >= parts_) return;
     try {
-      for (unsigned t = 1; t < cores; ++t) workers_.push_back(std::make_unique<Worker>(*this));
+      for (unsigned t = 1; t < cores; ++t) workers_.push_back(std::make_unique<Worker>(*this, false));
     } catch (const std::bad_alloc&) {  // fewer cores' buffers to be had: those made help
     }
     for (std::size_t w = 1; w < workers_.size(); ++w) {
       try {
         helpers_.emplace_back([this, w] {
           workers_[w]->refresh();
-          workers_[w]->sweep(false);
+          workers_[w]->sweep();
           std::lock_guard lock(doneMutex_);
           ++finished_;
           doneChanged_.notify_all();
@@ -272,12 +267,16 @@ class Scan {
     const double far = std::max(std::fabs(from), std::fabs(to));
     return range_.step - (std::nextafter(far, std::numeric_limits<double>::infinity()) - far);
   }
-  // The next chunk to sweep, or false when none is left.
-  bool nextChunk(Stretch& s) {
+  // The seconds that bounds may spend on a part of count points: a share of what evaluating
+  // each of them costs.
+  double budgetOf(std::uint64_t count) const { return tuning_.share * double(count) * pointSeconds_; }
+  // The next part to sweep and its budget, or false when none is left.
+  bool nextPart(Stretch& s, double& budget) {
     const std::uint64_t c = next_.fetch_add(1);
-    if (c >= chunks_) return false;
-    const std::uint64_t first = sweepFrom_ + c * chunk_, count = std::min(chunk_, n_ - first);
+    if (c >= parts_) return false;
+    const std::uint64_t first = sweepFrom_ + c * part_, count = std::min(part_, n_ - first);
     s = {first, count, grid_.at(first), grid_.at(first + count - 1)};
+    budget = budgetOf(count);
     return true;
   }
 
@@ -296,31 +295,22 @@ class Scan {
  private:
   ScanOutcome outcome() const { return stopped_ ? ScanOutcome::stopped : ScanOutcome::unfinished; }
 
-  ScanOutcome finish(std::uint64_t j, ScanFound& found) {
-    if (j == kNone) return ScanOutcome::none;
-    found.j = jx_;
-    found.min = shared_.min.v;
-    found.max = shared_.max.v;
-    found.evaluated = evaluated_;
-    for (const auto& w : workers_) found.evaluated += w->evaluated.load();
-    return ScanOutcome::found;
-  }
-
-  // The cost of a point evaluated among many, and of a stretch's bounds: the fewer points a
-  // stretch has, the more it pays to evaluate them rather than split it (each split costs two
-  // bounds, and a part that cannot be passed over is evaluated at the next level).
-  void measureCosts(Worker& w, std::uint64_t from) {
-    const std::size_t n = std::size_t(std::min<std::uint64_t>(kSeeds, n_ - from));
+  // The cost of a point evaluated among many (what the plain scan pays for each, on a core),
+  // and of a stretch's bounds: the fewer points a stretch has, the more it pays to evaluate
+  // them rather than split it (each split costs two bounds, and a part that cannot be passed
+  // over is evaluated at the next level).
+  void measureCosts(Worker& w) {
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(kSeeds, n_));
     double point = 1e300, bound = 1e300;
     for (int r = 0; r < 2; ++r) {
       auto t0 = Clock::now();
-      w.evaluate(from, n);
+      w.evaluate(0, n);
       point = std::min(point, since(t0) / double(n));
       t0 = Clock::now();
-      for (int k = 0; k < 4; ++k) f_.bounds(grid_.at(from), grid_.at(n_ - 1 - std::uint64_t(k)));
+      for (int k = 0; k < 4; ++k) f_.bounds(grid_.at(0), grid_.at(n_ - 1 - std::uint64_t(k)));
       bound = std::min(bound, since(t0) / 4);
     }
-    evaluated_ += 2 * n;
+    pointSeconds_ = point;
     const double best = std::clamp(4 * bound / std::max(point, 1e-12), double(kMinLeaf), double(kMaxLeaf));
     leaf_ = kMinLeaf;
     while (double(leaf_) * 1.5 < best) leaf_ *= 2;
@@ -329,15 +319,15 @@ class Scan {
   // A first min and max: the value at j and at points spread over the rest.
   void seed(Worker& w, std::uint64_t j) {
     const std::uint64_t span = n_ - 1 - j;
-    std::vector<std::uint64_t> at;
-    at.reserve(kSeeds);
+    std::uint64_t at[kSeeds];
+    std::size_t n = 0;
     for (std::size_t s = 0; s < kSeeds; ++s) {
       const std::uint64_t i = std::min(n_ - 1, j + std::uint64_t(double(span) * double(s) / double(kSeeds - 1)));
-      if (at.empty() || i != at.back()) at.push_back(i);
+      if (n == 0 || i != at[n - 1]) at[n++] = i;
     }
-    w.evaluateAt(at.data(), at.size());
-    for (std::size_t k = 0; k < at.size(); ++k)
-      if (w.defined(k)) w.take(at[k], w.v_[k]);
+    w.evaluateAt(at, n);
+    for (std::size_t k = 0; k < n; ++k)
+      if (w.defined(k)) w.take(at[k], w.value(k));
   }
 
   void waitForHelpers() {
@@ -359,12 +349,11 @@ class Scan {
   const ScanTuning& tuning_;
   const std::uint64_t n_;
   const Clock::time_point start_ = Clock::now();
+  Clock::time_point sweepStart_ = start_;
   ProgressLine line_;
-  double plainSeconds_ = std::numeric_limits<double>::infinity();
+  double pointSeconds_ = 0;
   std::size_t leaf_ = 256;
-  double jx_ = 0;
-  std::uint64_t evaluated_ = 0, settledBefore_ = 0;
-  std::uint64_t sweepFrom_ = 0, chunk_ = 1, chunks_ = 0;
+  std::uint64_t sweepFrom_ = 0, part_ = 1, parts_ = 0;
   std::atomic<std::uint64_t> next_{0};
   std::atomic<bool> over_{false};
   bool stopped_ = false;
@@ -408,49 +397,97 @@ bool Worker::canBeat(double bound, std::uint64_t first, bool forMax) const {
   return bound == e.v && e.v == 0 && first < e.at;
 }
 
-std::uint64_t Worker::firstIn(std::uint64_t first, std::uint64_t count) {
-  if (scan_.over()) return kNone;
-  const Scan& s = scan_;
-  if (s.f().bounds(s.grid().at(first), s.grid().at(first + count - 1)).undefined) {
-    settle(count);
-    return kNone;
+bool Worker::overBudget(Clock::time_point deadline) {
+  if (++visits_ % kClockEvery != 0) return false;
+  if (main_ && visits_ % (2 * kClockEvery) == 0) {
+    scan_.look();
+    scan_.tick();
   }
-  if (count <= s.leaf()) {
-    evaluate(first, std::size_t(count));
-    settle(count);
-    std::uint64_t found = kNone;
-    for (std::size_t k = 0; k < count; ++k)
-      if (defined(k)) {
-        if (found == kNone) found = first + k;
-        take(first + k, v_[k]);
-      }
-    if (++looks_ % 16 == 0) scan_.look();
-    return found;
-  }
-  const std::uint64_t left = count / 2;
-  const std::uint64_t j = firstIn(first, left);
-  return j != kNone || scan_.over() ? j : firstIn(first + left, count - left);
+  return Clock::now() > deadline;
 }
 
-void Worker::sweep(bool main) {
-  Stretch chunk{0, 0, 0, 0};
-  while (!scan_.over() && scan_.nextChunk(chunk)) {
-    stack_.push_back(chunk);
-    while (!stack_.empty() && !scan_.over()) {
-      const Stretch s = stack_.back();
-      stack_.pop_back();
-      visit(s);
-      if (main && ++looks_ % 16 == 0) {
+std::uint64_t Worker::firstIn(const Stretch& part, double budget) {
+  const auto deadline = after(budget);
+  const BoundedScanFunction& f = scan_.f();
+  const WalkGrid& grid = scan_.grid();
+  stack_.clear();
+  stack_.push_back(part);
+  while (!stack_.empty() && !scan_.over()) {
+    if (overBudget(deadline)) return drain(true);
+    const Stretch s = stack_.back();
+    stack_.pop_back();
+    if (f.bounds(s.from, s.to).undefined) {
+      settle(s.count);
+      continue;
+    }
+    if (s.count <= scan_.leaf()) {
+      evaluate(s.first, std::size_t(s.count));
+      settle(s.count);
+      std::uint64_t found = kNone;
+      for (std::size_t k = 0; k < s.count; ++k)
+        if (defined(k)) {
+          if (found == kNone) found = s.first + k;
+          take(s.first + k, v_[k]);
+        }
+      if (found != kNone) return found;
+      continue;
+    }
+    const std::uint64_t left = s.count / 2;
+    stack_.push_back({s.first + left, s.count - left, grid.at(s.first + left), s.to});
+    stack_.push_back({s.first, left, s.from, grid.at(s.first + left - 1)});
+  }
+  return kNone;
+}
+
+std::uint64_t Worker::drain(bool firstOnly) {
+  while (!stack_.empty() && !scan_.over()) {
+    const Stretch s = stack_.back();
+    stack_.pop_back();
+    for (std::uint64_t first = s.first, end = s.first + s.count; first < end && !scan_.over(); first += kMaxLeaf) {
+      const std::size_t n = std::size_t(std::min<std::uint64_t>(kMaxLeaf, end - first));
+      evaluate(first, n);
+      settle(n);
+      std::uint64_t found = kNone;
+      for (std::size_t k = 0; k < n; ++k)
+        if (defined(k)) {
+          if (found == kNone) found = first + k;
+          take(first + k, v_[k]);
+        }
+      if (firstOnly && found != kNone) {
+        stack_.clear();
+        return found;
+      }
+      if (main_) {
         scan_.look();
         scan_.tick();
       }
+    }
+  }
+  stack_.clear();
+  return kNone;
+}
+
+void Worker::sweep() {
+  Stretch part{0, 0, 0, 0};
+  double budget = 0;
+  while (!scan_.over() && scan_.nextPart(part, budget)) {
+    const auto deadline = after(budget);
+    stack_.push_back(part);
+    while (!stack_.empty() && !scan_.over()) {
+      if (overBudget(deadline)) {
+        drain(false);
+        break;
+      }
+      const Stretch s = stack_.back();
+      stack_.pop_back();
+      visit(s);
     }
     stack_.clear();
   }
 }
 
 void Worker::visit(const Stretch& s) {
-  if (++visits_ % 256 == 0) refresh();
+  if (visits_ % 256 == 0) refresh();
   const BoundedScanFunction& f = scan_.f();
   const double from = s.from, to = s.to;
   const StretchBounds b = f.bounds(from, to);
@@ -472,18 +509,46 @@ void Worker::visit(const Stretch& s) {
   }
   // Values that rise or fall from point to point are bounded: a stretch whose bounds are not
   // (a pole inside, say) is split at once.
-  if (f.order && std::isfinite(b.lo) && std::isfinite(b.hi)) {
+  const bool bounded = std::isfinite(b.lo) && std::isfinite(b.hi);
+  if (f.order && bounded) {
     const StretchOrder o = f.order(from, to, scan_.gap(from, to));
     if (o != StretchOrder::unknown && ends(s, o == StretchOrder::rising, wantMax, wantMin, b.defined)) {
       settle(s.count);
       return;
     }
   }
-  if (!(std::isfinite(b.lo) && std::isfinite(b.hi)) && aroundPole(s)) return;
+  if (!bounded && aroundPole(s)) return;
   const std::uint64_t left = s.count / 2;
   const WalkGrid& grid = scan_.grid();
   stack_.push_back({s.first + left, s.count - left, grid.at(s.first + left), to});
   stack_.push_back({s.first, left, from, grid.at(s.first + left - 1)});
+}
+
+bool Worker::ends(const Stretch& s, bool rising, bool wantMax, bool wantMin, bool allDefined) {
+  // Rising: the least value at the first defined point, the greatest at the last; falling
+  // the other way round.
+  const bool wantFirst = rising ? wantMin : wantMax, wantLast = rising ? wantMax : wantMin;
+  const std::size_t k = allDefined ? 1 : kEnds;
+  std::uint64_t at[2 * kEnds] = {};
+  std::size_t n = 0;
+  if (wantFirst)
+    for (std::size_t i = 0; i < k; ++i) at[n++] = s.first + i;
+  const std::size_t firstEnd = n;
+  if (wantLast)
+    for (std::size_t i = k; i-- > 0;) at[n++] = s.first + s.count - 1 - i;
+  evaluateAt(at, n);
+  std::size_t head = 0, tail = n;
+  if (wantFirst) {
+    while (head < firstEnd && !defined(head)) ++head;
+    if (head == firstEnd) return false;
+  }
+  if (wantLast) {
+    while (tail > firstEnd && !defined(tail - 1)) --tail;
+    if (tail == firstEnd) return false;
+  }
+  if (wantFirst) take(at[head], v_[head]);
+  if (wantLast) take(at[tail - 1], v_[tail - 1]);
+  return true;
 }
 
 bool Worker::aroundPole(const Stretch& s) {
@@ -522,33 +587,6 @@ bool Worker::aroundPole(const Stretch& s) {
   return true;
 }
 
-bool Worker::ends(const Stretch& s, bool rising, bool wantMax, bool wantMin, bool allDefined) {
-  // Rising: the least value at the first defined point, the greatest at the last; falling
-  // the other way round.
-  const bool wantFirst = rising ? wantMin : wantMax, wantLast = rising ? wantMax : wantMin;
-  const std::size_t k = allDefined ? 1 : kEnds;
-  std::uint64_t at[2 * kEnds] = {};
-  std::size_t n = 0;
-  if (wantFirst)
-    for (std::size_t i = 0; i < k; ++i) at[n++] = s.first + i;
-  const std::size_t firstEnd = n;
-  if (wantLast)
-    for (std::size_t i = k; i-- > 0;) at[n++] = s.first + s.count - 1 - i;
-  evaluateAt(at, n);
-  std::size_t head = 0, tail = n;
-  if (wantFirst) {
-    while (head < firstEnd && !defined(head)) ++head;
-    if (head == firstEnd) return false;
-  }
-  if (wantLast) {
-    while (tail > firstEnd && !defined(tail - 1)) --tail;
-    if (tail == firstEnd) return false;
-  }
-  if (wantFirst) take(at[head], v_[head]);
-  if (wantLast) take(at[tail - 1], v_[tail - 1]);
-  return true;
-}
-
 }  // namespace
 
 ScanOutcome plainScan(const WalkRange& range, const Values& values, ScanFound& found,
@@ -573,4 +611,15 @@ ScanOutcome boundedScan(const WalkRange& range, const BoundedScanFunction& f, Sc
 ScanOutcome boundedScan(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
                         const std::function<bool(double)>& goOn) {
   return boundedScan(range, f, found, goOn, ScanTuning{});
+}
+
+ScanOutcome scanExtremes(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
+                         const std::function<bool(double)>& goOn, const ScanTuning& tuning) {
+  const ScanOutcome o = boundedScan(range, f, found, goOn, tuning);
+  return o == ScanOutcome::unfinished ? plainScan(range, f.values, found, goOn) : o;
+}
+
+ScanOutcome scanExtremes(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
+                         const std::function<bool(double)>& goOn) {
+  return scanExtremes(range, f, found, goOn, ScanTuning{});
 }

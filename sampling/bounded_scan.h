@@ -5,7 +5,7 @@
 //     for (x = start; x <= end; x = x + step)      // the walk's points (walk.h)
 //       if (defined(x)) { j = first such x; if (v > max) max = v; if (v < min) min = v; }
 //
-// plainScan makes it on every usable core. boundedScan gives the same three numbers, bit for
+// plainScan makes it on every usable core (walk.h). boundedScan gives the same three numbers, bit for
 // bit, and evaluates mostly the points that can matter. It asks the function for bounds over a
 // stretch of consecutive points (every value a defined point of the stretch can take, or the
 // proof that none is defined), and for the order of its values (rising or falling strictly
@@ -15,8 +15,9 @@
 //   - the extremes: min and max start from the value at j and at points spread over the
 //     range; then every stretch whose bounds could beat either is taken: a rising or falling
 //     one has its extremes at its ends (its first and last defined points), a small one is
-//     evaluated point by point, any other is split. A stretch whose bounds cannot beat them
-//     is passed over. The stretches go in walk order, in parts of the range shared by the
+//     evaluated point by point, any other is split (one whose bounds are not finite about
+//     where its ends' values point to a pole). A stretch whose bounds cannot beat them is
+//     passed over. The stretches go in walk order, in parts of the range shared by the
 //     usable cores; what one core finds lets the others pass over more.
 // The comparisons are the plain scan's strict ones. Among equal values (0 and -0) the one at
 // the lowest index is kept, as the plain scan keeps the first; a stretch that could hold a
@@ -24,12 +25,12 @@
 // passed over; NaN values are not defined points and do not count.
 //
 // Bounds cost an evaluation or so of the function each, and do not help a function that
-// swings across its range at every point. The scan first makes the plain scan of the walk's
-// first points, timed: that is the plain scan's measured speed, and its answers count. Once
-// the scan by bounds has spent a tenth of what the plain scan of the whole walk would take at
-// that speed, or a hundredth at a pace that would not settle the range sooner than the plain
-// scan, it gives up (unfinished): the caller then makes the plain scan, at most about 1.1
-// times as slow in all. Short walks are left to the plain scan at once.
+// swings across its range at every point. So each part of the range gets a budget: a tenth of
+// what evaluating each of its points costs, at the cost measured as the scan starts (a batch
+// of points evaluated together, as the plain scan evaluates them, on a core). A part whose
+// bounds spend more has the rest of its stretches evaluated point by point, on the same core:
+// a scan costs at most about 1.1 times the work of the plain scan, and no hand-off of points
+// between threads.
 //
 // Memory stays small and fixed whatever the range: a few thousand points per core and a stack
 // of stretches as deep as the splits.
@@ -88,13 +89,20 @@ ScanOutcome boundedScan(const WalkRange& range, const BoundedScanFunction& f, Sc
 
 // The scan's choices, for tests and benchmarks.
 struct ScanTuning {
-  // Asked now and then with the seconds spent and the plain scan's seconds at its measured
-  // speed (infinite when not measured): true gives up. Unset: a tenth, or a hundredth at a
-  // slow pace, as above.
-  std::function<bool(double spent, double plain)> giveUp;
-  std::uint64_t minPoints = 1u << 19;     // shorter walks are unfinished at once
-  std::uint64_t timedPoints = 1u << 17;   // the plain scan's first points, timed; 0: none
-  unsigned threads = 0;                   // the cores to share the work; 0: every usable one
+  // Asked now and then with the seconds spent: true ends the scan, unfinished.
+  std::function<bool(double spent)> giveUp;
+  // Of a part's cost of evaluating every point, what bounds may spend on it (0: evaluate
+  // every point; infinity: never).
+  double share = 0.1;
+  std::uint64_t minPoints = 1u << 19;  // shorter walks are unfinished at once
+  unsigned threads = 0;                // the cores to share the work; 0: every usable one
 };
 ScanOutcome boundedScan(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
                         const std::function<bool(double done)>& goOn, const ScanTuning& tuning);
+
+// The scan as the programs make it: by bounds (boundedScan), and the walks it leaves (short,
+// downward, of points that do not go by runs) by plainScan.
+ScanOutcome scanExtremes(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
+                         const std::function<bool(double done)>& goOn = nullptr);
+ScanOutcome scanExtremes(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
+                         const std::function<bool(double done)>& goOn, const ScanTuning& tuning);

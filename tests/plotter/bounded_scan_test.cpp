@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ Answer plainScan(const CompiledFunction& f, double a, double b, double h) {
 }
 
 // The scan by bounds that never gives up, however short the walk, from its first point on.
-const ScanTuning kNeverGiveUp{[](double, double) { return false; }, 0, 0, 0};
+const ScanTuning kNeverGiveUp{nullptr, std::numeric_limits<double>::infinity(), 0, 0};
 
 // The scan by bounds that never gives up, however short the walk.
 Answer byBounds(const CompiledFunction& f, double a, double b, double h, std::uint64_t* evaluated = nullptr) {
@@ -177,7 +178,7 @@ TEST(BoundedScan, StopsGivesUpAndLeavesShortWalks) {
   EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, [&](double) { return ++calls < 3; }, kNeverGiveUp),
             ScanOutcome::stopped);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, nullptr, ScanTuning{[](double, double) { return true; }, 0, 0, 0}),
+  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, nullptr, ScanTuning{[](double) { return true; }, 0.1, 0, 0}),
             ScanOutcome::unfinished);
   BoundedScanFunction never{[](const double*, double*, std::uint8_t*, std::size_t) { FAIL() << "evaluated"; },
                             [](double, double) -> StretchBounds {
@@ -186,7 +187,7 @@ TEST(BoundedScan, StopsGivesUpAndLeavesShortWalks) {
                             },
                             nullptr};
   EXPECT_EQ(boundedScan({0, 100, kScanStep, WalkDirection::up}, never, found, nullptr,
-                        ScanTuning{nullptr, 100000002, 1u << 17, 0}),
+                        ScanTuning{nullptr, 0.1, 100000002, 0}),
             ScanOutcome::unfinished);
 }
 
