@@ -1,5 +1,6 @@
 #include <iostream>
 #include <locale>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -105,7 +106,7 @@ std::optional<YRange> yRangeOf(const std::string& value) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int plotpad(int argc, char** argv) {
   cli::checkOutputAtExit(kPlotpad.name);
   ProgressLine::setDelayVariable("PLOTPAD_PROGRESS_DELAY");
   cli::Given given;
@@ -136,4 +137,16 @@ int main(int argc, char** argv) {
   setWindowlessUse("plotpad --output FILE");
   grapher(y);
   return 0;
+}
+
+// Memory that cannot be had (a range too wide for the address space allowed, say) ends the
+// program with a message, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return plotpad(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << kPlotpad.name << ": not enough memory to go on\n";
+    return 1;
+  }
 }

@@ -215,6 +215,8 @@ constexpr ProblemTexts kProblemTexts[] = {
      "Not drawn: the values cannot be scaled"},
     {RangeProblem::yUnscalable, "Nothing to plot: the y range cannot be scaled to the frame.\n",
      "Not drawn: the y range would not scale to the frame"},
+    {RangeProblem::noMemory, "Nothing to plot: there is not enough memory to scan the range.\n",
+     "Not drawn: not enough memory to scan the range"},
 };
 
 const ProblemTexts& textsOf(RangeProblem problem) {

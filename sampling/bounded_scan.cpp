@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -65,13 +66,24 @@ PlainAnswer plainWalk(const WalkRange& range, const Values& values, const std::f
   PlainAnswer r;
   std::uint64_t base = 0;
   const double span = range.end - range.start;
+  // The walk's computing may not throw: a failed allocation there is kept, ends the walk and
+  // is thrown again here.
+  std::mutex failed;
+  std::exception_ptr failure;
   orderedWalk<PieceRecord>(
       range,
       [&](std::span<const double> xs, PieceRecord& p) {
         double v[kWalkPiece];
         std::uint8_t ok[kWalkPiece];
         const std::size_t n = xs.size();
-        values(xs.data(), v, ok, n);
+        p.first = n;
+        try {
+          values(xs.data(), v, ok, n);
+        } catch (...) {
+          std::lock_guard lock(failed);
+          if (!failure) failure = std::current_exception();
+          return;
+        }
         std::size_t k = 0;
         while (k < n && !(ok[k] && std::isfinite(v[k]))) ++k;
         p.first = k;
@@ -102,9 +114,14 @@ PlainAnswer plainWalk(const WalkRange& range, const Values& values, const std::f
           }
         }
         base += xs.size();
+        {
+          std::lock_guard lock(failed);
+          if (failure) return false;
+        }
         if (goOn && !goOn(span > 0 ? (xs.back() - range.start) / span : 1.0)) r.stopped = true;
         return !r.stopped;
       });
+  if (failure) std::rethrow_exception(failure);
   return r;
 }
 
@@ -203,8 +220,14 @@ class Scan {
     parts_ = (n_ - j + part_ - 1) / part_;
     main.refresh();
     sweepStart_ = Clock::now();
-    main.sweep();
+    sweeping_ = true;
+    try {
+      main.sweep();
+    } catch (...) {
+      fail(std::current_exception());
+    }
     waitForHelpers();
+    if (failure_) std::rethrow_exception(failure_);
     if (over_) return outcome();
     found.j = grid_.at(j);
     found.min = shared_.min.v;
@@ -234,7 +257,7 @@ class Scan {
 
   // The main core's work goes on; once it has taken a while, the other cores join.
   void tick() {
-    if (helpersStarted_ || since(sweepStart_) < kHelpAfterSeconds) return;
+    if (!sweeping_ || helpersStarted_ || since(sweepStart_) < kHelpAfterSeconds) return;
     helpersStarted_ = true;
     const unsigned cores = tuning_.threads ? tuning_.threads : usableCores();
     if (cores <= 1 || next_.load() >= parts_) return;
@@ -245,8 +268,12 @@ class Scan {
     for (std::size_t w = 1; w < workers_.size(); ++w) {
       try {
         helpers_.emplace_back([this, w] {
-          workers_[w]->refresh();
-          workers_[w]->sweep();
+          try {
+            workers_[w]->refresh();
+            workers_[w]->sweep();
+          } catch (...) {  // memory the function's evaluation could not have: told on the main core
+            fail(std::current_exception());
+          }
           std::lock_guard lock(doneMutex_);
           ++finished_;
           doneChanged_.notify_all();
@@ -278,6 +305,14 @@ class Scan {
     s = {first, count, grid_.at(first), grid_.at(first + count - 1)};
     budget = budgetOf(count);
     return true;
+  }
+
+  // An exception on any core (a failed allocation) ends the scan, and is thrown again on the
+  // calling thread once every core has stopped.
+  void fail(std::exception_ptr e) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = e;
+    over_ = true;
   }
 
   // The extremes found by every core: a better one replaces them.
@@ -357,13 +392,14 @@ class Scan {
   std::atomic<std::uint64_t> next_{0};
   std::atomic<bool> over_{false};
   bool stopped_ = false;
+  std::exception_ptr failure_;
   std::mutex mutex_;
   struct {
     Extreme min, max;
   } shared_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::thread> helpers_;
-  bool helpersStarted_ = false;
+  bool sweeping_ = false, helpersStarted_ = false;
   std::mutex doneMutex_;
   std::condition_variable doneChanged_;
   std::size_t finished_ = 0;
