@@ -22,10 +22,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kNone = ~std::uint64_t(0);
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-// The moment `seconds` from now; a budget of a day or more (infinity included) never ends.
+// The moment `seconds` from now; a budget of a day or more (infinity included) never ends,
+// and one of 0 is over before it starts.
 Clock::time_point after(double seconds) {
   if (!(seconds < 86400)) return Clock::time_point::max();
-  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
+  if (!(seconds > 0)) return Clock::time_point::min();
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // An extreme found, and its index in the walk; of equal values the lowest index counts.
@@ -434,6 +436,7 @@ bool Worker::canBeat(double bound, std::uint64_t first, bool forMax) const {
 }
 
 bool Worker::overBudget(Clock::time_point deadline) {
+  if (deadline == Clock::time_point::min()) return true;
   if (++visits_ % kClockEvery != 0) return false;
   if (main_ && visits_ % (2 * kClockEvery) == 0) {
     scan_.look();
