@@ -159,7 +159,9 @@ TEST(BoundedScan, ShortcutsKeepThePlainAnswers) {
           << c.text << " over [" << c.a << ", " << c.b << "] by " << c.h << ", " << t.threads << " cores, share "
           << t.share;
       // With no budget for bounds, every point from j on is evaluated.
-      if (t.share == 0) EXPECT_GE(evaluated, want.fromJ) << c.text << " over [" << c.a << ", " << c.b << "]";
+      if (t.share == 0) {
+        EXPECT_GE(evaluated, want.fromJ) << c.text << " over [" << c.a << ", " << c.b << "]";
+      }
     }
   }
 }
