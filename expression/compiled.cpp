@@ -497,6 +497,7 @@ class Registers {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
+  // cppcheck-suppress uninitMemberVar ; few_ is storage, written register by register
   explicit Registers(std::size_t n) {
     if (n > kFew) {
       many_.resize(n);

@@ -135,7 +135,7 @@ constexpr std::size_t kEnds = 8;            // points looked at from an end for 
 constexpr std::size_t kStack = 256;         // stretches waiting, per core: more than the splits' depth
 constexpr unsigned kClockEvery = 8;         // stretches between two looks at the clock
 constexpr double kHelpAfterSeconds = 0.002; // the other cores join once the sweep takes this long
-constexpr double kLookSeconds = 0.02;       // between two looks at the progress while others work
+constexpr double kLookSeconds = 0.005;      // between two looks at goOn and the progress while others work
 
 // Points [first, first + count), from the point `from` to the point `to`.
 struct Stretch {
@@ -311,7 +311,7 @@ class Scan {
 
   // An exception on any core (a failed allocation) ends the scan, and is thrown again on the
   // calling thread once every core has stopped.
-  void fail(std::exception_ptr e) {
+  void fail(const std::exception_ptr& e) {
     std::lock_guard lock(mutex_);
     if (!failure_) failure_ = e;
     over_ = true;
@@ -356,7 +356,7 @@ class Scan {
   // A first min and max: the value at j and at points spread over the rest.
   void seed(Worker& w, std::uint64_t j) {
     const std::uint64_t span = n_ - 1 - j;
-    std::uint64_t at[kSeeds];
+    std::uint64_t at[kSeeds] = {};
     std::size_t n = 0;
     for (std::size_t s = 0; s < kSeeds; ++s) {
       const std::uint64_t i = std::min(n_ - 1, j + std::uint64_t(double(span) * double(s) / double(kSeeds - 1)));
@@ -372,7 +372,11 @@ class Scan {
     while (finished_ < helpers_.size()) {
       doneChanged_.wait_for(lock, std::chrono::duration<double>(kLookSeconds));
       lock.unlock();
-      look();
+      try {
+        look();
+      } catch (...) {  // the progress line's memory: the helpers stop, and it is thrown after them
+        fail(std::current_exception());
+      }
       lock.lock();
     }
     lock.unlock();
