@@ -134,7 +134,7 @@ constexpr std::size_t kMaxLeaf = 4096;      // the most, and the points of one b
 constexpr std::size_t kEnds = 8;            // points looked at from an end for its defined point
 constexpr std::size_t kStack = 256;         // stretches waiting, per core: more than the splits' depth
 constexpr unsigned kClockEvery = 8;         // stretches between two looks at the clock
-constexpr double kHelpAfterSeconds = 0.002; // the other cores join once the sweep takes this long
+constexpr double kHelpAfterSeconds = 0.0005;  // the other cores join once the sweep takes this long
 constexpr double kLookSeconds = 0.005;      // between two looks at goOn and the progress while others work
 
 // Points [first, first + count), from the point `from` to the point `to`.
@@ -222,6 +222,7 @@ class Scan {
     parts_ = (n_ - j + part_ - 1) / part_;
     main.refresh();
     sweepStart_ = Clock::now();
+    settledBeforeSweep_ = main.settled.load();
     sweeping_ = true;
     try {
       main.sweep();
@@ -259,7 +260,13 @@ class Scan {
 
   // The main core's work goes on; once it has taken a while, the other cores join.
   void tick() {
-    if (!sweeping_ || helpersStarted_ || since(sweepStart_) < kHelpAfterSeconds) return;
+    if (!sweeping_ || helpersStarted_) return;
+    // Starting threads costs a fraction of a millisecond: worth it when what is left would
+    // take longer, at the pace so far.
+    const double spent = since(sweepStart_);
+    if (spent < kHelpAfterSeconds) return;
+    const double done = double(workers_.front()->settled.load() - settledBeforeSweep_) / double(n_ - sweepFrom_);
+    if (spent < 8 * kHelpAfterSeconds && done > 0 && spent / done * (1 - done) < 4 * kHelpAfterSeconds) return;
     helpersStarted_ = true;
     const unsigned cores = tuning_.threads ? tuning_.threads : usableCores();
     if (cores <= 1 || next_.load() >= parts_) return;
@@ -394,7 +401,7 @@ class Scan {
   ProgressLine line_;
   double pointSeconds_ = 0;
   std::size_t leaf_ = 256;
-  std::uint64_t sweepFrom_ = 0, part_ = 1, parts_ = 0;
+  std::uint64_t sweepFrom_ = 0, part_ = 1, parts_ = 0, settledBeforeSweep_ = 0;
   std::atomic<std::uint64_t> next_{0};
   std::atomic<bool> over_{false};
   bool stopped_ = false;
