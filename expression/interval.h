@@ -10,11 +10,11 @@
 // or quotient of two intervals lies between the rounded results at the corners, so the
 // corners computed in the program's own rounding mode enclose it with nothing to widen; so
 // does sqrt, which rounds correctly. The library's sin, cos, tan, exp and log are faithful
-// (glibc documents an error of at most one unit in the last place for them; kLibraryError,
-// 2, leaves a margin) but not monotone: a result inside an interval lies within
-// kLibraryError units of the exact value, which lies between the exact values at the ends,
-// each within kLibraryError units of the results there; so the results at the ends, moved
-// kLibraryUlps = 2 * kLibraryError doubles outward, enclose every result inside. exp and log
+// (an error below one unit in the last place; kLibraryError, 2, leaves a margin) but not
+// monotone: a result inside an interval lies within kLibraryError units of the exact value,
+// which lies between the exact values at the ends, each within kLibraryError units of the
+// results there; so the results at the ends, moved kLibraryUlps = 2 * kLibraryError doubles
+// outward, enclose every result inside. exp and log
 // keep a result at an end as it is where that is proven (exactEnd): the only doubles that
 // could give a result beyond it lie next to it, and are evaluated. That is what lets a
 // stretch whose values reach an extreme of the whole range, e^(sin( at its peaks, be passed
