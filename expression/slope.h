@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "expression/compiled_ops.h"
 #include "expression/interval.h"
@@ -120,65 +121,71 @@ inline Slope operator/(const Slope& a, const Slope& b) {
 
 namespace slope_detail {
 
-// A library function's result: its error there, plus the argument's error carried through at
-// the function's steepest slope on the exact arguments' range.
-inline double libraryResult(const Interval& v, double steepest, double argumentError) {
-  return sumUp(detail::libraryError(maxAbs(v)) * (1 + 0x1p-50), productUp(steepest, argumentError));
+// A word's result: its value v as interval.h takes it; its slope, the exact word's derivative
+// over the exact arguments (slopeOver(exact arguments, v), or nothing where it may have
+// none); and its error: its own rounding (half a unit in the last place where it rounds
+// correctly, else kLibraryError units) plus the argument's error carried through at the
+// steepest slope.
+template <class Value, class SlopeOver>
+Slope word(const Slope& a, Value value, SlopeOver slopeOver, bool roundsCorrectly = false) {
+  const Interval v = value(a.v);
+  if (!a.known()) return Slope::unknown(v);
+  const std::optional<Interval> slope = slopeOver(exact(a), v);
+  if (!slope) return Slope::unknown(v);
+  const double own = roundsCorrectly ? rounding(v) : detail::libraryError(maxAbs(v)) * (1 + 0x1p-50);
+  return checked({v, chain(*slope, a.d), sumUp(own, productUp(maxAbs(*slope), a.e))});
 }
 
 }  // namespace slope_detail
 
 inline Slope sin(const Slope& a) {
-  using namespace slope_detail;
-  const Interval v = sin(a.v);
-  if (!a.known()) return Slope::unknown(v);
-  const Interval ra = exact(a);
-  return checked({v, chain(cos(ra), a.d), libraryResult(v, 1.0, a.e)});
+  return slope_detail::word(
+      a, [](const Interval& x) { return sin(x); },
+      [](const Interval& ra, const Interval&) -> std::optional<Interval> { return cos(ra); });
 }
 inline Slope cos(const Slope& a) {
-  using namespace slope_detail;
-  const Interval v = cos(a.v);
-  if (!a.known()) return Slope::unknown(v);
-  const Interval ra = exact(a);
-  return checked({v, chain(-sin(ra), a.d), libraryResult(v, 1.0, a.e)});
+  return slope_detail::word(
+      a, [](const Interval& x) { return cos(x); },
+      [](const Interval& ra, const Interval&) -> std::optional<Interval> { return -sin(ra); });
 }
 // tan' = 1 + tan^2, over the exact arguments (their tan widened as interval.h widens it).
 inline Slope tan(const Slope& a) {
-  using namespace slope_detail;
-  const Interval v = tan(a.v);
-  if (!a.known() || !std::isfinite(v.lo) || !std::isfinite(v.hi)) return Slope::unknown(v);
-  const Interval t = a.e == 0 ? v : tan(exact(a));
-  if (!std::isfinite(t.lo) || !std::isfinite(t.hi)) return Slope::unknown(v);
-  const Interval slope = outward(Interval(1.0) + squares(t));
-  return checked({v, chain(slope, a.d), libraryResult(v, slope.hi, a.e)});
+  const bool exactArgument = a.e == 0;
+  return slope_detail::word(
+      a, [](const Interval& x) { return tan(x); },
+      [exactArgument](const Interval& ra, const Interval& v) -> std::optional<Interval> {
+        const Interval t = exactArgument ? v : tan(ra);
+        if (!std::isfinite(t.lo) || !std::isfinite(t.hi)) return std::nullopt;
+        return slope_detail::outward(Interval(1.0) + slope_detail::squares(t));
+      });
 }
 // exp' = exp over the exact arguments: the library's results at their ends, widened.
 inline Slope exp(const Slope& a) {
-  using namespace slope_detail;
-  const Interval v = exp(a.v);
-  if (!a.known()) return Slope::unknown(v);
-  const Interval ra = exact(a);
-  const Interval slope = outward({std::max(0.0, down(std::exp(ra.lo))), up(std::exp(ra.hi))});
-  return checked({v, chain(slope, a.d), libraryResult(v, slope.hi, a.e)});
+  return slope_detail::word(
+      a, [](const Interval& x) { return exp(x); },
+      [](const Interval& ra, const Interval&) -> std::optional<Interval> {
+        return slope_detail::outward({std::max(0.0, down(std::exp(ra.lo))), up(std::exp(ra.hi))});
+      });
 }
 // log' = 1 / x, where the exact arguments are all above 0.
 inline Slope log(const Slope& a) {
-  using namespace slope_detail;
-  const Interval v = log(a.v);
-  const Interval ra = exact(a);
-  if (!a.known() || !(ra.lo > 0)) return Slope::unknown(v);
-  const Interval slope = outward(Interval(1.0) / ra);
-  return checked({v, chain(slope, a.d), libraryResult(v, slope.hi, a.e)});
+  return slope_detail::word(
+      a, [](const Interval& x) { return log(x); },
+      [](const Interval& ra, const Interval&) -> std::optional<Interval> {
+        if (!(ra.lo > 0)) return std::nullopt;
+        return slope_detail::outward(Interval(1.0) / ra);
+      });
 }
 // sqrt' = 1 / (2 sqrt x), where the exact arguments are all above 0; sqrt rounds correctly.
 inline Slope sqrt(const Slope& a) {
-  using namespace slope_detail;
-  const Interval v = sqrt(a.v);
-  const Interval ra = exact(a);
-  if (!a.known() || !(ra.lo > 0)) return Slope::unknown(v);
-  const Interval roots = outward({std::sqrt(ra.lo), std::sqrt(ra.hi)});
-  const Interval slope = outward(Interval(1.0) / (Interval(2.0) * roots));
-  return checked({v, chain(slope, a.d), sumUp(rounding(v), productUp(slope.hi, a.e))});
+  return slope_detail::word(
+      a, [](const Interval& x) { return sqrt(x); },
+      [](const Interval& ra, const Interval&) -> std::optional<Interval> {
+        if (!(ra.lo > 0)) return std::nullopt;
+        const Interval roots = slope_detail::outward({std::sqrt(ra.lo), std::sqrt(ra.hi)});
+        return slope_detail::outward(Interval(1.0) / (Interval(2.0) * roots));
+      },
+      true);
 }
 inline Slope fabs(const Slope& a) {
   using namespace slope_detail;
