@@ -112,10 +112,8 @@ int plotToFile(const std::string& path, const std::optional<YRange>& y, const Pl
 std::optional<YRange> yRangeOf(const std::string& value) {
   std::istringstream in(value);
   in.imbue(std::locale::classic());
-  std::ostringstream quiet;
   YRange y;
-  if (!readNumber(in, quiet, y.low, "") || !readNumber(in, quiet, y.high, "") || !(in >> std::ws).eof() ||
-      checkYRange(y) != RangeProblem::none)
+  if (!(in >> y.low >> y.high) || !(in >> std::ws).eof() || checkYRange(y) != RangeProblem::none)
     return std::nullopt;
   return y;
 }

@@ -25,6 +25,8 @@ struct Dual {
 
   // The variable itself at x: x, with derivative 1.
   static Dual variable(double x) { return {x, 1}; }
+  // The value, for the forms that take a sign apart (exprops::tanh, asinh).
+  explicit operator double() const { return v; }
 
   friend Dual operator+(const Dual& a, const Dual& b) { return {a.v + b.v, a.d + b.d}; }
   friend Dual operator-(const Dual& a, const Dual& b) { return {a.v - b.v, a.d - b.d}; }
@@ -55,6 +57,15 @@ inline Dual fabs(const Dual& a) {
   if (a.v == 0) return {0.0, a.d == 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN()};
   return {std::fabs(a.v), a.v < 0 ? -a.d : a.d};
 }
+// The inverse trigonometric and the hyperbolic functions of the usual notation (tanh, the
+// inverse hyperbolic ones and the logarithms to bases 10 and 2 go by their forms in
+// compiled_ops.h, through the functions here). At the ends of asin's and acos's domain the
+// derivative is infinite, a vertical tangent.
+inline Dual asin(const Dual& a) { return {std::asin(a.v), a.d / std::sqrt(1 - a.v * a.v)}; }
+inline Dual acos(const Dual& a) { return {std::acos(a.v), -a.d / std::sqrt(1 - a.v * a.v)}; }
+inline Dual atan(const Dual& a) { return {std::atan(a.v), a.d / (1 + a.v * a.v)}; }
+inline Dual sinh(const Dual& a) { return {std::sinh(a.v), std::cosh(a.v) * a.d}; }
+inline Dual cosh(const Dual& a) { return {std::cosh(a.v), std::sinh(a.v) * a.d}; }
 // a to a power that is not whole (the usual notation's ^): for a constant exponent the rule of
 // powers, which also holds for a negative base; otherwise through the logarithm.
 inline Dual pow(const Dual& a, const Dual& b) {

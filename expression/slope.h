@@ -187,6 +187,14 @@ inline Slope sqrt(const Slope& a) {
       },
       true);
 }
+// The functions of the usual notation alone: their values as interval.h takes them, their
+// slopes not known (no stretch of theirs is taken as rising or falling).
+inline Slope asin(const Slope& a) { return Slope::unknown(asin(a.v)); }
+inline Slope acos(const Slope& a) { return Slope::unknown(acos(a.v)); }
+inline Slope atan(const Slope& a) { return Slope::unknown(atan(a.v)); }
+inline Slope sinh(const Slope& a) { return Slope::unknown(sinh(a.v)); }
+inline Slope cosh(const Slope& a) { return Slope::unknown(cosh(a.v)); }
+
 inline Slope fabs(const Slope& a) {
   using namespace slope_detail;
   const Interval v = fabs(a.v);
@@ -202,7 +210,33 @@ inline Slope fabs(const Slope& a) {
 // The module's powers on slopes: the value as interval.h takes it; the exact x^d's slope
 // d x^(d-1) over the exact arguments; the error of ~d products, each within a relative 2^-53,
 // compounding to a relative (d - 1) 2^-53 (and a subnormal unit each), plus the argument's
-// error at the steepest slope.
+// error at the steepest slope. The functions of the usual notation that the word table takes
+// from exprops: their values, without slopes.
+template <>
+inline interval::Slope exprops::tanh<interval::Slope>(const interval::Slope& a) {
+  return interval::Slope::unknown(interval::tanh(a.v));
+}
+template <>
+inline interval::Slope exprops::asinh<interval::Slope>(const interval::Slope& a) {
+  return interval::Slope::unknown(interval::asinh(a.v));
+}
+template <>
+inline interval::Slope exprops::acosh<interval::Slope>(const interval::Slope& a) {
+  return interval::Slope::unknown(interval::acosh(a.v));
+}
+template <>
+inline interval::Slope exprops::atanh<interval::Slope>(const interval::Slope& a) {
+  return interval::Slope::unknown(interval::atanh(a.v));
+}
+template <>
+inline interval::Slope exprops::log10<interval::Slope>(const interval::Slope& a) {
+  return interval::Slope::unknown(interval::log10(a.v));
+}
+template <>
+inline interval::Slope exprops::log2<interval::Slope>(const interval::Slope& a) {
+  return interval::Slope::unknown(interval::log2(a.v));
+}
+
 template <>
 inline interval::Slope exprops::power<interval::Slope>(interval::Slope x, int d) {
   using namespace interval;
@@ -218,7 +252,11 @@ inline interval::Slope exprops::power<interval::Slope>(interval::Slope x, int d)
   const Interval exactPowers = outward({down(p.lo, 2 * d) - 0x1p-1000, up(p.hi, 2 * d) + 0x1p-1000});
   const Interval slope = outward(Interval(double(d)) * exactPowers);
   const double steepest = maxAbs(slope);
-  const double products = up(double(d) * 0x1.0001p-53 * maxAbs(v) + double(d) * 0x1p-1074 * std::pow(std::max(1.0, m), d), 1);
+  // Above kLongestProduct the power is std::pow's, within two library errors.
+  const double products =
+      d > kLongestProduct
+          ? 2 * detail::libraryError(maxAbs(v))
+          : up(double(d) * 0x1.0001p-53 * maxAbs(v) + double(d) * 0x1p-1074 * std::pow(std::max(1.0, m), d), 1);
   return checked({v, chain(slope, x.d), sumUp(products, productUp(steepest, x.e))});
 }
 

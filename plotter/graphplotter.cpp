@@ -412,8 +412,7 @@ void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y
   if (!eq) return;
   double a = 0, b = 0;
   out << "Enter the range: ";
-  if (!readNumber(in, out, a, "the start of the range") || !readNumber(in, out, b, "the end of the range"))
-    return;
+  if (!readRange(in, out, a, b)) return;
   if (const RangeProblem p = checkLimits(a, b); p != RangeProblem::none) {
     out << problemMessage(p);
     return;

@@ -89,6 +89,18 @@ TEST(PictureFormat, KnownByExtensionInAnyCase) {
   for (const char* other : {"x.gif", "", "x.jpeg", "x."}) EXPECT_FALSE(pictureFormatKnown(other)) << other;
 }
 
+// The formats as the help and the refusals list them: "PNG, SVG or PDF".
+TEST(PictureFormat, ListedWithCommasAndTheLastJoin) {
+  std::string names, extensions;
+  const std::size_t n = std::size(picture::kFormats);
+  for (std::size_t i = 0; i < n; ++i) {
+    names += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(picture::kFormats[i].name);
+    extensions += std::string(i == 0 ? "" : ", ") + std::string(picture::kFormats[i].extension);
+  }
+  EXPECT_EQ(picture::list(&picture::Format::name, " or "), names);
+  EXPECT_EQ(picture::list(&picture::Format::extension, ", "), extensions);
+}
+
 // Each format of the table writes a file of its own kind, picked by the name's ending in
 // any case, and nothing else beside it.
 TEST_F(PictureFile, EachFormatWritesItsOwnKind) {

@@ -120,3 +120,21 @@ TEST(Options, TheValuesOfARepeatedOptionInOrder) {
 }
 
 }  // namespace
+
+// A line may be exactly the width, never one more; a longer word stands alone.
+TEST(Options, WrappedKeepsLinesToTheWidth) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"aaa bbb ccc", 7, "aaa bbb\nccc"},
+      {"aaa bbb ccc", 6, "aaa\nbbb\nccc"},
+      {"aaa bbb ccc", 11, "aaa bbb ccc"},
+      {"aaa bbb ccc", 10, "aaa bbb\nccc"},
+      {"a longword b", 4, "a\nlongword\nb"},
+      {"", 5, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cli::wrapped(c.text, c.width), c.want) << c.text << " at " << c.width;
+}

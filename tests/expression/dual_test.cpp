@@ -55,6 +55,19 @@ TEST(Dual, DerivativesOfEveryWordAndOperator) {
       {"x^0.5", Syntax::standard, 4, 0.25},
       {"x^x", Syntax::standard, 2, 4 * (std::log(2.0) + 1)},
       {"sqrt(1 - x^2)", Syntax::standard, 0.6, -0.6 / 0.8},
+      // The functions of the usual notation alone.
+      {"asin(x)", Syntax::standard, 0.6, 1 / 0.8},
+      {"acos(x)", Syntax::standard, 0.6, -1 / 0.8},
+      {"atan(x)", Syntax::standard, 2, 0.2},
+      {"sinh(x)", Syntax::standard, 1.5, std::cosh(1.5)},
+      {"cosh(x)", Syntax::standard, -1.5, std::sinh(-1.5)},
+      {"tanh(x)", Syntax::standard, -0.5, 1 / (std::cosh(0.5) * std::cosh(0.5))},
+      {"asinh(x)", Syntax::standard, -0.75, 0.8},
+      {"acosh(x)", Syntax::standard, 1.25, 1 / 0.75},
+      {"atanh(x)", Syntax::standard, 0.6, 1 / 0.64},
+      {"log10(x)", Syntax::standard, 4, 1 / (4 * std::log(10.0))},
+      {"log2(x)", Syntax::standard, 4, 1 / (4 * std::log(2.0))},
+      {"atan(x^2)", Syntax::standard, 1, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

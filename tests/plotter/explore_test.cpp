@@ -160,6 +160,11 @@ TEST(ExploreReadout, XAndFOfXOrUndefinedAtTheColumn) {
       // Narrow views: x gets the digits that tell neighbouring columns apart.
       {"sin(", {3.14, 3.1404, 3.14, 0, 1}, 251, "x = 3.140201  f(x) = 0.00139165"},
       {"^1(", {1e6, 1e6 + 4e-6, 1e6, 0, 1}, 150, "x = 1000000.000001  f(x) = 1e+06"},
+      // At least the labels' 6 digits, where 3 would tell the columns apart...
+      {"sin(", {0, 4.111, 0, -1, 1}, 51, "x = 0.0102775  f(x) = 0.0102773"},
+      // ... and at most 17, for the narrowest view: neighbouring columns one ulp apart.
+      {"^1(", {1, 1 + 400 * 2.220446049250313e-16, 1, 0, 1}, 51, "x = 1.0000000000000002  f(x) = 1"},
+      {"^1(", {1, 1 + 400 * 2.220446049250313e-16, 1, 0, 1}, 52, "x = 1.0000000000000004  f(x) = 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " at column " + std::to_string(c.px));
@@ -206,6 +211,11 @@ TEST(ExploreScan, RangesTheDialogueRefuses) {
       {"sin(", -0.0, 0.0, RangeProblem::empty},
       {"sr(", -0.000001, 0, RangeProblem::definedOnlyAtEnd},  // the second point, 0, is the end
       {"sin(", 1, 1.0000000000000002, RangeProblem::tooNarrow},
+      // Columns are told apart down to one ulp: at 1, 400 ulps across the frame is the edge.
+      {"sin(", 1, 1 + 400 * 2.220446049250313e-16, RangeProblem::tooNarrow},
+      {"sin(", 1, 1 + 401 * 2.220446049250313e-16, RangeProblem::none},
+      {"sin(", -1 - 401 * 2.220446049250313e-16, -1, RangeProblem::none},
+      {"sin(", -1 - 400 * 2.220446049250313e-16, -1, RangeProblem::tooNarrow},
       {"sin(", 0, 1, RangeProblem::none},
   };
   for (const Case& c : cases) {
