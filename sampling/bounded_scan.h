@@ -5,11 +5,11 @@
 //     for (x = start; x <= end; x = x + step)      // the walk's points (walk.h)
 //       if (defined(x)) { j = first such x; if (v > max) max = v; if (v < min) min = v; }
 //
-// plainScan makes it on every usable core (walk.h). boundedScan gives the same three numbers, bit for
-// bit, and evaluates mostly the points that can matter. It asks the function for bounds over a
-// stretch of consecutive points (every value a defined point of the stretch can take, or the
-// proof that none is defined), and for the order of its values (rising or falling strictly
-// from point to point, where that is proven):
+// plainScan makes it on every usable core (walk.h). boundedScan gives the same three numbers,
+// bit for bit, and evaluates mostly the points that can matter. It asks the function for
+// bounds over a stretch of consecutive points (every value a defined point of the stretch can
+// take, or the proof that none is defined), and for the order of its values (rising or
+// falling strictly from point to point, where that is proven):
 //   - j: a stretch that no point is defined in is passed over; the rest is split, and the
 //     small stretches evaluated, in walk order, until a defined point is found.
 //   - the extremes: min and max start from the value at j and at points spread over the
@@ -30,7 +30,8 @@
 // of points evaluated together, as the plain scan evaluates them, on a core). A part whose
 // bounds spend more has the rest of its stretches evaluated point by point, on the same core:
 // a scan costs at most about 1.1 times the work of the plain scan, and no hand-off of points
-// between threads.
+// between threads. The other cores join once what is left would take longer than starting
+// them.
 //
 // Memory stays small and fixed whatever the range: a few thousand points per core and a stack
 // of stretches as deep as the splits.
