@@ -283,6 +283,9 @@ TEST(BoundedScan, PlotterScansSpareMostPoints) {
 // programs turn into a refusal), never an abort: here in a child process whose address space
 // is limited and then filled, so that the scan's first allocation fails.
 TEST(BoundedScan, MemoryThatCannotBeHadIsThrownToTheCaller) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator reserves its own address space and ends the process when it is full";
+#endif
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
