@@ -1,21 +1,32 @@
 #include "calculator/tool_table.h"
 
+#include <iostream>
+
 #include "calculator/tools.h"
 #include "check/session.h"
+#include "console/dialogue.h"
+#include "console/output_watch.h"
 
 namespace {
+
+// Every dialogue that does not print its answer has refused one: a "Bad input." line, or
+// the quadratic's zero a.
+template <class Result>
+Outcome outcomeOf(const Result& result) {
+  if (dialogue::ended()) return Outcome::inputEnded;
+  return result.ending == Ending::answered ? Outcome::answered : Outcome::refused;
+}
 
 // The run of a row: the dialogue alone, or the dialogue and the check of its result. The
 // check takes the result type that the dialogue returns, or the row does not compile.
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&)>
-void run(bool withCheck) {
-  if (!withCheck) {
-    dialogue();
-    return;
-  }
+Outcome run(bool withCheck) {
+  if (!withCheck) return outcomeOf(dialogue());
   check::Session session;
   const Result result = dialogue();
-  session.write(checkOf(result));
+  const Outcome outcome = outcomeOf(result);
+  if (outcome != Outcome::inputEnded) session.write(checkOf(result));
+  return outcome;
 }
 
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&)>
@@ -44,6 +55,23 @@ constexpr Tool kTools[] = {
 }  // namespace
 
 std::span<const Tool> calculatorTools() { return kTools; }
+
+void runTool(const Tool& tool, bool check, bool repeat, RunStatus& status) {
+  if (!repeat) {
+    status.add(tool.run(check));
+    return;
+  }
+  WatchedOutput out(std::cout);
+  for (;;) {
+    dialogue::begin(std::cin);
+    const Outcome outcome = tool.run(check);
+    status.add(outcome);
+    if (outcome == Outcome::inputEnded) break;
+    dialogue::recover(std::cin);
+    out.endLine();
+  }
+  dialogue::reset();
+}
 
 const Tool* findTool(std::string_view name) {
   for (const Tool& t : kTools)

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "console/dialogue.h"
 #include "expression/language.h"
 
 namespace {
@@ -18,6 +19,7 @@ void setFunctionSyntax(Syntax syntax) { syntaxInUse = syntax; }
 Syntax functionSyntax() { return syntaxInUse; }
 
 std::optional<Function> readFunction(std::istream& in, std::ostream& out, std::ostream& notes) {
+  if (dialogue::inputEnds(in)) return std::nullopt;
   std::string text;
   const bool words = syntaxInUse == Syntax::words;
   if (words ? !(in >> text) : !std::getline(in >> std::ws, text)) {
@@ -43,6 +45,7 @@ namespace {
 
 template <typename T>
 bool readValue(std::istream& in, std::ostream& out, T& value, const char* kind, const char* what) {
+  if (dialogue::inputEnds(in)) return false;
   T v{};
   if (in >> v) {
     value = v;

@@ -403,7 +403,7 @@ void PlotPicture::remove() {
 void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,
               const ExploreHooks* hooks) {
   initCanvas(kPlotterTitle, 500, 500);
-  getClick();
+  if (!getClickOrClose()) return;  // the window was closed before the picture was drawn
   if (watch) watch(1);
   PlotPicture picture;
   picture.draw(f, view);
@@ -416,31 +416,32 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   drawPlot(f, PlotView{j, b, j, min, max}, watch);
 }
 
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
+bool grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
   out << "ENTER THE EQUATION: ";
   const std::optional<Function> eq = readFunction(in, out);
-  if (!eq) return;
+  if (!eq) return false;
   double a = 0, b = 0;
   out << "Enter the range: ";
   if (!readNumber(in, out, a, "the start of the range") || !readNumber(in, out, b, "the end of the range"))
-    return;
+    return false;
   if (const RangeProblem p = checkLimits(a, b); p != RangeProblem::none) {
     out << problemMessage(p);
-    return;
+    return false;
   }
   const CompiledFunction& f = eq->compiled();
   PlotView view;
   if (const RangeProblem p = makeView(f, a, b, view); p != RangeProblem::none) {
     out << problemMessage(p);
-    return;
+    return false;
   }
   if (y) view = withYRange(view, *y);
   out.flush();
   std::cerr << crowdedLine(f, view) << std::flush;
   drawPlot(f, view);
+  return true;
 }
 
-void grapher(const std::optional<YRange>& y) {
+bool grapher(const std::optional<YRange>& y) {
   requireDisplay();
-  grapher(std::cin, std::cout, y);
+  return grapher(std::cin, std::cout, y);
 }

@@ -386,7 +386,7 @@ TEST_F(MainLoop, ToolEntryClosesTheWindowFirst) {
     SCOPED_TRACE(c.name);
     out.reset();
     ClickQueue clicks(c.clicks);
-    EXPECT_EQ(calculatorMain(), 0);
+    EXPECT_EQ(calculatorMain(), 1) << "the end of input refused at the first question";
     EXPECT_EQ(clicks.waits, static_cast<int>(c.clicks.size())) << "no menu after the tool";
     EXPECT_FALSE(offscreen::windowOpen());
     ASSERT_TRUE(out.written) << "the tool did not run";

@@ -132,7 +132,7 @@ TEST_F(ToolEntries, EveryEntryRunsItsTool) {
       const std::string alone = run(t, "", check);
       ClickQueue clicks({kSubMenuPoint.at(t.entry.menu), {(t.entry.x0 + t.entry.x1) / 2, int(t.entry.y)}});
       ConsoleCapture console;
-      EXPECT_EQ(calculatorMain(check), 0);
+      EXPECT_EQ(calculatorMain(check), 1) << "the end of input refused at the first question";
       EXPECT_EQ(clicks.waits, 2);
       EXPECT_FALSE(offscreen::windowOpen());
       EXPECT_EQ(console.output(), alone);
