@@ -54,7 +54,12 @@ bool savePicture(const std::string& path, std::string& error);
 
 // The keys an input reports; others are not reported. enter is Return or the keypad's
 // Enter, digit1 to digit5 the digits of either row.
-enum class Key { plus, minus, r, home, left, right, up, down, f, tab, enter, space, escape, digit1, digit2, digit3, digit4, digit5 };
+// clang-format off
+enum class Key {
+  plus, minus, r, home, left, right, up, down, f,                     // the explorer's
+  tab, enter, space, escape, digit1, digit2, digit3, digit4, digit5,  // and the menus'
+};
+// clang-format on
 
 // One input from the window, as waitInput reports it.
 struct Input {

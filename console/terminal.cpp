@@ -36,18 +36,22 @@ class EditorInput : public std::streambuf {
     el_set(editor_, EL_SIGNAL, 1);  // the terminal is restored when a signal ends the program
     // The keys as terminals send them, whatever the terminal's description says.
     const char* const bindings[][2] = {
-        {"\\e[A", "ed-prev-history"},      {"\\eOA", "ed-prev-history"},      {"\\e[B", "ed-next-history"},
-        {"\\eOB", "ed-next-history"},      {"\\e[C", "ed-next-char"},         {"\\eOC", "ed-next-char"},
-        {"\\e[D", "ed-prev-char"},         {"\\eOD", "ed-prev-char"},         {"\\e[H", "ed-move-to-beg"},
-        {"\\eOH", "ed-move-to-beg"},       {"\\e[1~", "ed-move-to-beg"},      {"\\e[7~", "ed-move-to-beg"},
-        {"\\e[F", "ed-move-to-end"},       {"\\eOF", "ed-move-to-end"},       {"\\e[4~", "ed-move-to-end"},
-        {"\\e[8~", "ed-move-to-end"},      {"\\e[3~", "ed-delete-next-char"}, {"^A", "ed-move-to-beg"},
-        {"^E", "ed-move-to-end"},          {"^K", "ed-kill-line"},            {"^U", "vi-kill-line-prev"},
-        {"^?", "em-delete-prev-char"},     {"^H", "em-delete-prev-char"},
+        {"\\e[A", "ed-prev-history"},      {"\\eOA", "ed-prev-history"},
+        {"\\e[B", "ed-next-history"},      {"\\eOB", "ed-next-history"},
+        {"\\e[C", "ed-next-char"},         {"\\eOC", "ed-next-char"},
+        {"\\e[D", "ed-prev-char"},         {"\\eOD", "ed-prev-char"},
+        {"\\e[H", "ed-move-to-beg"},       {"\\eOH", "ed-move-to-beg"},
+        {"\\e[1~", "ed-move-to-beg"},      {"\\e[7~", "ed-move-to-beg"},
+        {"\\e[F", "ed-move-to-end"},       {"\\eOF", "ed-move-to-end"},
+        {"\\e[4~", "ed-move-to-end"},      {"\\e[8~", "ed-move-to-end"},
+        {"\\e[3~", "ed-delete-next-char"}, {"^A", "ed-move-to-beg"},
+        {"^E", "ed-move-to-end"},          {"^K", "ed-kill-line"},
+        {"^U", "vi-kill-line-prev"},       {"^?", "em-delete-prev-char"},
+        {"^H", "em-delete-prev-char"},
     };
     for (const auto& [key, command] : bindings) el_set(editor_, EL_BIND, key, command, nullptr);
-    el_set(editor_, EL_ADDFN, "end-or-delete", "end of input on an empty line, else delete the next character",
-           &EditorInput::endOrDelete);
+    el_set(editor_, EL_ADDFN, "end-or-delete",
+           "end of input on an empty line, else delete the next character", &EditorInput::endOrDelete);
     el_set(editor_, EL_BIND, "^D", "end-or-delete", nullptr);
     el_source(editor_, nullptr);  // the user's own ~/.editrc, if there is one
   }

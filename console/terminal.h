@@ -15,9 +15,10 @@
 namespace terminal {
 
 // Call once in main, after cli::checkOutputAtExit: standard output is watched from now on
-// (console/output_watch.h: std::cout writes through the watch), and the line editor reads standard input when both are a
-// terminal, with its history in historyFile(program). When standard output is a terminal,
-// the output of the run ends with a line break: one is written at exit when needed.
+// (std::cout writes through an OutputWatch, console/output_watch.h), and the line editor
+// reads standard input when both are a terminal, with its history in historyFile(program).
+// When standard output is a terminal, the run's output ends with a line break: one is
+// written at exit when needed.
 void start(const char* program);
 
 // Whether answers are read through the line editor.
