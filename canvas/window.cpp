@@ -102,12 +102,15 @@ void watchXErrors() {
   }
 }
 
+Display* xDisplay = nullptr;
+
 void watchXWindow(SDL_Window* window) {
   xCreating = false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   xWindow = info.info.x11.window;
+  xDisplay = info.info.x11.display;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -115,12 +118,21 @@ bool windowDestroyed(const SDL_Event& e) {
   if (xWindowGone) return true;
   if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& x = e.syswm.msg->msg.x11.event;
-  return x.type == DestroyNotify && x.xdestroywindow.window == xWindow;
+  if (x.type != DestroyNotify || x.xdestroywindow.window != xWindow) return false;
+  xWindowGone = true;
+  return true;
 }
 
+// The window destroyed from outside: the server's answers to its destruction here (an
+// error about a window that is no longer there) are taken by our handler now, before SDL
+// puts the handler it found back and closes the connection.
 void forgetXWindow() {
+  using SyncFn = int (*)(Display*, int);
+  auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
+  if (xWindowGone && xDisplay && sync) sync(xDisplay, 0);
   closedXWindow = xWindow;
   xWindow = 0;
+  xDisplay = nullptr;
 }
 bool xWindowIsGone() { return xWindowGone; }
 #else
@@ -207,7 +219,7 @@ void windowCreate(const std::string& title, int width, int height) {
 void windowClose() {
   State& s = state();
   if (!s.window) return;
-  if (!xWindowIsGone()) SDL_DestroyWindow(s.window);
+  SDL_DestroyWindow(s.window);
   forgetXWindow();
   s.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

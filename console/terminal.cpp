@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,11 @@ OutputWatch* watch = nullptr;
 class EditorInput : public std::streambuf {
  public:
   EditorInput(const char* program, OutputWatch& out) : out_(out), history_(historyFile(program)) {
+    // The editor reads the characters the terminal sends in the user's own character set,
+    // as its locale names it; the rest of the program keeps the C locale (the window's
+    // title, the numbers' text).
+    userCharacters_ = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    const InUserLocale inUserLocale(userCharacters_);
     editor_ = el_init(program, stdin, stdout, stderr);
     if (!editor_) return;
     el_set(editor_, EL_CLIENTDATA, this);
@@ -58,6 +65,7 @@ class EditorInput : public std::streambuf {
   ~EditorInput() override {
     if (editor_) el_end(editor_);
     if (recall_) history_end(recall_);
+    if (userCharacters_) freelocale(userCharacters_);
   }
   EditorInput(const EditorInput&) = delete;
   EditorInput& operator=(const EditorInput&) = delete;
@@ -86,7 +94,11 @@ class EditorInput : public std::streambuf {
     }
     std::fflush(stdout);
     int count = 0;
-    const char* got = el_gets(editor_, &count);
+    const char* got = nullptr;
+    {
+      const InUserLocale inUserLocale(userCharacters_);
+      got = el_gets(editor_, &count);
+    }
     line_ = got && count > 0 ? std::string(got, static_cast<std::size_t>(count)) : std::string();
     if (line_.empty()) return traits_type::eof();
     if (line_.back() == '\n') {
@@ -135,7 +147,22 @@ class EditorInput : public std::streambuf {
     std::fflush(stderr);
   }
 
+  // The user's locale for this thread while it lives (when there is one).
+  class InUserLocale {
+   public:
+    explicit InUserLocale(locale_t l) : old_(l ? uselocale(l) : static_cast<locale_t>(nullptr)) {}
+    ~InUserLocale() {
+      if (old_) uselocale(old_);
+    }
+    InUserLocale(const InUserLocale&) = delete;
+    InUserLocale& operator=(const InUserLocale&) = delete;
+
+   private:
+    locale_t old_;
+  };
+
   OutputWatch& out_;
+  locale_t userCharacters_ = static_cast<locale_t>(nullptr);
   AnswerHistory history_;
   EditLine* editor_ = nullptr;
   History* recall_ = nullptr;
@@ -165,7 +192,6 @@ void start(const char* program) {
   const bool outTerminal = isatty(STDOUT_FILENO) == 1;
   if (outTerminal) std::atexit(endLineAtExit);
   if (!outTerminal || isatty(STDIN_FILENO) != 1 || !plainTerminal()) return;
-  std::setlocale(LC_CTYPE, "");  // the editor shows the characters the terminal sends
   auto* input = new EditorInput(program, *watch);
   if (!input->ready()) {
     delete input;

@@ -71,11 +71,11 @@ check "the second click closes the window" click_to_end "$WID" 250 250
 expect_eq "status after the second click" "$(wait_exit "$APP_PID")" 0
 expect_eq "nothing more on standard output" "$(cat "$E2E_TMP/out")" "$PROMPTS"
 
-# Nothing to plot: one line, no window, status 0.
+# Nothing to plot: one line, no window, status 1 (the answers were refused).
 nothing() {  # nothing INPUT LINE
   printf '%s\n' "$1" >"$E2E_TMP/none.in"
   launch "$plotpad" "$E2E_TMP/none.in"
-  expect_eq "$1: status" "$(wait_exit "$APP_PID")" 0
+  expect_eq "$1: status" "$(wait_exit "$APP_PID")" 1
   expect_eq "$1: output" "$(cat "$E2E_TMP/out")" "$2"
   expect_eq "$1: no window" "$(window_of "" "$PLOT_TITLE")" ""
 }
