@@ -54,6 +54,14 @@ const Screen kInteg{"integrator", integrator1};
 const Screen kDiff{"differentiator", differentiator};
 const Screen kEqn{"eqnsolver", eqnsolver};
 
+// The tools of a sub-menu, from the table, in its order.
+std::vector<const Tool*> toolsOn(SubMenu menu) {
+  std::vector<const Tool*> tools;
+  for (const Tool& t : calculatorTools())
+    if (t.entry.menu == menu) tools.push_back(&t);
+  return tools;
+}
+
 // A click at (x, y) on a screen; code 0 is a miss. A miss on a sub-menu is followed by a
 // click on "Return to Main Menu", which the nested copy returns.
 struct RegionCase {
@@ -162,10 +170,18 @@ TEST_F(Screens, RegionsHaveInclusiveBounds) {
 TEST_F(Screens, SubMenuMissNestsACopy) {
   struct Case {
     Screen screen;
-    int shapes;
+    SubMenu menu;
     std::uint32_t background;
   };
-  for (const Case& c : {Case{kInteg, 6, kOrange}, Case{kDiff, 6, kPurple}, Case{kEqn, 8, kGoldenrod}}) {
+  for (const Case& m :
+       {Case{kInteg, SubMenu::integrator, kOrange}, Case{kDiff, SubMenu::differentiator, kPurple},
+        Case{kEqn, SubMenu::equationSolver, kGoldenrod}}) {
+    // The background and the title, a marker and a label for each tool, the return entry's.
+    const struct {
+      Screen screen;
+      int shapes;
+      std::uint32_t background;
+    } c{m.screen, 4 + 2 * static_cast<int>(toolsOn(m.menu).size()), m.background};
     SCOPED_TRACE(c.screen.name);
     offscreen::clearEvents();
     ClickQueue clicks({{5, 5}, {5, 495}, {240, 150}});
@@ -264,6 +280,18 @@ TEST_F(Screens, DrawsItsTableInOrderAndDestroysInReverse) {
                                  rect("360 400 5 5", yellow) + text("400 400", "EXIT", red) +
                                  text("250 350", "->Click on the function to select");
   const std::string returnEntry = rect("280 400 5 5", yellow) + text("400 400", "Return to Main Menu");
+  // A sub-menu: its background and title, then each of its tools' entries from the table (a
+  // yellow marker square 5 wide at the entry's marker x, the label at x 240), then the return.
+  auto entries = [&](SubMenu menu) {
+    std::string script;
+    for (const Tool* t : toolsOn(menu)) {
+      std::ostringstream marker, label;
+      marker << t->entry.marker << ' ' << t->entry.y << " 5 5";
+      label << "240 " << t->entry.y;
+      script += rect(marker.str().c_str(), yellow) + text(label.str().c_str(), t->entry.label);
+    }
+    return script + returnEntry;
+  };
   struct Case {
     Screen screen;
     std::string script;
@@ -271,12 +299,11 @@ TEST_F(Screens, DrawsItsTableInOrderAndDestroysInReverse) {
   const Case cases[] = {
       {kMain, mainScript},
       {kInteg, rect("250 250 500 500", "C 255 165 0\n") + text("250 50", "INTEGRATOR") +
-                   rect("140 150 5 5", yellow) + text("240 150", "Integrator Function") + returnEntry},
+                   entries(SubMenu::integrator)},
       {kDiff, rect("250 250 500 500", "C 102 0 102\n") + text("250 50", "~~~~DIFFERENTIATOR~~~~") +
-                  rect("110 150 5 5", yellow) + text("240 150", " Differentiator Function") + returnEntry},
+                  entries(SubMenu::differentiator)},
       {kEqn, rect("250 250 500 500", "C 218 165 32\n") + text("250 50", ">>>>EQUATION SOLVER<<<<") +
-                 rect("90 150 5 5", yellow) + text("240 150", "Quadratic Equation Solver") +
-                 rect("120 200 5 5", yellow) + text("240 200", "Cubic Equation Solver") + returnEntry},
+                 entries(SubMenu::equationSolver)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen.name);
@@ -372,28 +399,30 @@ TEST_F(MainLoop, EndsWithoutATool) {
   }
 }
 
+// Every tool of the table, its entry clicked after a miss on its sub-menu: the window closes
+// before the tool writes anything, and no menu follows it.
 TEST_F(MainLoop, ToolEntryClosesTheWindowFirst) {
-  struct Case {
-    const char* name;
-    std::vector<Click> clicks;
-    const char* firstPrompt;
-  };
-  const Case cases[] = {
-      {"derivative", {kDifferentiation, kFirstEntry}, "ENTER THE FUNCTION: "},
-      {"integrator", {kIntegrator, kFirstEntry}, "Press 0 to find the integral"},
-      {"quadratic", {kEquationSolver, kFirstEntry}, "For the quadratic equation"},
-      {"cubic", {kEquationSolver, kMiss, kCubicEntry}, "ENTER a (NON-ZERO!!): "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const std::map<SubMenu, Click> toSubMenu = {{SubMenu::differentiator, kDifferentiation},
+                                              {SubMenu::integrator, kIntegrator},
+                                              {SubMenu::equationSolver, kEquationSolver}};
+  for (const Tool& t : calculatorTools()) {
+    SCOPED_TRACE(std::string(t.name));
+    std::string alone;
+    {
+      ConsoleCapture console;
+      t.run(false);
+      alone = console.output();
+    }
     out.reset();
-    ClickQueue clicks(c.clicks);
+    const std::vector<Click> clicks{
+        toSubMenu.at(t.entry.menu), kMiss, {(t.entry.x0 + t.entry.x1) / 2, (t.entry.y0 + t.entry.y1) / 2}};
+    ClickQueue queue(clicks);
     EXPECT_EQ(calculatorMain(), 1) << "the end of input refused at the first question";
-    EXPECT_EQ(clicks.waits, static_cast<int>(c.clicks.size())) << "no menu after the tool";
+    EXPECT_EQ(queue.waits, static_cast<int>(clicks.size())) << "no menu after the tool";
     EXPECT_FALSE(offscreen::windowOpen());
     ASSERT_TRUE(out.written) << "the tool did not run";
     EXPECT_FALSE(out.openAtFirstWrite) << "the tool ran beside the window";
-    EXPECT_EQ(out.text.rfind(c.firstPrompt, 0), 0u) << out.text;
+    EXPECT_EQ(out.text, alone);
   }
 }
 
