@@ -1,6 +1,8 @@
 #include "calculator/tool_table.h"
 
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include "calculator/tools.h"
 #include "check/session.h"
@@ -17,15 +19,24 @@ Outcome outcomeOf(const Result& result) {
   return result.ending == Ending::answered ? Outcome::answered : Outcome::refused;
 }
 
-// The run of a row: the dialogue alone, or the dialogue and the check of its result. The
-// check takes the result type that the dialogue returns, or the row does not compile.
+// What setAfterTool set.
+std::function<void(const ToolResult&)>& afterTool() {
+  static std::function<void(const ToolResult&)> after;
+  return after;
+}
+
+// The run of a row: the dialogue alone, or the dialogue and the check of its result, then
+// what is set to follow every tool. The check takes the result type that the dialogue
+// returns, or the row does not compile.
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&)>
 Outcome run(bool withCheck) {
-  if (!withCheck) return outcomeOf(dialogue());
-  check::Session session;
+  std::optional<check::Session> session;
+  if (withCheck) session.emplace();
   const Result result = dialogue();
   const Outcome outcome = outcomeOf(result);
-  if (outcome != Outcome::inputEnded) session.write(checkOf(result));
+  if (outcome == Outcome::inputEnded) return outcome;  // nothing was asked: nothing to check or draw
+  if (session) session->write(checkOf(result));
+  if (afterTool()) afterTool()(result);
   return outcome;
 }
 
@@ -78,3 +89,5 @@ const Tool* findTool(std::string_view name) {
     if (name == t.name) return &t;
   return nullptr;
 }
+
+void setAfterTool(std::function<void(const ToolResult&)> after) { afterTool() = std::move(after); }

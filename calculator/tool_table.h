@@ -7,8 +7,11 @@
 // in tests/calculator/tools_test.cpp: a row without cases there fails that test.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
+
+#include "console/results.h"
 
 // The sub-menus that lead to tools.
 enum class SubMenu { differentiator, integrator, equationSolver };
@@ -60,3 +63,7 @@ class RunStatus {
 // A dialogue that ended without a line break is followed by one before the next begins.
 // Adds each dialogue's outcome to status.
 void runTool(const Tool& tool, bool check, bool repeat, RunStatus& status);
+
+// Called after every tool's dialogue (and its check) with what the dialogue read and printed,
+// when set: calcpad --picture draws the answer. nullptr for nothing.
+void setAfterTool(std::function<void(const ToolResult&)> after);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Color {
   int r = 0, g = 0, b = 0;
@@ -38,15 +39,17 @@ void settextstyle(int font, int direction, int charsize);
 // Whether the name's ending picks a picture format (canvas/picture_formats.h), in any case.
 bool pictureFormatKnown(const std::string& path);
 // Whether a picture could be saved at path now (the file reached through symbolic links is
-// writable, or it does not exist and its folder is writable); otherwise false, with error
-// set to one line for a person (e.g. "Permission denied"). Changes nothing.
+// writable, or it does not exist and its folder is writable, and no link on the way is one
+// that would not be followed, as another user's in a shared sticky folder); otherwise false,
+// with error set to one line for a person (e.g. "Permission denied"). Changes nothing.
 bool pictureWritable(const std::string& path, std::string& error);
 // Writes the current picture (background with its imprints, and the live shapes over it)
 // to path, in the format its extension names: PNG is the window's picture pixel for pixel,
 // SVG and PDF are vector pictures of the same shapes. The file is written as a careful tool
-// writes one (canvas/file_write.h): through symbolic links, refused when the user may not
-// write it, keeping an existing file's mode and owner, and leaving no partial file when the
-// write fails. On failure returns false and sets error to one line for a person (e.g.
+// writes one (canvas/file_write.h): through symbolic links (but not another user's in a
+// shared sticky folder), refused when the user may not write it, keeping an existing file's
+// mode and owner, and leaving the old file whole and no partial or temporary file when the
+// write fails or SIGINT or SIGTERM ends the program during it. On failure returns false and sets error to one line for a person (e.g.
 // "Permission denied").
 bool savePicture(const std::string& path, std::string& error);
 
@@ -123,6 +126,14 @@ class Shape {
   Shape& operator=(const Shape&) = delete;
   void setColor(Color c);
   void setFill(bool fill = true);
+  // Lines and polylines: the width in pixels (2 unless set).
+  void setWidth(double pixels);
+  // Lines and polylines: dashes of `length` pixels with gaps as long between them, the
+  // pattern running on along a polyline's segments; 0 (the default) draws them solid.
+  void setDash(double length);
+  // Smooth edges (antialiased), and a polyline's segments joined round into one stroke;
+  // otherwise (the default) every shape is crisp, as the window's pixels have always been.
+  void setSmooth(bool smooth = true);
   // Paints the shape as it looks now into the background.
   void imprint();
 
@@ -142,6 +153,26 @@ class Rectangle : public Shape {
 class Line : public Shape {
  public:
   Line(double x1, double y1, double x2, double y2);
+};
+
+// A point of a polyline or a polygon.
+struct Point {
+  double x, y;
+};
+
+// Segments joining the points in order, 2 pixels wide. Crisp, solid and 2 pixels wide (the
+// default), each segment is painted exactly as a Line between its two points would be; saved
+// as SVG or PDF, the polyline is one path. A point that is not finite breaks it in two.
+class Polyline : public Shape {
+ public:
+  explicit Polyline(std::vector<Point> points);
+};
+
+// The polygon through the points, closed; with setFill solid in its colour, otherwise its
+// outline, as a polyline back to the first point. A point that is not finite draws nothing.
+class Polygon : public Shape {
+ public:
+  explicit Polygon(std::vector<Point> points);
 };
 
 // Text centred horizontally on cx, its top 8 pixels above cy, on an opaque white box.

@@ -1,6 +1,5 @@
 // Saving the picture to a file: the PNG is the off-screen picture pixel for pixel, the SVG
 // and the PDF hold the same shapes as vectors, and a save that fails leaves nothing behind.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -8,14 +7,14 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,41 +22,22 @@
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "canvas/picture_formats.h"
+#include "tests/support/files.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::set<std::string> listDir(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
+using test_files::namesIn;
+using test_files::readFile;
 
 class PictureFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "picture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
     offscreen::enable(true);
     offscreen::setClickScript(nullptr);
     initCanvas("test", 500, 500);
   }
-  void TearDown() override {
-    closeCanvas();
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void TearDown() override { closeCanvas(); }
 
   // A plot in small: an imprinted curve and tick label, then a live red frame over them
   // and a live filled square.
@@ -78,7 +58,8 @@ class PictureFile : public ::testing::Test {
     square->setFill();
   }
 
-  std::string dir;
+  test_files::TemporaryFolder folder{"picture"};
+  const std::string& dir = folder.path();
   std::vector<std::unique_ptr<Line>> frame;
   std::unique_ptr<Rectangle> square;
 };
@@ -108,6 +89,18 @@ TEST(PictureFormat, KnownByExtensionInAnyCase) {
   for (const char* other : {"x.gif", "", "x.jpeg", "x."}) EXPECT_FALSE(pictureFormatKnown(other)) << other;
 }
 
+// The formats as the help and the refusals list them: "PNG, SVG or PDF".
+TEST(PictureFormat, ListedWithCommasAndTheLastJoin) {
+  std::string names, extensions;
+  const std::size_t n = std::size(picture::kFormats);
+  for (std::size_t i = 0; i < n; ++i) {
+    names += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(picture::kFormats[i].name);
+    extensions += std::string(i == 0 ? "" : ", ") + std::string(picture::kFormats[i].extension);
+  }
+  EXPECT_EQ(picture::list(&picture::Format::name, " or "), names);
+  EXPECT_EQ(picture::list(&picture::Format::extension, ", "), extensions);
+}
+
 // Each format of the table writes a file of its own kind, picked by the name's ending in
 // any case, and nothing else beside it.
 TEST_F(PictureFile, EachFormatWritesItsOwnKind) {
@@ -119,7 +112,7 @@ TEST_F(PictureFile, EachFormatWritesItsOwnKind) {
       std::string error;
       ASSERT_TRUE(savePicture(dir + name, error)) << name << ": " << error;
       EXPECT_EQ(readFile(dir + name).substr(0, signature->second.size()), signature->second) << name;
-      EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", name})) << name;
+      EXPECT_EQ(namesIn(dir), (std::set<std::string>{name})) << name;
       ASSERT_EQ(unlink((dir + name).c_str()), 0);
     }
   }
@@ -130,7 +123,7 @@ TEST_F(PictureFile, PngIsTheOffscreenPicturePixelForPixel) {
   std::string error;
   const std::string path = dir + "plot.PNG";
   ASSERT_TRUE(savePicture(path, error)) << error;
-  EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", "plot.PNG"})) << "no temporary file is left";
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"plot.PNG"})) << "no temporary file is left";
   EXPECT_EQ(pictureDifference(currentPicture(), readPng(path)), "");
   EXPECT_EQ(offscreen::pixel(450, 250), 0xFF0000u) << "the live frame is in the picture";
 }
@@ -239,6 +232,37 @@ TEST_F(PictureFile, PdfHoldsTheFrameOverTheCurve) {
   EXPECT_NE(content.find("TJ"), std::string::npos) << "the tick label is text";
 }
 
+// A polyline of many points is one path in SVG and in PDF: one move, then its lines (cairo
+// joins those that run on in one direction), and one stroke.
+TEST_F(PictureFile, APolylineIsOnePathInVectorPictures) {
+  std::vector<Point> points;
+  for (int k = 0; k <= 400; ++k) points.push_back({50.0 + k, 250 + 100 * std::sin(k / 25.0)});
+  {
+    Polyline curve(points);
+    curve.setColor(COLOR("blue"));
+    curve.imprint();
+  }
+  std::string error;
+  ASSERT_TRUE(savePicture(dir + "curve.svg", error)) << error;
+  xmlDoc* doc = xmlReadFile((dir + "curve.svg").c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<std::string> strokes = svgStrokes(xmlDocGetRootElement(doc)->children);
+  xmlFreeDoc(doc);
+  ASSERT_EQ(strokes.size(), 1u);
+  const std::string& path = strokes[0];
+  EXPECT_EQ(std::count(path.begin(), path.end(), 'M'), 1);
+  EXPECT_GT(std::count(path.begin(), path.end(), 'L'), 100);
+  ASSERT_TRUE(savePicture(dir + "curve.pdf", error)) << error;
+  const std::string content = pdfStreams(readFile(dir + "curve.pdf"));
+  auto count = [&](const char* pattern) {
+    const std::regex re(pattern);
+    return std::distance(std::sregex_iterator(content.begin(), content.end(), re), std::sregex_iterator());
+  };
+  EXPECT_EQ(count("\\d m\\b"), 1) << "one move";
+  EXPECT_GT(count("\\d l\\b"), 100);
+  EXPECT_EQ(count("\\bS\\b"), 1) << "one stroke";
+}
+
 TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
   drawPlot();
   ASSERT_EQ(mkdir((dir + "taken.png").c_str(), 0755), 0);
@@ -255,7 +279,7 @@ TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   if (geteuid() != 0) all.push_back({dir + "locked/plot.pdf", "Permission denied"});
-  const std::set<std::string> before = listDir(dir);
+  const std::set<std::string> before = namesIn(dir);
   for (const Case& c : all) {
     std::string error;
     EXPECT_FALSE(savePicture(c.path, error)) << c.path;
@@ -264,8 +288,8 @@ TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
     if (*c.error) {
       EXPECT_EQ(error, c.error) << c.path;
     }
-    EXPECT_EQ(listDir(dir), before) << c.path;
-    EXPECT_EQ(listDir(dir + "locked"), (std::set<std::string>{".", ".."}));
+    EXPECT_EQ(namesIn(dir), before) << c.path;
+    EXPECT_EQ(namesIn(dir + "locked"), std::set<std::string>{});
   }
   std::string error;
   ASSERT_FALSE(savePicture(dir + "plot.gif", error));
@@ -280,7 +304,7 @@ TEST_F(PictureFile, ASaveReplacesAnOlderFile) {
   std::string error;
   ASSERT_TRUE(savePicture(path, error)) << error;
   EXPECT_EQ(readFile(path).substr(1, 3), "PNG");
-  EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", "plot.png"}));
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"plot.png"}));
 }
 
 }  // namespace
