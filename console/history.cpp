@@ -67,7 +67,7 @@ bool writeFile(const std::string& path, const Lists& lists, std::string& why) {
   }
   std::string text;
   for (const auto& [question, answers] : lists)
-    for (const std::string& a : answers) text += question + '\t' + a + '\n';
+    for (const std::string& a : answers) text.append(question).append(1, '\t').append(a).append(1, '\n');
   bool ok = true;
   for (std::size_t done = 0; ok && done < text.size();) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);

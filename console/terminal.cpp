@@ -29,11 +29,13 @@ OutputWatch* watch = nullptr;
 // person sees and the history of its question.
 class EditorInput : public std::streambuf {
  public:
-  EditorInput(const char* program, OutputWatch& out) : out_(out), history_(historyFile(program)) {
-    // The editor reads the characters the terminal sends in the user's own character set,
-    // as its locale names it; the rest of the program keeps the C locale (the window's
-    // title, the numbers' text).
-    userCharacters_ = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  // The editor reads the characters the terminal sends in the user's own character set, as
+  // its locale names it; the rest of the program keeps the C locale (the window's title,
+  // the numbers' text).
+  EditorInput(const char* program, OutputWatch& out)
+      : out_(out),
+        userCharacters_(newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))),
+        history_(historyFile(program)) {
     const InUserLocale inUserLocale(userCharacters_);
     editor_ = el_init(program, stdin, stdout, stderr);
     if (!editor_) return;
