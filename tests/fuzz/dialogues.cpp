@@ -1,6 +1,8 @@
 // A console dialogue fed from a byte string: the input names its tool (calculator/tool_table.h)
 // by its name and a blank, then one byte of flags, then the tool's standard input. The flags
-// byte is a digit: 1 (or 3) runs the tool's check, 2 (or 3) asks again (calcpad --repeat).
+// byte is a digit, the sum of 1 to run the tool's check, 2 to ask again (calcpad --repeat)
+// and 4 to read in the usual notation (--syntax standard), where each answer is a line of
+// its own: there a "|" stands for a line break, so that a seed, one line, holds several.
 // A seed names its tool, so a new row of the table moves no seed onto another tool. Bytes
 // that name no tool pick one by their first byte (modulo the table's size) and take the
 // second as the flags: the fuzzer reaches every tool from any bytes. Whatever the bytes, a
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "calculator/tool_table.h"
+#include "console/answers.h"
 #include "tests/support/console.h"
 
 namespace {
@@ -60,10 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     tool = &tools[std::uint8_t(data[0] - '0') % tools.size()];
   }
-  const int flags = bytes[flagsAt] - '0';
-  const bool check = flags == 1 || flags == 3;
-  const bool repeat = flags == 2 || flags == 3;
-  const std::string input(bytes.substr(flagsAt + 1));
+  const int digit = bytes[flagsAt] - '0';
+  const int flags = digit >= 0 && digit <= 7 ? digit : 0;
+  const bool check = (flags & 1) != 0;
+  const bool repeat = (flags & 2) != 0;
+  setFunctionSyntax((flags & 4) != 0 ? Syntax::standard : Syntax::words);
+  std::string input(bytes.substr(flagsAt + 1));
+  if (functionSyntax() == Syntax::standard)
+    for (char& c : input)
+      if (c == '|') c = '\n';
   if (tool->name == "integrator" && !shortIntegrations(input)) return 0;
 
   ConsoleCapture console(input);
