@@ -1,5 +1,6 @@
 #include <iostream>
 #include <locale>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -155,7 +156,7 @@ std::optional<int> readAlso(const std::string& text, PlotOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int plotpad(int argc, char** argv) {
   cli::checkOutputAtExit(kPlotpad.name);
   ProgressLine::setDelayVariable("PLOTPAD_PROGRESS_DELAY");
   cli::Given given;
@@ -212,4 +213,16 @@ int main(int argc, char** argv) {
     out.endLine();
   }
   return refused ? 1 : 0;
+}
+
+// Memory that cannot be had (a range too wide for the address space allowed, say) ends the
+// program with a message, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return plotpad(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << kPlotpad.name << ": not enough memory to go on\n";
+    return 1;
+  }
 }

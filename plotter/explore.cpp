@@ -11,6 +11,7 @@
 #include <iostream>
 #include <locale>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -200,11 +201,15 @@ class Scanner {
       running_ = true;
       lock.unlock();
       if (stage_) stage_(ViewStage::scanStarted);
-      job.problem = makeView(f_, job.range.a, job.range.b, job.view, [this, id = job.id](double done) {
-        if (wanted_ != id) return false;
-        done_ = done;
-        return true;
-      });
+      try {
+        job.problem = makeView(f_, job.range.a, job.range.b, job.view, [this, id = job.id](double done) {
+          if (wanted_ != id) return false;
+          done_ = done;
+          return true;
+        });
+      } catch (const std::bad_alloc&) {  // the view is refused; the picture shown stays
+        job.problem = RangeProblem::noMemory;
+      }
       if (stage_) stage_(ViewStage::scanned);
       lock.lock();
       running_ = false;

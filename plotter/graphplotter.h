@@ -102,6 +102,8 @@ enum class RangeProblem {
   tooNarrow,         // neighbouring columns can no longer be told apart in doubles
   unscalable,        // the span of values does not give a finite scale
   yUnscalable,       // a y range that is not two numbers, low below high, of a finite scale
+  noMemory,          // the memory for the scans could not be had (the explorer's scans only:
+                     // elsewhere the failed allocation ends the program with a message)
 };
 
 // The line the dialogue writes for a problem, with its line break.
