@@ -19,11 +19,13 @@
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "expression/compiled_ops.h"
 #include "expression/reading.h"
+#include "expression/slope.h"
 #include "expression/standard.h"
 #include "expression/terms.h"
 #include "expression/words.h"
@@ -487,12 +489,17 @@ void run(const Block& blk, const double* xs, double* out, std::uint8_t* ok, std:
     baseline::run(blk, xs, out, ok, n);
 }
 
-// The registers of a program run on one point: a few in place, more on the heap.
+// The registers of a program run on one point: a few in place, more on the heap. Those in
+// place are not initialised (every register is written before it is read): the bounds of a
+// stretch run the program once, on intervals, and setting 16 of them costs as much as a word.
 template <class T>
 class Registers {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
  public:
+  // cppcheck-suppress uninitMemberVar ; few_ is storage, written register by register
   explicit Registers(std::size_t n) {
-    if (n > std::size(few_)) {
+    if (n > kFew) {
       many_.resize(n);
       r_ = many_.data();
     }
@@ -502,9 +509,10 @@ class Registers {
   T& operator[](std::size_t i) { return r_[i]; }
 
  private:
-  T few_[16];
+  static constexpr std::size_t kFew = 16;
+  alignas(T) unsigned char few_[kFew * sizeof(T)];
   std::vector<T> many_;
-  T* r_ = few_;
+  T* r_ = reinterpret_cast<T*>(few_);
 };
 
 // One point: the same program with a number per register instead of a block. The block
@@ -540,12 +548,20 @@ double runOne(const Block& blk, double x, bool* ok) {
   return blk.value.constant ? blk.value.c : r[blk.value.reg];
 }
 
-// The program `both` on intervals: each word by its row's generic operation, each operator
-// and check in its interval form.
-CompiledFunction::Bounds runBounds(const Block& blk, const interval::Interval& x) {
+// The program `both` on intervals (T: Interval) or slopes (T: Slope, slope.h): each word by its
+// row's generic operation, each operator and check in its interval form. The result's value
+// and the nested domain verdict.
+template <class T>
+std::pair<T, interval::Verdict> runBounds(const Block& blk, const T& x) {
   using interval::Interval, interval::Verdict;
-  Registers<Interval> r(blk.registers);
-  auto operand = [&](const Operand& o) { return o.constant ? Interval(o.c) : r[o.reg]; };
+  auto valueOf = [](const T& t) -> const Interval& {
+    if constexpr (std::is_same_v<T, Interval>)
+      return t;
+    else
+      return t.v;
+  };
+  Registers<T> r(blk.registers);
+  auto operand = [&](const Operand& o) { return o.constant ? T(o.c) : r[o.reg]; };
   r[kRegX] = x;
   Verdict pass = blk.never ? Verdict::none : Verdict::all;
   for (const Instr& in : blk.code) {
@@ -554,32 +570,36 @@ CompiledFunction::Bounds runBounds(const Block& blk, const interval::Interval& x
         r[in.dst] = words::apply(in.word.word, r[in.a.reg], in.word.d);
         break;
       case Instr::SinCos: {
-        const Interval a = r[in.a.reg];
+        const T a = r[in.a.reg];
         r[in.dst] = words::apply(words::kSine, a, 0);
         r[in.dst2] = words::apply(words::kCosine, a, 0);
         break;
       }
       case Instr::Binary: {
-        const Interval a = operand(in.a), b = operand(in.b);
+        const T a = operand(in.a), b = operand(in.b);
         // A power that is not whole (the usual notation's pow) has no enclosure here: it
         // may be anything, so bounds never pass over its points.
-        r[in.dst] = in.op == '+'   ? a + b
-                    : in.op == '-' ? a - b
-                    : in.op == '*' ? a * b
-                    : in.op == '/' ? a / b
-                                   : Interval(-interval::kInf, interval::kInf, true);
+        if (in.op == '^') {
+          const Interval anything(-interval::kInf, interval::kInf, true);
+          if constexpr (std::is_same_v<T, Interval>)
+            r[in.dst] = anything;
+          else
+            r[in.dst] = T::unknown(anything);
+          break;
+        }
+        r[in.dst] = in.op == '+' ? a + b : in.op == '-' ? a - b : in.op == '*' ? a * b : a / b;
         break;
       }
       case Instr::Check:
-        pass = interval::both(pass, interval::passes(in.rule, r[in.a.reg]));
+        pass = interval::both(pass, interval::passes(in.rule, valueOf(r[in.a.reg])));
         break;
       case Instr::PowerCheck:
         pass = interval::both(pass, Verdict::maybe);
         break;
     }
   }
-  if (!blk.hasValue) return {Interval(0.0), pass};
-  return {blk.value.constant ? Interval(blk.value.c) : r[blk.value.reg], pass};
+  if (!blk.hasValue) return {T(0.0), pass};
+  return {blk.value.constant ? T(blk.value.c) : r[blk.value.reg], pass};
 }
 
 }  // namespace
@@ -705,7 +725,12 @@ void CompiledFunction::validDirectMany(const double* xs, std::uint8_t* ok, std::
 }
 
 CompiledFunction::Bounds CompiledFunction::bounds(double lo, double hi) const {
-  return runBounds(program_->both, interval::Interval(lo, hi));
+  const auto [value, nested] = runBounds(program_->both, interval::Interval(lo, hi));
+  return {value, nested};
+}
+
+interval::Order CompiledFunction::order(double lo, double hi, double gap) const {
+  return interval::orderOf(runBounds(program_->value, interval::Slope::of(lo, hi)).first, gap);
 }
 
 void CompiledFunction::valuesAndValidNested(const double* xs, double* out, std::uint8_t* ok,

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "expression/interval.h"
+#include "expression/slope.h"
 
 namespace standard {
 class Formula;
@@ -47,6 +48,10 @@ class CompiledFunction {
     interval::Verdict nested;
   };
   Bounds bounds(double lo, double hi) const;
+  // How the values run over the points of [lo, hi] spaced at least gap apart (slope.h):
+  // rising or falling strictly from point to point where that is proven, unknown otherwise.
+  // The domain checks are not asked: among the points that pass them the values run so too.
+  interval::Order order(double lo, double hi, double gap) const;
 
  private:
   struct Program;

@@ -8,12 +8,19 @@
 //
 // Rounding. + - * / round to nearest, and rounding is monotone: a sum, difference, product
 // or quotient of two intervals lies between the rounded results at the corners, so the
-// corners computed in the program's own rounding mode enclose it with nothing to widen. The
-// library's sin, cos, tan, exp and log are faithful (an error below one unit in the last
-// place) but not monotone: their results at the ends, widened by kLibraryUlps units, enclose
-// their results inside. The powers of a word are the module's own products (exprops::power):
-// monotone on each side of zero, taken at the ends; the longer powers of the usual notation,
-// std::pow's, are widened as the library's functions are.
+// corners computed in the program's own rounding mode enclose it with nothing to widen; so
+// does sqrt, which rounds correctly. The library's sin, cos, tan, exp and log are faithful
+// (an error below one unit in the last place; kLibraryError, 2, leaves a margin) but not
+// monotone: a result inside an interval lies within kLibraryError units of the exact value,
+// which lies between the exact values at the ends, each within kLibraryError units of the
+// results there; so the results at the ends, moved kLibraryUlps = 2 * kLibraryError doubles
+// outward, enclose every result inside. exp and log keep a result at an end as it is where
+// that is proven (exactEnd): the only doubles that could give a result beyond it lie next to
+// it, and are evaluated. That is what lets a stretch whose values reach an extreme of the
+// whole range, e^(sin( at its peaks, be passed over once that extreme is found. The powers of
+// a word are the module's own products (exprops::power): monotone on each side of zero,
+// taken at the ends; the longer powers of the usual notation, std::pow's, are widened as the
+// library's functions are.
 //
 // The functions of the usual notation alone (asin, ..., log2) are monotone on each side of at
 // most one turning point. glibc lists their known errors as at most 2 ulps (its manual's
@@ -27,7 +34,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "expression/compiled_ops.h"
@@ -36,19 +45,42 @@
 namespace interval {
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
-// Units in the last place added on each side of a library function's results.
-inline constexpr int kLibraryUlps = 4;
+// The library's error, in units in the last place of the exact value, at most.
+inline constexpr int kLibraryError = 2;
+// Doubles added on each side of a library function's results at the ends of an interval.
+inline constexpr int kLibraryUlps = 2 * kLibraryError;
 // The same for the functions of the usual notation alone.
 inline constexpr int kUsualUlps = 8;
 
+namespace detail {
+
+// The doubles in order as whole numbers: +0 and -0 are both 0, and each double is one more
+// than the one below it.
+inline std::int64_t ordered(double v) {
+  const auto i = std::bit_cast<std::int64_t>(v);
+  return i >= 0 ? i : std::numeric_limits<std::int64_t>::min() - i;
+}
+inline double fromOrdered(std::int64_t i) {
+  return std::bit_cast<double>(i >= 0 ? i : std::numeric_limits<std::int64_t>::min() - i);
+}
+inline constexpr std::int64_t kOrderedInf = 0x7ff0000000000000;
+
+}  // namespace detail
+
 // v moved n doubles down (towards -inf) or up; infinities and NaN stay.
 inline double down(double v, int n = kLibraryUlps) {
-  for (int k = 0; k < n && std::isfinite(v); ++k) v = std::nextafter(v, -kInf);
-  return v;
+  if (!std::isfinite(v)) return v;
+  return detail::fromOrdered(std::max(detail::ordered(v) - n, -detail::kOrderedInf));
 }
 inline double up(double v, int n = kLibraryUlps) {
-  for (int k = 0; k < n && std::isfinite(v); ++k) v = std::nextafter(v, kInf);
-  return v;
+  if (!std::isfinite(v)) return v;
+  return detail::fromOrdered(std::min(detail::ordered(v) + n, detail::kOrderedInf));
+}
+
+// The distance from |v| to the next double up (v finite).
+inline double ulpOf(double v) {
+  const double a = std::fabs(v);
+  return up(a, 1) - a;
 }
 
 struct Interval {
@@ -116,21 +148,113 @@ Interval increasing(F f, double lo, double hi, bool nan) {
   return {down(f(lo)), up(f(hi)), nan};
 }
 
-inline Interval exp(const Interval& a) {
-  if (a.empty()) return a;
-  return {std::max(0.0, down(std::exp(a.lo))), up(std::exp(a.hi)), a.nan};
+namespace detail {
+
+// An end of an interval kept as the library's result fe = f(e) there, for an increasing f.
+// A result beyond fe (above it at the upper end, below it at the lower end) at a double x of
+// the interval needs the exact value there within kLibraryError units (of the values near
+// fe: err) of fe, and so within 2 err of the exact value at e; with slope a lower bound of
+// f' next to e, that holds only for |x - e| < reach = 2 err / slope. Farther on, up to
+// 2 reach, the exact values lie beyond err from fe on the interval's side, and the results
+// with them; farther still the distance grows with the values, and so does the error, but
+// only by kLibraryError units of the values, which the distance outgrows (every value there
+// lies 3 err or more from the exact value at e). So the end holds when each double within
+// reach of e on the interval's side (at most kMaxNeighbours of them) gives a result on fe's
+// inner side. dir: -1 for the upper end (the interval lies
+// below e), +1 for the lower end. slope must hold within 2 maxReach of e.
+inline constexpr int kMaxNeighbours = 16;
+
+// The answer holds for any interval with that end (the neighbours are looked at as if the
+// interval went on).
+template <class F>
+bool exactEnd(F f, double e, double fe, int dir, double err, double slope, double maxReach) {
+  if (!(slope > 0) || !std::isfinite(fe) || !std::isfinite(e)) return false;
+  const double reach = up(2 * err / slope, 2);
+  if (!(reach <= maxReach)) return false;
+  // Too many doubles within reach to look at (about reach / spacing of them, or more).
+  const double spacing = dir < 0 ? e - down(e, 1) : up(e, 1) - e;
+  if (reach > spacing * kMaxNeighbours) return false;
+  double x = e;
+  for (int k = 0; k <= kMaxNeighbours; ++k) {
+    x = dir < 0 ? down(x, 1) : up(x, 1);
+    if (std::fabs(x - e) >= reach) return true;  // exact: x and e are neighbours
+    if (k == kMaxNeighbours) return false;             // too many to look at
+    const double fx = f(x);
+    if (dir < 0 ? !(fx <= fe) : !(fx >= fe)) return false;
+  }
+  return false;
 }
 
-// log and sqrt: NaN below zero.
+// What exactEnd found at the ends asked lately, on this thread: an interval's ends repeat
+// (a sine's 1 and -1 at every peak and trough).
+struct EndMemo {
+  int function;  // 0: none yet; then which library function
+  double e;
+  int dir;
+  bool exact;
+};
+template <class Find>
+bool rememberedEnd(int function, double e, int dir, Find find) {
+  thread_local EndMemo memo[4] = {};
+  thread_local unsigned next = 0;
+  for (const EndMemo& m : memo)
+    if (m.function == function && m.dir == dir && std::bit_cast<std::uint64_t>(m.e) == std::bit_cast<std::uint64_t>(e))
+      return m.exact;
+  const bool exact = find();
+  memo[next++ % 4] = {function, e, dir, exact};
+  return exact;
+}
+
+// The error of the library's results near a value of size m, at most (in the last place of
+// the exact values, which lie within a relative 2^-40 of m; subnormal ones count a whole
+// unit of their spacing).
+inline double libraryError(double m) {
+  return kLibraryError * (std::fabs(m) * 0x1.00001p-52 + 0x1p-1074);
+}
+
+}  // namespace detail
+
+// exp is increasing, and its own slope: within 2^-41 of e, exp(x) is exp(e) within a
+// relative 2^-41, and the result there within 2^-51 of it.
+inline Interval exp(const Interval& a) {
+  if (a.empty()) return a;
+  auto f = [](double v) { return std::exp(v); };
+  const double flo = f(a.lo), fhi = f(a.hi);
+  if (a.lo == a.hi) return {flo, fhi, a.nan};
+  auto exactAt = [&](double e, double fe, int dir) {
+    return detail::rememberedEnd(1, e, dir, [&] {
+      return detail::exactEnd(f, e, fe, dir, detail::libraryError(fe), fe * (1 - 0x1p-40), 0x1p-42);
+    });
+  };
+  const double lo = exactAt(a.lo, flo, 1) ? flo : down(flo);
+  const double hi = exactAt(a.hi, fhi, -1) ? fhi : up(fhi);
+  return {std::max(0.0, lo), hi, a.nan};
+}
+
+// log and sqrt: NaN below zero. Within a relative 2^-30 of e, log's slope is 1 / e within a
+// relative 2^-29, and its values lie within 2^-29 of log(e) (the reach is far less).
 inline Interval log(const Interval& a) {
   const bool nan = a.nan || a.lo < 0;
   if (a.empty() || a.hi < 0) return {kInf, -kInf, nan};
-  return increasing([](double v) { return std::log(v); }, std::max(a.lo, 0.0), a.hi, nan);
+  auto f = [](double v) { return std::log(v); };
+  const double l = std::max(a.lo, 0.0);
+  const double flo = f(l), fhi = f(a.hi);
+  if (l == a.hi) return {flo, fhi, nan};
+  auto exactAt = [&](double e, double fe, int dir) {
+    if (!(e > 0) || !std::isfinite(1 / e)) return false;
+    return detail::rememberedEnd(2, e, dir, [&] {
+      const double err = detail::libraryError(std::fabs(fe) + 0x1p-29);
+      return detail::exactEnd(f, e, fe, dir, err, (1 / e) * (1 - 0x1p-29), e * 0x1p-31);
+    });
+  };
+  const double lo = exactAt(l, flo, 1) ? flo : down(flo);
+  const double hi = exactAt(a.hi, fhi, -1) ? fhi : up(fhi);
+  return {lo, hi, nan};
 }
 inline Interval sqrt(const Interval& a) {
   const bool nan = a.nan || a.lo < 0;
   if (a.empty() || a.hi < 0) return {kInf, -kInf, nan};
-  return {std::max(0.0, down(std::sqrt(std::max(a.lo, 0.0)))), up(std::sqrt(a.hi)), nan};
+  return {std::max(0.0, std::sqrt(std::max(a.lo, 0.0))), std::sqrt(a.hi), nan};
 }
 
 inline Interval fabs(const Interval& a) {
@@ -147,13 +271,17 @@ inline constexpr double kTurnLimit = 1e15;
 // The whole numbers n with shift + n * pi in [lo, hi] (lo, hi finite, below kTurnLimit in
 // size): the first and the last, found with a margin that more than covers the rounding of
 // the division, so that no such n is missed (an n near the edge may be counted in excess).
+// (lo - shift) / pi, with shift and pi the doubles nearest pi / 2 (or 0) and pi, rounds twice
+// and divides by a pi off by a relative 2^-53: within a relative 3 * 2^-53 of the exact
+// (lo - pi / 2) / pi, give or take the shift's own error, under 2^-54 after the division.
+// The margin is a relative 2^-50 and 2^-50 more: at a million turns, about 3e-9 of x.
 struct Turns {
   double first, last;
 };
 inline Turns turns(double lo, double hi, double shift) {
   constexpr double pi = 3.14159265358979323846;
   const double ulo = (lo - shift) / pi, uhi = (hi - shift) / pi;
-  const double mlo = 1e-9 + std::fabs(ulo) * 1e-12, mhi = 1e-9 + std::fabs(uhi) * 1e-12;
+  const double mlo = (1 + std::fabs(ulo)) * 0x1p-50, mhi = (1 + std::fabs(uhi)) * 0x1p-50;
   return {std::ceil(ulo - mlo), std::floor(uhi + mhi)};
 }
 

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <locale>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -200,11 +201,15 @@ class Scanner {
       running_ = true;
       lock.unlock();
       if (stage_) stage_(ViewStage::scanStarted);
-      job.problem = makeView(f_, job.range.a, job.range.b, job.view, [this, id = job.id](double done) {
-        if (wanted_ != id) return false;
-        done_ = done;
-        return true;
-      });
+      try {
+        job.problem = makeView(f_, job.range.a, job.range.b, job.view, [this, id = job.id](double done) {
+          if (wanted_ != id) return false;
+          done_ = done;
+          return true;
+        });
+      } catch (const std::bad_alloc&) {  // the view is refused; the picture shown stays
+        job.problem = RangeProblem::noMemory;
+      }
       if (stage_) stage_(ViewStage::scanned);
       lock.lock();
       running_ = false;
@@ -369,6 +374,15 @@ class Explorer {
         break;
       case Key::up:
       case Key::down:
+      case Key::tab:
+      case Key::enter:
+      case Key::space:
+      case Key::escape:
+      case Key::digit1:
+      case Key::digit2:
+      case Key::digit3:
+      case Key::digit4:
+      case Key::digit5:
         break;
     }
   }

@@ -97,55 +97,15 @@ bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, do
                     const ScanGoOn& goOn) {
   // Both scans in one walk: the extremes scan starts at the first defined point and goes on
   // by the same additions of the step, so its points are the first scan's from there on.
-  // Each piece of the walk is worked out on any core down to one record: its first defined
-  // point and its least and greatest value. The records are then taken in walk order.
-  // That gives the plain scans' answers bit for bit: a piece keeps the first of equal
-  // values, and an earlier piece wins over a later one on equal values (0 and -0).
-  struct Piece {
-    std::size_t first;  // the first defined point, or the piece's size when there is none
-    double lo, hi;
-  };
-  bool found = false, stopped = false;
-  double first = 0, lo = 0, hi = 0;
-  orderedWalk<Piece>(
+  ScanFound found;
+  const ScanOutcome o = plainScan(
       {a, b, kScanStep, WalkDirection::up},
-      [&](std::span<const double> xs, Piece& p) {
-        double v[kWalkPiece];
-        std::uint8_t ok[kWalkPiece];
-        const std::size_t n = xs.size();
-        f.valuesAndValidNested(xs.data(), v, ok, n);
-        std::size_t k = 0;
-        while (k < n && !(ok[k] && std::isfinite(v[k]))) ++k;
-        p.first = k;
-        if (k == n) return;
-        double l = v[k], h = v[k];
-        for (++k; k < n; ++k) {
-          if (!ok[k] || !std::isfinite(v[k])) continue;
-          if (v[k] > h) h = v[k];
-          if (v[k] < l) l = v[k];
-        }
-        p.lo = l;
-        p.hi = h;
-      },
-      [&](std::span<const double> xs, const Piece& p) {
-        if (p.first < xs.size()) {
-          if (!found) {
-            found = true;
-            first = xs[p.first];
-            lo = p.lo;
-            hi = p.hi;
-          } else {
-            if (p.hi > hi) hi = p.hi;
-            if (p.lo < lo) lo = p.lo;
-          }
-        }
-        if (goOn && !goOn(b > a ? (xs.back() - a) / (b - a) : 1.0)) stopped = true;
-        return !stopped;
-      });
-  if (!found || stopped) return false;
-  j = first;
-  min = lo;
-  max = hi;
+      [&f](const double* xs, double* v, std::uint8_t* ok, std::size_t n) { f.valuesAndValidNested(xs, v, ok, n); },
+      found, goOn);
+  if (o != ScanOutcome::found) return false;
+  j = found.j;
+  min = found.min;
+  max = found.max;
   return true;
 }
 
@@ -155,29 +115,34 @@ BoundedScanFunction boundedScanOf(const CompiledFunction& f) {
           },
           [&f](double from, double to) {
             const CompiledFunction::Bounds b = f.bounds(from, to);
+            const bool finite = !b.value.nan && std::isfinite(b.value.lo) && std::isfinite(b.value.hi);
             return StretchBounds{b.nested == interval::Verdict::none || b.value.neverFinite(), b.value.lo,
-                                 b.value.hi};
+                                 b.value.hi, b.nested == interval::Verdict::all && finite};
+          },
+          [&f](double from, double to, double gap) {
+            switch (f.order(from, to, gap)) {
+              case interval::Order::rising:
+                return StretchOrder::rising;
+              case interval::Order::falling:
+                return StretchOrder::falling;
+              case interval::Order::unknown:
+                break;
+            }
+            return StretchOrder::unknown;
           }};
 }
 
 bool scanRange(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
                const ScanGoOn& goOn) {
-  // The scans by bounds first: the same answers, mostly from a few of the points. Where they
-  // do not pay (short ranges, functions that swing at every point), over every point.
+  // By bounds: the same answers, mostly from a few of the points; short ranges, and the parts
+  // where bounds do not pay (functions that swing at every point), over every point.
   ScanFound found;
-  switch (boundedScan({a, b, kScanStep, WalkDirection::up}, boundedScanOf(f), found, goOn)) {
-    case ScanOutcome::found:
-      j = found.j;
-      min = found.min;
-      max = found.max;
-      return true;
-    case ScanOutcome::none:
-    case ScanOutcome::stopped:
-      return false;
-    case ScanOutcome::unfinished:
-      break;
-  }
-  return scanEveryPoint(f, a, b, j, min, max, goOn);
+  if (scanExtremes({a, b, kScanStep, WalkDirection::up}, boundedScanOf(f), found, goOn) != ScanOutcome::found)
+    return false;
+  j = found.j;
+  min = found.min;
+  max = found.max;
+  return true;
 }
 
 namespace {
@@ -211,6 +176,8 @@ constexpr ProblemTexts kProblemTexts[] = {
      "Not drawn: the values cannot be scaled"},
     {RangeProblem::yUnscalable, "Nothing to plot: the y range cannot be scaled to the frame.\n",
      "Not drawn: the y range would not scale to the frame"},
+    {RangeProblem::noMemory, "Nothing to plot: there is not enough memory to scan the range.\n",
+     "Not drawn: not enough memory to scan the range"},
 };
 
 const ProblemTexts& textsOf(RangeProblem problem) {
@@ -414,7 +381,7 @@ namespace {
 void drawPicture(const CompiledFunction& f, PlotPicture& picture, const PlotView& view,
                  const std::function<void(int)>& watch, const ExploreHooks* hooks) {
   initCanvas(kPlotterTitle, 500, 500);
-  getClick();
+  if (!getClickOrClose()) return;  // the window was closed before the picture was drawn
   if (watch) watch(1);
   picture.draw(f, view);
   if (watch) watch(2);
@@ -439,37 +406,38 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   drawPlot(f, PlotView{j, b, j, min, max}, watch);
 }
 
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options) {
+bool grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options) {
   out << "ENTER THE EQUATION: ";
   const std::optional<Function> eq = readFunction(in, out);
-  if (!eq) return;
+  if (!eq) return false;
   double a = 0, b = 0;
   out << "Enter the range: ";
-  if (!readRange(in, out, a, b)) return;
+  if (!readRange(in, out, a, b)) return false;
   if (const RangeProblem p = checkLimits(a, b); p != RangeProblem::none) {
     out << problemMessage(p);
-    return;
+    return false;
   }
   const CompiledFunction& f = eq->compiled();
   PlotView view;
   if (const RangeProblem p = makeView(f, a, b, view); p != RangeProblem::none) {
     out << problemMessage(p);
-    return;
+    return false;
   }
   if (y) view = withYRange(view, *y);
   out.flush();
   // The clear style fits y where the values crowd; the classic says so.
   if (options.style == graph::Style::classic) std::cerr << crowdedLine(f, view) << std::flush;
   drawPlot(*eq, options, view);
+  return true;
 }
 
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
-  grapher(in, out, y, PlotOptions{});
+bool grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
+  return grapher(in, out, y, PlotOptions{});
 }
 
-void grapher(const std::optional<YRange>& y, const PlotOptions& options) {
+bool grapher(const std::optional<YRange>& y, const PlotOptions& options) {
   requireDisplay();
-  grapher(std::cin, std::cout, y, options);
+  return grapher(std::cin, std::cout, y, options);
 }
 
-void grapher(const std::optional<YRange>& y) { grapher(y, PlotOptions{}); }
+bool grapher(const std::optional<YRange>& y) { return grapher(y, PlotOptions{}); }

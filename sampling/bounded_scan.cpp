@@ -1,263 +1,675 @@
 #include "sampling/bounded_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <queue>
-#include <unordered_set>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "sampling/progress.h"
 
 namespace {
 
-constexpr std::size_t kLeaf = 256;              // points evaluated together at the bottom
-constexpr std::uint64_t kTopStretches = 1024;   // the range's first split
-constexpr std::size_t kSeeds = 1024;            // points spread over the range for a first min and max
-constexpr std::uint64_t kMinPoints = 1u << 19;  // shorter walks: the plain scan at once
-constexpr double kShare = 0.1;                  // of the plain scan's cost, spent at most
-constexpr std::size_t kChecks = 64;             // bounds asked between two looks at the clock
-
 using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kNone = ~std::uint64_t(0);
 
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+// The moment `seconds` from now; a budget of a day or more (infinity included) never ends,
+// and one of 0 is over before it starts.
+Clock::time_point after(double seconds) {
+  if (!(seconds < 86400)) return Clock::time_point::max();
+  if (!(seconds > 0)) return Clock::time_point::min();
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// An extreme found, and its index in the walk; of equal values the lowest index counts.
+struct Extreme {
+  double v = 0;
+  std::uint64_t at = kNone;  // kNone: none yet
+  bool none() const { return at == kNone; }
+};
+// Whether value v at index i beats e as a greatest (forMax) or least value.
+bool beats(double v, std::uint64_t i, const Extreme& e, bool forMax) {
+  if (e.none()) return true;
+  if (forMax ? v > e.v : v < e.v) return true;
+  return v == e.v && i < e.at;
+}
+
+// What a piece of the plain scan comes to: its first defined point and its extremes, each
+// the first of its value, by index within the piece.
+struct PieceRecord {
+  std::size_t first;  // the piece's size when no point is defined
+  double lo, hi;
+  std::size_t loAt, hiAt;
+};
+
+struct PlainAnswer {
+  bool found = false, stopped = false;
+  std::uint64_t j = 0;
+  double jx = 0;
+  Extreme min, max;
+};
+
+using Values = std::function<void(const double*, double*, std::uint8_t*, std::size_t)>;
+
+// The plain scan of a walk, on every usable core; the indices count from the walk's start.
+// Each piece is worked out on any core down to one record, and the records are taken in
+// walk order: a piece keeps the first of equal values, and an earlier piece wins over a later
+// one on equal values (0 and -0), so the answers are the plain loop's bit for bit.
+PlainAnswer plainWalk(const WalkRange& range, const Values& values, const std::function<bool(double)>& goOn) {
+  PlainAnswer r;
+  std::uint64_t base = 0;
+  const double span = range.end - range.start;
+  // The walk's computing may not throw: a failed allocation there is kept, ends the walk and
+  // is thrown again here.
+  std::mutex failed;
+  std::exception_ptr failure;
+  orderedWalk<PieceRecord>(
+      range,
+      [&](std::span<const double> xs, PieceRecord& p) {
+        double v[kWalkPiece];
+        std::uint8_t ok[kWalkPiece];
+        const std::size_t n = xs.size();
+        p.first = n;
+        try {
+          values(xs.data(), v, ok, n);
+        } catch (...) {
+          std::lock_guard lock(failed);
+          if (!failure) failure = std::current_exception();
+          return;
+        }
+        std::size_t k = 0;
+        while (k < n && !(ok[k] && std::isfinite(v[k]))) ++k;
+        p.first = k;
+        if (k == n) return;
+        double l = v[k], h = v[k];
+        std::size_t lAt = k, hAt = k;
+        for (++k; k < n; ++k) {
+          if (!ok[k] || !std::isfinite(v[k])) continue;
+          if (v[k] > h) h = v[k], hAt = k;
+          if (v[k] < l) l = v[k], lAt = k;
+        }
+        p.lo = l;
+        p.hi = h;
+        p.loAt = lAt;
+        p.hiAt = hAt;
+      },
+      [&](std::span<const double> xs, const PieceRecord& p) {
+        if (p.first < xs.size()) {
+          if (!r.found) {
+            r.found = true;
+            r.j = base + p.first;
+            r.jx = xs[p.first];
+            r.min = {p.lo, base + p.loAt};
+            r.max = {p.hi, base + p.hiAt};
+          } else {
+            if (p.hi > r.max.v) r.max = {p.hi, base + p.hiAt};
+            if (p.lo < r.min.v) r.min = {p.lo, base + p.loAt};
+          }
+        }
+        base += xs.size();
+        {
+          std::lock_guard lock(failed);
+          if (failure) return false;
+        }
+        if (goOn && !goOn(span > 0 ? (xs.back() - range.start) / span : 1.0)) r.stopped = true;
+        return !r.stopped;
+      });
+  if (failure) std::rethrow_exception(failure);
+  return r;
+}
+
+constexpr std::uint64_t kParts = 1024;     // the parts of the range handed to the cores
+constexpr std::size_t kSeeds = 1024;        // points spread over the range for a first min and max
+constexpr std::size_t kMinLeaf = 16;        // the fewest points evaluated together at the bottom
+constexpr std::size_t kMaxLeaf = 4096;      // the most, and the points of one batch
+constexpr std::size_t kEnds = 8;            // points looked at from an end for its defined point
+constexpr std::size_t kStack = 256;         // stretches waiting, per core: more than the splits' depth
+constexpr unsigned kClockEvery = 8;         // stretches between two looks at the clock
+constexpr double kHelpAfterSeconds = 0.0005;  // the other cores join once the sweep takes this long
+constexpr double kLookSeconds = 0.005;      // between two looks at goOn and the progress while others work
+
+// Points [first, first + count), from the point `from` to the point `to`.
 struct Stretch {
   std::uint64_t first, count;
-  StretchBounds b;
+  double from, to;
+};
+
+class Scan;
+
+// One core's share: its own points and stretches, and what it has found.
+class Worker {
+ public:
+  Worker(Scan& scan, bool main) : scan_(scan), main_(main), xs_(kMaxLeaf), v_(kMaxLeaf), ok_(kMaxLeaf) {
+    stack_.reserve(kStack);
+  }
+
+  // The first defined index in the stretch, in walk order, or kNone; by bounds within the
+  // budget, then point by point.
+  std::uint64_t firstIn(const Stretch& s, double budget);
+  // The parts it takes, one after the other, until none is left.
+  void sweep();
+  // Evaluates the points [first, first + n) (n <= kMaxLeaf) into v_ and ok_.
+  void evaluate(std::uint64_t first, std::size_t n);
+  void evaluateAt(const std::uint64_t* at, std::size_t n);
+  bool defined(std::size_t k) const { return ok_[k] && std::isfinite(v_[k]); }
+  double value(std::size_t k) const { return v_[k]; }
+  // Takes a defined value at index i into this core's extremes and the shared ones.
+  void take(std::uint64_t i, double v);
+  // The shared extremes, now.
+  void refresh();
+
+  std::atomic<std::uint64_t> settled{0}, evaluated{0};
+
+ private:
+  void visit(const Stretch& s);
+  bool canBeat(double bound, std::uint64_t first, bool forMax) const;
+  // A rising or falling stretch: its defined points' extremes at its ends. False when no
+  // defined point stands near an end that is wanted.
+  bool ends(const Stretch& s, bool rising, bool wantMax, bool wantMin, bool allDefined);
+  // A stretch whose bounds are not finite, split about where its ends' values point to a pole.
+  bool aroundPole(const Stretch& s);
+  // Every point of the stretches left on the stack, in walk order: what is left of a part
+  // whose bounds did not pay. With firstOnly, up to the first defined point, returned (or
+  // kNone).
+  std::uint64_t drain(bool firstOnly);
+  // Whether the part's budget is spent; now and then the main core also looks at the progress.
+  bool overBudget(Clock::time_point deadline);
+  void settle(std::uint64_t count) { settled.fetch_add(count, std::memory_order_relaxed); }
+
+  Scan& scan_;
+  const bool main_;
+  std::vector<double> xs_, v_;
+  std::vector<std::uint8_t> ok_;
+  std::vector<Stretch> stack_;
+  Extreme min_, max_;
+  unsigned visits_ = 0;
 };
 
 class Scan {
  public:
-  Scan(const WalkGrid& grid, const BoundedScanFunction& f, const std::function<bool(double)>& goOn,
-       const std::function<bool(double, double)>& giveUp)
-      : grid_(grid), f_(f), goOn_(goOn), giveUp_(giveUp), n_(grid.size()) {}
+  Scan(const WalkRange& range, const WalkGrid& grid, const BoundedScanFunction& f,
+       const std::function<bool(double)>& goOn, const ScanTuning& tuning)
+      : range_(range), grid_(grid), f_(f), goOn_(goOn), tuning_(tuning), n_(grid.size()) {}
 
   ScanOutcome run(ScanFound& found) {
-    timeFirstPoints();
-    const std::uint64_t j = firstDefined();
+    workers_.push_back(std::make_unique<Worker>(*this, true));
+    Worker& main = *workers_.front();
+    measureCosts(main);
+    // j: the parts in walk order until one holds a defined point.
+    std::uint64_t j = kNone;
+    const std::uint64_t part = std::max<std::uint64_t>(leaf_, n_ / kParts + 1);
+    for (std::uint64_t first = 0; first < n_ && !over_ && j == kNone; first += part) {
+      const std::uint64_t count = std::min(part, n_ - first);
+      j = main.firstIn({first, count, grid_.at(first), grid_.at(first + count - 1)}, budgetOf(count));
+    }
     if (over_) return outcome();
     if (j == kNone) return ScanOutcome::none;
-    found.j = grid_.at(j);
-    seed(j);
-    if (!over_) search(j, true);
-    if (!over_) search(j, false);
+    seed(main, j);
+    look();
     if (over_) return outcome();
-    found.min = min_;
-    found.max = max_;
-    found.evaluated = evaluated_;
+    // The extremes: the parts from j on, shared by the cores.
+    sweepFrom_ = j;
+    part_ = std::max<std::uint64_t>(1, (n_ - j + kParts - 1) / kParts);
+    parts_ = (n_ - j + part_ - 1) / part_;
+    main.refresh();
+    sweepStart_ = Clock::now();
+    settledBeforeSweep_ = main.settled.load();
+    sweeping_ = true;
+    try {
+      main.sweep();
+    } catch (...) {
+      fail(std::current_exception());
+    }
+    waitForHelpers();
+    if (failure_) std::rethrow_exception(failure_);
+    if (over_) return outcome();
+    found.j = grid_.at(j);
+    found.min = shared_.min.v;
+    found.max = shared_.max.v;
+    found.evaluated = 0;
+    for (const auto& w : workers_) found.evaluated += w->evaluated.load();
     return ScanOutcome::found;
+  }
+
+  // Now and then, on the calling thread: the progress, goOn, and the caller's giveUp.
+  void look() {
+    if (over_) return;
+    std::uint64_t settled = 0, evaluated = 0;
+    for (const auto& w : workers_) {
+      settled += w->settled.load(std::memory_order_relaxed);
+      evaluated += w->evaluated.load(std::memory_order_relaxed);
+    }
+    const double done = std::min(1.0, double(settled) / double(n_));
+    line_.update(done, evaluated);
+    if (goOn_ && !goOn_(done)) {
+      stopped_ = true;
+      over_ = true;
+      return;
+    }
+    if (tuning_.giveUp && tuning_.giveUp(since(start_))) over_ = true;
+  }
+
+  // The main core's work goes on; once it has taken a while, the other cores join.
+  void tick() {
+    if (!sweeping_ || helpersStarted_) return;
+    // Starting threads costs a fraction of a millisecond: worth it when what is left would
+    // take longer, at the pace so far.
+    const double spent = since(sweepStart_);
+    if (spent < kHelpAfterSeconds) return;
+    const double done = double(workers_.front()->settled.load() - settledBeforeSweep_) / double(n_ - sweepFrom_);
+    if (spent < 8 * kHelpAfterSeconds && done > 0 && spent / done * (1 - done) < 4 * kHelpAfterSeconds) return;
+    helpersStarted_ = true;
+    const unsigned cores = tuning_.threads ? tuning_.threads : usableCores();
+    if (cores <= 1 || next_.load() >= parts_) return;
+    try {
+      for (unsigned t = 1; t < cores; ++t) workers_.push_back(std::make_unique<Worker>(*this, false));
+    } catch (const std::bad_alloc&) {  // fewer cores' buffers to be had: those made help
+    }
+    for (std::size_t w = 1; w < workers_.size(); ++w) {
+      try {
+        helpers_.emplace_back([this, w] {
+          try {
+            workers_[w]->refresh();
+            workers_[w]->sweep();
+          } catch (...) {  // memory the function's evaluation could not have: told on the main core
+            fail(std::current_exception());
+          }
+          std::lock_guard lock(doneMutex_);
+          ++finished_;
+          doneChanged_.notify_all();
+        });
+      } catch (const std::system_error&) {  // fewer threads to be had: the work goes on with those
+        break;
+      }
+    }
+  }
+
+  const WalkGrid& grid() const { return grid_; }
+  const BoundedScanFunction& f() const { return f_; }
+  bool over() const { return over_.load(std::memory_order_relaxed); }
+  std::size_t leaf() const { return leaf_; }
+  // The least distance between neighbouring points of [from, to]: a point plus the step
+  // rounds by half a unit in the last place at most.
+  double gap(double from, double to) const {
+    const double far = std::max(std::fabs(from), std::fabs(to));
+    return range_.step - (std::nextafter(far, std::numeric_limits<double>::infinity()) - far);
+  }
+  // The seconds that bounds may spend on a part of count points: a share of what evaluating
+  // each of them costs.
+  double budgetOf(std::uint64_t count) const { return tuning_.share * double(count) * pointSeconds_; }
+  // The next part to sweep and its budget, or false when none is left.
+  bool nextPart(Stretch& s, double& budget) {
+    const std::uint64_t c = next_.fetch_add(1);
+    if (c >= parts_) return false;
+    const std::uint64_t first = sweepFrom_ + c * part_, count = std::min(part_, n_ - first);
+    s = {first, count, grid_.at(first), grid_.at(first + count - 1)};
+    budget = budgetOf(count);
+    return true;
+  }
+
+  // An exception on any core (a failed allocation) ends the scan, and is thrown again on the
+  // calling thread once every core has stopped.
+  void fail(const std::exception_ptr& e) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = e;
+    over_ = true;
+  }
+
+  // The extremes found by every core: a better one replaces them.
+  void publish(std::uint64_t i, double v) {
+    std::lock_guard lock(mutex_);
+    if (beats(v, i, shared_.max, true)) shared_.max = {v, i};
+    if (beats(v, i, shared_.min, false)) shared_.min = {v, i};
+  }
+  void read(Extreme& min, Extreme& max) {
+    std::lock_guard lock(mutex_);
+    min = shared_.min;
+    max = shared_.max;
   }
 
  private:
   ScanOutcome outcome() const { return stopped_ ? ScanOutcome::stopped : ScanOutcome::unfinished; }
 
-  // The first points evaluated twice, timed, for the cost of a point.
-  void timeFirstPoints() {
-    const std::size_t n = std::size_t(std::min<std::uint64_t>(kLeaf, n_));
-    xs_.resize(std::max(kSeeds, kLeaf));
-    v_.resize(xs_.size());
-    ok_.resize(xs_.size());
-    grid_.fill(0, xs_.data(), n);
-    for (int r = 0; r < 2; ++r) evaluate(n);
-    evaluated_ = 0;
-  }
-
-  // Evaluates xs_[0..n), timed.
-  void evaluate(std::size_t n) {
-    const auto t0 = Clock::now();
-    f_.values(xs_.data(), v_.data(), ok_.data(), n);
-    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-    perPoint_ = std::min(perPoint_, t / double(n));
-    evaluated_ += n;
-  }
-  bool defined(std::size_t k) const { return ok_[k] && std::isfinite(v_[k]); }
-
-  // A defined value at index i, taken as the plain scan takes it: beaten strictly, and of
-  // equal values the first.
-  void take(std::uint64_t i, double v) {
-    if (!haveExtremes_) {
-      haveExtremes_ = true;
-      min_ = max_ = v;
-      minAt_ = maxAt_ = i;
-      return;
+  // The cost of a point evaluated among many (what the plain scan pays for each, on a core),
+  // and of a stretch's bounds: the fewer points a stretch has, the more it pays to evaluate
+  // them rather than split it (each split costs two bounds, and a part that cannot be passed
+  // over is evaluated at the next level).
+  void measureCosts(Worker& w) {
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(kSeeds, n_));
+    double point = 1e300, bound = 1e300;
+    for (int r = 0; r < 2; ++r) {
+      auto t0 = Clock::now();
+      w.evaluate(0, n);
+      point = std::min(point, since(t0) / double(n));
+      t0 = Clock::now();
+      for (int k = 0; k < 4; ++k) f_.bounds(grid_.at(0), grid_.at(n_ - 1 - std::uint64_t(k)));
+      bound = std::min(bound, since(t0) / 4);
     }
-    if (v > max_ || (v == max_ && i < maxAt_)) max_ = v, maxAt_ = i;
-    if (v < min_ || (v == min_ && i < minAt_)) min_ = v, minAt_ = i;
-  }
-
-  // Evaluates the points [first, first + count) (count <= kLeaf) and takes the defined ones;
-  // the index of the first defined one, or kNone.
-  std::uint64_t leaf(std::uint64_t first, std::uint64_t count) {
-    const std::size_t n = std::size_t(count);
-    grid_.fill(first, xs_.data(), n);
-    evaluate(n);
-    std::uint64_t firstDefined = kNone;
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!defined(k)) continue;
-      if (firstDefined == kNone) firstDefined = first + k;
-      take(first + k, v_[k]);
-    }
-    settle(count);
-    look();
-    return firstDefined;
-  }
-
-  StretchBounds boundsOf(std::uint64_t first, std::uint64_t count) {
-    if (++asked_ % kChecks == 0) look();
-    return f_.bounds(grid_.at(first), grid_.at(first + count - 1));
-  }
-
-  void settle(std::uint64_t count) { settled_ += count; }
-
-  // Every so often: the progress, goOn, and whether bounds still pay.
-  void look() {
-    if (over_) return;
-    // The part settled: each of the searches for max and min settles the range once.
-    const double done = std::min(1.0, double(settled_) / double(2 * n_));
-    line_.update(done, evaluated_);
-    if (goOn_ && !goOn_(done)) {
-      stopped_ = over_ = true;
-      return;
-    }
-    const double spent = std::chrono::duration<double>(Clock::now() - start_).count();
-    const double plain = double(n_) * perPoint_ / double(usableCores());
-    if (giveUp_) {
-      if (giveUp_(spent, plain)) over_ = true;
-      return;
-    }
-    // A tenth of the plain scan spent; or a hundredth, at a pace that would take longer
-    // than the plain scan to settle the range.
-    if (spent > kShare * plain || (spent > kShare / 10 * plain && spent > done * plain)) over_ = true;
-  }
-
-  // Stretch [first, first + count) split in two, the first part a whole number of leaves.
-  static std::uint64_t leftPart(std::uint64_t count) {
-    return std::min(count - 1, (count / 2 + kLeaf - 1) / kLeaf * kLeaf);
-  }
-
-  std::uint64_t topSize(std::uint64_t from) const {
-    const std::uint64_t rest = n_ - from;
-    return std::max<std::uint64_t>(kLeaf, (rest / kTopStretches + kLeaf - 1) / kLeaf * kLeaf);
-  }
-
-  // The first defined index in [first, first + count), in walk order, or kNone.
-  std::uint64_t firstIn(std::uint64_t first, std::uint64_t count) {
-    if (over_) return kNone;
-    if (boundsOf(first, count).undefined) {
-      settle(count);
-      return kNone;
-    }
-    if (count <= kLeaf) return leaf(first, count);
-    const std::uint64_t left = leftPart(count);
-    const std::uint64_t j = firstIn(first, left);
-    return j != kNone || over_ ? j : firstIn(first + left, count - left);
-  }
-
-  std::uint64_t firstDefined() {
-    const std::uint64_t top = topSize(0);
-    for (std::uint64_t first = 0; first < n_ && !over_; first += top) {
-      const std::uint64_t j = firstIn(first, std::min(top, n_ - first));
-      if (j != kNone) return j;
-    }
-    return kNone;
+    pointSeconds_ = point;
+    const double best = std::clamp(4 * bound / std::max(point, 1e-12), double(kMinLeaf), double(kMaxLeaf));
+    leaf_ = kMinLeaf;
+    while (double(leaf_) * 1.5 < best) leaf_ *= 2;
   }
 
   // A first min and max: the value at j and at points spread over the rest.
-  void seed(std::uint64_t j) {
+  void seed(Worker& w, std::uint64_t j) {
     const std::uint64_t span = n_ - 1 - j;
+    std::uint64_t at[kSeeds] = {};
     std::size_t n = 0;
-    std::vector<std::uint64_t> at(kSeeds);
     for (std::size_t s = 0; s < kSeeds; ++s) {
-      const std::uint64_t i =
-          std::min(n_ - 1, j + std::uint64_t(double(span) * double(s) / double(kSeeds - 1)));
-      if (n > 0 && i == at[n - 1]) continue;
-      at[n] = i;
-      xs_[n] = grid_.at(i);
-      ++n;
+      const std::uint64_t i = std::min(n_ - 1, j + std::uint64_t(double(span) * double(s) / double(kSeeds - 1)));
+      if (n == 0 || i != at[n - 1]) at[n++] = i;
     }
-    evaluate(n);
+    w.evaluateAt(at, n);
     for (std::size_t k = 0; k < n; ++k)
-      if (defined(k)) take(at[k], v_[k]);
+      if (w.defined(k)) w.take(at[k], w.value(k));
   }
 
-  bool canBeat(const StretchBounds& b, std::uint64_t first, bool forMax) const {
-    if (b.undefined) return false;
-    if (forMax) return b.hi > max_ || (b.hi == max_ && max_ == 0 && first < maxAt_);
-    return b.lo < min_ || (b.lo == min_ && min_ == 0 && first < minAt_);
-  }
-
-  // The stretches from j on that could beat max (forMax) or min, the most promising first.
-  void search(std::uint64_t j, bool forMax) {
-    // Of equal bounds the shorter stretch first, then the earlier: the search goes down one
-    // stretch to its leaves before it opens the next, and holds a few stretches per level
-    // (a wide range of a function whose bounds reach the extremes all over, sin( over 2^28
-    // say, would otherwise open every stretch of every level at once).
-    auto worse = [forMax](const Stretch& a, const Stretch& b) {
-      const double ka = forMax ? a.b.hi : -a.b.lo, kb = forMax ? b.b.hi : -b.b.lo;
-      if (ka != kb) return ka < kb;
-      if (a.count != b.count) return a.count > b.count;
-      return a.first > b.first;
-    };
-    std::priority_queue<Stretch, std::vector<Stretch>, decltype(worse)> queue(worse);
-    auto offer = [&](std::uint64_t first, std::uint64_t count) {
-      const StretchBounds b = boundsOf(first, count);
-      if (canBeat(b, first, forMax))
-        queue.push({first, count, b});
-      else
-        settle(count);
-    };
-    const std::uint64_t top = topSize(j);
-    for (std::uint64_t first = j; first < n_ && !over_; first += top) offer(first, std::min(top, n_ - first));
-    while (!queue.empty() && !over_) {
-      const Stretch s = queue.top();
-      queue.pop();
-      if (!canBeat(s.b, s.first, forMax)) {
-        settle(s.count);
-        continue;
+  void waitForHelpers() {
+    std::unique_lock lock(doneMutex_);
+    while (finished_ < helpers_.size()) {
+      doneChanged_.wait_for(lock, std::chrono::duration<double>(kLookSeconds));
+      lock.unlock();
+      try {
+        look();
+      } catch (...) {  // the progress line's memory: the helpers stop, and it is thrown after them
+        fail(std::current_exception());
       }
-      if (s.count <= kLeaf) {
-        if (leaves_.insert(s.first).second)
-          leaf(s.first, s.count);
-        else
-          settle(s.count);
-        continue;
-      }
-      const std::uint64_t left = leftPart(s.count);
-      offer(s.first, left);
-      offer(s.first + left, s.count - left);
+      lock.lock();
     }
+    lock.unlock();
+    for (std::thread& t : helpers_) t.join();
   }
 
+  const WalkRange range_;
   const WalkGrid& grid_;
   const BoundedScanFunction& f_;
   const std::function<bool(double)>& goOn_;
-  const std::function<bool(double, double)>& giveUp_;
+  const ScanTuning& tuning_;
   const std::uint64_t n_;
   const Clock::time_point start_ = Clock::now();
+  Clock::time_point sweepStart_ = start_;
   ProgressLine line_;
-  std::vector<double> xs_, v_;
-  std::vector<std::uint8_t> ok_;
-  double perPoint_ = 1e300;
-  std::uint64_t evaluated_ = 0, settled_ = 0, asked_ = 0;
-  bool over_ = false, stopped_ = false;
-  bool haveExtremes_ = false;
-  double min_ = 0, max_ = 0;
-  std::uint64_t minAt_ = 0, maxAt_ = 0;
-  std::unordered_set<std::uint64_t> leaves_;  // the leaves evaluated by their first index
+  double pointSeconds_ = 0;
+  std::size_t leaf_ = 256;
+  std::uint64_t sweepFrom_ = 0, part_ = 1, parts_ = 0, settledBeforeSweep_ = 0;
+  std::atomic<std::uint64_t> next_{0};
+  std::atomic<bool> over_{false};
+  bool stopped_ = false;
+  std::exception_ptr failure_;
+  std::mutex mutex_;
+  struct {
+    Extreme min, max;
+  } shared_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::vector<std::thread> helpers_;
+  bool sweeping_ = false, helpersStarted_ = false;
+  std::mutex doneMutex_;
+  std::condition_variable doneChanged_;
+  std::size_t finished_ = 0;
 };
+
+void Worker::evaluate(std::uint64_t first, std::size_t n) {
+  scan_.grid().fill(first, xs_.data(), n);
+  scan_.f().values(xs_.data(), v_.data(), ok_.data(), n);
+  evaluated.fetch_add(n, std::memory_order_relaxed);
+}
+
+void Worker::evaluateAt(const std::uint64_t* at, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) xs_[k] = scan_.grid().at(at[k]);
+  scan_.f().values(xs_.data(), v_.data(), ok_.data(), n);
+  evaluated.fetch_add(n, std::memory_order_relaxed);
+}
+
+void Worker::take(std::uint64_t i, double v) {
+  const bool max = beats(v, i, max_, true), min = beats(v, i, min_, false);
+  if (!max && !min) return;
+  scan_.publish(i, v);
+  refresh();
+}
+
+void Worker::refresh() { scan_.read(min_, max_); }
+
+bool Worker::canBeat(double bound, std::uint64_t first, bool forMax) const {
+  const Extreme& e = forMax ? max_ : min_;
+  if (e.none()) return true;
+  if (forMax ? bound > e.v : bound < e.v) return true;
+  return bound == e.v && e.v == 0 && first < e.at;
+}
+
+bool Worker::overBudget(Clock::time_point deadline) {
+  if (deadline == Clock::time_point::min()) return true;
+  if (++visits_ % kClockEvery != 0) return false;
+  if (main_ && visits_ % (2 * kClockEvery) == 0) {
+    scan_.look();
+    scan_.tick();
+  }
+  return Clock::now() > deadline;
+}
+
+std::uint64_t Worker::firstIn(const Stretch& part, double budget) {
+  const auto deadline = after(budget);
+  const BoundedScanFunction& f = scan_.f();
+  const WalkGrid& grid = scan_.grid();
+  stack_.clear();
+  stack_.push_back(part);
+  while (!stack_.empty() && !scan_.over()) {
+    if (overBudget(deadline)) return drain(true);
+    const Stretch s = stack_.back();
+    stack_.pop_back();
+    if (f.bounds(s.from, s.to).undefined) {
+      settle(s.count);
+      continue;
+    }
+    if (s.count <= scan_.leaf()) {
+      evaluate(s.first, std::size_t(s.count));
+      settle(s.count);
+      std::uint64_t found = kNone;
+      for (std::size_t k = 0; k < s.count; ++k)
+        if (defined(k)) {
+          if (found == kNone) found = s.first + k;
+          take(s.first + k, v_[k]);
+        }
+      if (found != kNone) return found;
+      continue;
+    }
+    const std::uint64_t left = s.count / 2;
+    stack_.push_back({s.first + left, s.count - left, grid.at(s.first + left), s.to});
+    stack_.push_back({s.first, left, s.from, grid.at(s.first + left - 1)});
+  }
+  return kNone;
+}
+
+std::uint64_t Worker::drain(bool firstOnly) {
+  while (!stack_.empty() && !scan_.over()) {
+    const Stretch s = stack_.back();
+    stack_.pop_back();
+    for (std::uint64_t first = s.first, end = s.first + s.count; first < end && !scan_.over(); first += kMaxLeaf) {
+      const std::size_t n = std::size_t(std::min<std::uint64_t>(kMaxLeaf, end - first));
+      evaluate(first, n);
+      settle(n);
+      std::uint64_t found = kNone;
+      for (std::size_t k = 0; k < n; ++k)
+        if (defined(k)) {
+          if (found == kNone) found = first + k;
+          take(first + k, v_[k]);
+        }
+      if (firstOnly && found != kNone) {
+        stack_.clear();
+        return found;
+      }
+      if (main_) {
+        scan_.look();
+        scan_.tick();
+      }
+    }
+  }
+  stack_.clear();
+  return kNone;
+}
+
+void Worker::sweep() {
+  Stretch part{0, 0, 0, 0};
+  double budget = 0;
+  while (!scan_.over() && scan_.nextPart(part, budget)) {
+    const auto deadline = after(budget);
+    stack_.push_back(part);
+    while (!stack_.empty() && !scan_.over()) {
+      if (overBudget(deadline)) {
+        drain(false);
+        break;
+      }
+      const Stretch s = stack_.back();
+      stack_.pop_back();
+      visit(s);
+    }
+    stack_.clear();
+  }
+}
+
+void Worker::visit(const Stretch& s) {
+  if (visits_ % 256 == 0) refresh();
+  const BoundedScanFunction& f = scan_.f();
+  const double from = s.from, to = s.to;
+  const StretchBounds b = f.bounds(from, to);
+  if (b.undefined) {
+    settle(s.count);
+    return;
+  }
+  const bool wantMax = canBeat(b.hi, s.first, true), wantMin = canBeat(b.lo, s.first, false);
+  if (!wantMax && !wantMin) {
+    settle(s.count);
+    return;
+  }
+  if (s.count <= scan_.leaf()) {
+    evaluate(s.first, std::size_t(s.count));
+    for (std::size_t k = 0; k < s.count; ++k)
+      if (defined(k)) take(s.first + k, v_[k]);
+    settle(s.count);
+    return;
+  }
+  // Values that rise or fall from point to point are bounded: a stretch whose bounds are not
+  // (a pole inside, say) is split at once.
+  const bool bounded = std::isfinite(b.lo) && std::isfinite(b.hi);
+  if (f.order && bounded) {
+    const StretchOrder o = f.order(from, to, scan_.gap(from, to));
+    if (o != StretchOrder::unknown && ends(s, o == StretchOrder::rising, wantMax, wantMin, b.defined)) {
+      settle(s.count);
+      return;
+    }
+  }
+  if (!bounded && aroundPole(s)) return;
+  const std::uint64_t left = s.count / 2;
+  const WalkGrid& grid = scan_.grid();
+  stack_.push_back({s.first + left, s.count - left, grid.at(s.first + left), to});
+  stack_.push_back({s.first, left, from, grid.at(s.first + left - 1)});
+}
+
+bool Worker::ends(const Stretch& s, bool rising, bool wantMax, bool wantMin, bool allDefined) {
+  // Rising: the least value at the first defined point, the greatest at the last; falling
+  // the other way round.
+  const bool wantFirst = rising ? wantMin : wantMax, wantLast = rising ? wantMax : wantMin;
+  const std::size_t k = allDefined ? 1 : kEnds;
+  std::uint64_t at[2 * kEnds] = {};
+  std::size_t n = 0;
+  if (wantFirst)
+    for (std::size_t i = 0; i < k; ++i) at[n++] = s.first + i;
+  const std::size_t firstEnd = n;
+  if (wantLast)
+    for (std::size_t i = k; i-- > 0;) at[n++] = s.first + s.count - 1 - i;
+  evaluateAt(at, n);
+  std::size_t head = 0, tail = n;
+  if (wantFirst) {
+    while (head < firstEnd && !defined(head)) ++head;
+    if (head == firstEnd) return false;
+  }
+  if (wantLast) {
+    while (tail > firstEnd && !defined(tail - 1)) --tail;
+    if (tail == firstEnd) return false;
+  }
+  if (wantFirst) take(at[head], v_[head]);
+  if (wantLast) take(at[tail - 1], v_[tail - 1]);
+  return true;
+}
+
+bool Worker::aroundPole(const Stretch& s) {
+  // Near a pole p the values go as c / (x - p), their reciprocals as (x - p) / c; near a
+  // logarithm's pole as log |x - p|, their exponentials as |x - p|. Either way the ends'
+  // values point to p: values of either sign (a pole between its branches) by their
+  // reciprocals, negative ones (a logarithm's) by their exponentials, positive ones by their
+  // reciprocals. The stretch is halved, and where they point a few points are split off the
+  // half that holds them: if the guess was right, its parts on either side hold no pole, and
+  // the guess is the better the nearer the pole (as a secant's).
+  const std::uint64_t r = scan_.leaf() / 2, last = s.first + s.count - 1;
+  if (s.count < 8 * r) return false;
+  const std::uint64_t at[2] = {s.first, last};
+  evaluateAt(at, 2);
+  if (!defined(0) || !defined(1) || v_[0] == 0 || v_[1] == 0) return false;
+  const bool logarithm = v_[0] < 0 && v_[1] < 0;
+  const double h0 = logarithm ? std::exp(v_[0]) : 1 / std::fabs(v_[0]);
+  const double h1 = logarithm ? std::exp(v_[1]) : 1 / std::fabs(v_[1]);
+  const double part = h0 / (h0 + h1);
+  if (!(part >= 0 && part <= 1)) return false;
+  const std::uint64_t guess = s.first + std::uint64_t(part * double(s.count - 1));
+  const std::uint64_t mid = s.first + s.count / 2;
+  // The half that holds the guess, and the part of it split off: [lo, hi], within the half
+  // and off its ends.
+  const bool inLeft = guess < mid;
+  const std::uint64_t a = inLeft ? s.first : mid, b = inLeft ? mid - 1 : last;
+  const std::uint64_t lo = std::clamp(guess - std::min(guess, r), a + 1, b - 2 * r - 1), hi = lo + 2 * r;
+  const WalkGrid& grid = scan_.grid();
+  const double atLo = grid.at(lo), atHi = grid.at(hi);
+  // Pushed last to first, so that they are taken in walk order.
+  if (inLeft) stack_.push_back({mid, last - mid + 1, grid.at(mid), s.to});
+  stack_.push_back({hi + 1, b - hi, grid.at(hi + 1), inLeft ? grid.at(b) : s.to});
+  stack_.push_back({lo, hi - lo + 1, atLo, atHi});
+  stack_.push_back({a, lo - a, inLeft ? s.from : grid.at(a), grid.at(lo - 1)});
+  if (!inLeft) stack_.push_back({s.first, mid - s.first, s.from, grid.at(mid - 1)});
+  return true;
+}
 
 }  // namespace
 
+ScanOutcome plainScan(const WalkRange& range, const Values& values, ScanFound& found,
+                      const std::function<bool(double)>& goOn) {
+  const PlainAnswer p = plainWalk(range, values, goOn);
+  if (p.stopped) return ScanOutcome::stopped;
+  if (!p.found) return ScanOutcome::none;
+  found.j = p.jx;
+  found.min = p.min.v;
+  found.max = p.max.v;
+  return ScanOutcome::found;
+}
+
 ScanOutcome boundedScan(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
-                        const std::function<bool(double)>& goOn,
-                        const std::function<bool(double, double)>& giveUp, std::uint64_t minPoints) {
+                        const std::function<bool(double)>& goOn, const ScanTuning& tuning) {
   if (range.direction != WalkDirection::up) return ScanOutcome::unfinished;
   const WalkGrid grid(range);
-  if (!grid.made() || grid.size() < std::max<std::uint64_t>(minPoints, 1)) return ScanOutcome::unfinished;
-  return Scan(grid, f, goOn, giveUp).run(found);
+  if (!grid.made() || grid.size() < std::max<std::uint64_t>(tuning.minPoints, 1)) return ScanOutcome::unfinished;
+  return Scan(range, grid, f, goOn, tuning).run(found);
 }
 
 ScanOutcome boundedScan(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
                         const std::function<bool(double)>& goOn) {
-  return boundedScan(range, f, found, goOn, nullptr, kMinPoints);
+  return boundedScan(range, f, found, goOn, ScanTuning{});
+}
+
+ScanOutcome scanExtremes(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
+                         const std::function<bool(double)>& goOn, const ScanTuning& tuning) {
+  const ScanOutcome o = boundedScan(range, f, found, goOn, tuning);
+  return o == ScanOutcome::unfinished ? plainScan(range, f.values, found, goOn) : o;
+}
+
+ScanOutcome scanExtremes(const WalkRange& range, const BoundedScanFunction& f, ScanFound& found,
+                         const std::function<bool(double)>& goOn) {
+  return scanExtremes(range, f, found, goOn, ScanTuning{});
 }

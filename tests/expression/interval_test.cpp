@@ -1,9 +1,12 @@
 // The intervals of a compiled function hold what its double evaluation gives at every point
 // of the range they were taken over, for every word and combinations of them, and the
-// domain verdicts agree with the point checks.
+// domain verdicts agree with the point checks; an end kept exact holds at every double next
+// to it; and where the values are said to rise or fall from point to point, they do.
 #include "expression/interval.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <cmath>
 #include <cstdint>
@@ -124,6 +127,102 @@ TEST(IntervalTest, BoundsAreNarrowWhereTheFunctionIsSmooth) {
       EXPECT_LE(b.value.hi - b.value.lo, c.within) << c.text;
     }
   }
+}
+
+// exp and log keep an end as the library's result there where that is proven by the doubles
+// next to it: every double of a narrow range at an end, looked at one by one, lies within
+// the bounds (ends about the extremes of sin and cos, 0, 1, powers of two, and at random).
+TEST(IntervalTest, ExactEndsHoldAtEveryDoubleNextToThem) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::vector<double> ends = {1.0, -1.0, 0.0, 0.5, 2.0, 0x1p-30, 700.0, -700.0, 1e-300, 0.9999999999999999};
+  for (int k = 0; k < 300; ++k) ends.push_back(std::ldexp(unit(rng), int(rng() % 40) - 20));
+  for (const char* text : {"e^(", "log(", "e^(sin(", "log(mod(sin("}) {
+    const CompiledFunction f(text);
+    for (double e : ends)
+      for (int side : {-1, 1}) {
+        const double other = side < 0 ? interval::down(e, 60) : interval::up(e, 60);
+        const double lo = std::min(e, other), hi = std::max(e, other);
+        const CompiledFunction::Bounds b = f.bounds(lo, hi);
+        for (double x = lo; x <= hi; x = interval::up(x, 1)) {
+          ASSERT_TRUE(b.value.holds(f.value(x))) << text << " at " << x << " in [" << lo << ", " << hi << "]";
+          if (x == hi) break;
+        }
+      }
+  }
+  // The proof looks at each double within reach: a library whose result at one of them passed
+  // the end's would keep the end from being exact (here the third double below 1).
+  const double e1 = std::exp(1.0), err = interval::detail::libraryError(e1), slope = e1 * (1 - 0x1p-40);
+  auto exp = [](double v) { return std::exp(v); };
+  auto bumped = [e1](double v) { return v == interval::down(1.0, 3) ? interval::up(e1, 1) : std::exp(v); };
+  EXPECT_TRUE(interval::detail::exactEnd(exp, 1.0, e1, -1, err, slope, 0x1p-42));
+  EXPECT_FALSE(interval::detail::exactEnd(bumped, 1.0, e1, -1, err, slope, 0x1p-42));
+  // Where the extremes are reached, the ends are the library's own results: e^(sin( peaks at
+  // exp(1) and log |sin| at 0, so that a stretch that only reaches them can be passed over.
+  const CompiledFunction::Bounds peak = CompiledFunction("e^(sin(").bounds(1.5, 1.6);
+  EXPECT_EQ(peak.value.hi, std::exp(1.0));
+  EXPECT_EQ(CompiledFunction("e^(sin(").bounds(4.7, 4.8).value.lo, std::exp(-1.0));
+  EXPECT_EQ(CompiledFunction("log(mod(sin(").bounds(1.5, 1.6).value.hi, 0.0);
+}
+
+// Where the values are said to rise (or fall) over an interval, each point's value is above
+// (below) the one before, a step or more earlier: checked over runs of consecutive points at
+// both ends of many intervals, for every word and the combinations, steps from 1e-9 to 1e-3
+// wide, and for functions whose values move by less than their rounding from one point to
+// the next (which must not be said to rise).
+TEST(IntervalTest, RisingAndFallingHoldFromPointToPoint) {
+  std::vector<std::string> texts = kCombinations;
+  for (const std::string& w : wordtexts::everyWord("0123456789")) texts.push_back(w);
+  for (const char* t : {"^3(-^1(", "^_1(*^1(+^1(/9/9/9/9/9/9/9/9/9/9", "e^(log(+^1(/9/9/9/9/9/9/9/9/9/9",
+                        "e^(^_1(", "tan(*^_1("})
+    texts.emplace_back(t);
+  std::mt19937_64 rng(31);
+  const double steps[] = {1e-9, 1e-6, 1e-3};
+  int said = 0;
+  for (const std::string& text : texts) {
+    const CompiledFunction f(text.c_str());
+    for (int r = 0; r < 200; ++r) {
+      const Interval x = someRange(rng);
+      const double h = steps[rng() % std::size(steps)];
+      const double far = std::max(std::fabs(x.lo), std::fabs(x.hi));
+      const double gap = h - (interval::up(far, 1) - far);
+      if (!(gap > 0) || !(x.hi > x.lo)) continue;
+      const interval::Order o = f.order(x.lo, x.hi, gap);
+      if (o == interval::Order::unknown) continue;
+      ++said;
+      const bool rising = o == interval::Order::rising;
+      auto check = [&](double start) {
+        double before = f.value(start);
+        for (double t = start + h; t <= x.hi && t < start + 2000 * h; t = t + h) {
+          const double v = f.value(t);
+          ASSERT_TRUE(rising ? v > before : v < before)
+              << text << (rising ? " rising" : " falling") << " over [" << x.lo << ", " << x.hi << "] by " << h
+              << ": " << before << " then " << v << " at " << t;
+          before = v;
+        }
+      };
+      check(x.lo);
+      check(std::max(x.lo, x.hi - 2000 * h));
+    }
+  }
+  EXPECT_GT(said, 1000);  // the claims checked are many
+  // And where a function is smooth and steep enough, it is said: the shortcut is taken.
+  struct Case {
+    const char* text;
+    double lo, hi;
+    interval::Order order;
+  };
+  const Case cases[] = {
+      {"^3(-^1(", 50, 51, interval::Order::rising},        {"^3(-^1(", 99.99, 100, interval::Order::rising},
+      {"^3(-^1(", 0.5, 0.6, interval::Order::unknown},     {"e^(sin(", 0.1, 1.5, interval::Order::rising},
+      {"e^(sin(", 1.6, 3, interval::Order::falling},       {"tan(", 0, 1.5, interval::Order::rising},
+      {"^_1(sin(", 0.001, 1, interval::Order::falling},    {"log(mod(sin(", 3.1, 3.14159, interval::Order::falling},
+      {"sin(", 999999, 999999.5, interval::Order::rising}, {"sr(", 0, 2, interval::Order::unknown},
+      {"mod(", -1, 1, interval::Order::unknown},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CompiledFunction(c.text).order(c.lo, c.hi, 1e-6 - 1e-9), c.order) << c.text << " over [" << c.lo
+                                                                                  << ", " << c.hi << "]";
 }
 
 // The same for the functions of the usual notation alone and its long whole powers

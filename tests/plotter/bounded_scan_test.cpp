@@ -1,15 +1,23 @@
 // The scan by bounds gives the plain scan's first defined point, least and greatest value,
 // bit for bit: for every word and combinations of words over ranges from 1e-6 to 1e4 wide
-// (undefined stretches, poles, NaN), and for random functions and ranges. The number of
-// random cases is BOUNDED_SCAN_TRIALS in the environment, 10,000 when unset.
+// (undefined stretches, poles, NaN), for the places that its shortcuts could get wrong
+// (stretches that rise or fall, exact ends of exp and log, splits about poles, parts left
+// to the evaluation of every point, several cores), and for random functions and ranges. The
+// number of random cases is BOUNDED_SCAN_TRIALS in the environment, 10,000 when unset.
 #include "sampling/bounded_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,17 +32,19 @@ namespace {
 struct Answer {
   bool found = false;
   double j = 0, min = 0, max = 0;
+  std::uint64_t fromJ = 0;  // the plain scan: its points from j on
 };
 
 // The plain scan: every point of the walk from a by h, in order, strict comparisons.
 Answer plainScan(const CompiledFunction& f, double a, double b, double h) {
   Answer r;
   for (double x = a; x <= b; x = x + h) {
+    if (r.found) ++r.fromJ;
     if (!f.validNested(x)) continue;
     const double v = f.value(x);
     if (!std::isfinite(v)) continue;
     if (!r.found) {
-      r = {true, x, v, v};
+      r = {true, x, v, v, 1};
       continue;
     }
     if (v > r.max) r.max = v;
@@ -43,12 +53,14 @@ Answer plainScan(const CompiledFunction& f, double a, double b, double h) {
   return r;
 }
 
-// The scan by bounds that never gives up, however short the walk.
-Answer byBounds(const CompiledFunction& f, double a, double b, double h, std::uint64_t* evaluated = nullptr) {
+// The scan by bounds that never gives up, however short the walk, from its first point on.
+const ScanTuning kNeverGiveUp{nullptr, std::numeric_limits<double>::infinity(), 0, 0};
+
+// The scan by bounds that never gives up, however short the walk (or as tuned).
+Answer byBounds(const CompiledFunction& f, double a, double b, double h, std::uint64_t* evaluated = nullptr,
+                const ScanTuning& tuning = kNeverGiveUp) {
   ScanFound found;
-  const ScanOutcome o = boundedScan(
-      {a, b, h, WalkDirection::up}, boundedScanOf(f), found, nullptr, [](double, double) { return false; },
-      0);
+  const ScanOutcome o = boundedScan({a, b, h, WalkDirection::up}, boundedScanOf(f), found, nullptr, tuning);
   EXPECT_NE(o, ScanOutcome::unfinished);
   EXPECT_NE(o, ScanOutcome::stopped);
   if (evaluated) *evaluated = found.evaluated;
@@ -91,6 +103,68 @@ TEST(BoundedScan, EveryWordAndCombinationsOverRangesOfEveryWidth) {
       const double b = r.a + r.width;
       EXPECT_TRUE(same(plainScan(f, r.a, b, h), byBounds(f, r.a, b, h)))
           << text << " over [" << r.a << ", " << b << "] by " << h;
+    }
+  }
+}
+
+// Where the shortcuts could go wrong: stretches proven to rise or fall whose extremes sit at
+// their ends (x^3 - x about its turning points and its end, a curve whose values creep by
+// less than their rounding, flat or level in doubles), exact ends of exp and log (the peaks
+// and troughs of e^(sin( and log|sin|, whose extremes are reached at many peaks), splits
+// about poles (of tan, 1/sin, 1/cos^2, log|sin| and cot, with and without an undefined point
+// at them), zeros of either sign, undefined stretches, wide ranges walked by big steps and
+// ranges near 1e9 where the step is a few units in the last place. Each on one core and on
+// four, and with every part left to the evaluation of every point at once (share 0) or
+// never: every way gives the plain answers.
+TEST(BoundedScan, ShortcutsKeepThePlainAnswers) {
+  struct Case {
+    const char* text;
+    double a, b, h;
+  };
+  const Case cases[] = {
+      {"^3(-^1(", 0, 100, 2e-4},            // a turning point at 0.577, the greatest value at the end
+      {"^3(-^1(", -1, 1, 1e-5},             // both turning points inside
+      {"^3(-^1(", 0.5773, 0.5774, 1e-10},   // next to the turning point, rising and falling by a hair
+      {"^2(", -1e-3, 1e-3, 1e-8},           // flat about 0: consecutive values equal in doubles
+      {"1+^_9(*0", 1, 2, 1e-5},             // level
+      // Rising by 1e-18 a step, each value rounded by 1e-16: the values go up and down.
+      {"^_1(*^1(+^1(/9/9/9/9/9/9/9/9/9/9", 3, 3.001, 1e-8},
+      {"e^(log(+^1(/9/9/9/9/9/9/9/9/9/9", 7, 7.001, 1e-8},
+      {"e^(^_1(", -3, -1e-3, 1e-6},         // creeping towards 0
+      {"e^(sin(", 0, 1000, 1e-4},           // e and 1/e reached at some of the peaks and troughs
+      {"e^(sin(", 1.5707963, 1.5707964, 1e-14},
+      {"log(mod(sin(", 0, 300, 1e-4},       // its greatest value 0, with zeros of one sign only
+      {"log(mod(sin(", 3.1415926, 3.1415927, 1e-14},
+      {"log(cos(", -10, 10, 1e-5},          // undefined half the time
+      {"tan(", 0, 300, 1e-4},               // poles, and undefined points where x / 1.57 is odd
+      {"tan(", 1.5707, 1.5709, 1e-10},      // one pole, at the grid's scale
+      {"^_1(sin(", -20, 20, 3e-5},
+      {"^_2(cos(", 0, 50, 1e-5},            // poles of one sign
+      {"cot(", -7, 7, 1e-5},
+      {"tan(*^_1(", 0.001, 1, 1e-7},        // poles crowding towards 0
+      {"sin(*0", -4, 4, 1e-5},              // -0 where sin x < 0, +0 elsewhere
+      {"sin(", 1e9, 1e9 + 0.02, 1e-6},      // a step of 8 units in the last place
+      {"^_1(sin(", 1e9, 1e9 + 10, 3e-5},
+      {"tan(", 5e8, 5e8 + 50, 1e-3},
+      {"e^(sin(", 0, 1e7, 97},              // a huge range by a big step
+      {"tan(", 0, 1e7, 31},
+      {"sr(^1(-2", -3, 3, 1e-5},            // undefined below 0
+      {"sr(sin(", 0, 100, 1e-4},
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const ScanTuning tunings[] = {{nullptr, inf, 0, 1}, {nullptr, inf, 0, 4}, {nullptr, 0, 0, 4}, {nullptr, 1e-3, 0, 2}};
+  for (const Case& c : cases) {
+    const CompiledFunction f(c.text);
+    const Answer want = plainScan(f, c.a, c.b, c.h);
+    for (const ScanTuning& t : tunings) {
+      std::uint64_t evaluated = 0;
+      EXPECT_TRUE(same(want, byBounds(f, c.a, c.b, c.h, &evaluated, t)))
+          << c.text << " over [" << c.a << ", " << c.b << "] by " << c.h << ", " << t.threads << " cores, share "
+          << t.share;
+      // With no budget for bounds, every point from j on is evaluated.
+      if (t.share == 0) {
+        EXPECT_GE(evaluated, want.fromJ) << c.text << " over [" << c.a << ", " << c.b << "]";
+      }
     }
   }
 }
@@ -149,8 +223,9 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
                           for (std::size_t k = 0; k < n; ++k) v[k] = value(x[k]), ok[k] = 1;
                         },
                         [](double, double to) {
-                          return StretchBounds{false, -1.0, to < 0.1 ? -1.0 : 0.0};
-                        }};
+                          return StretchBounds{false, -1.0, to < 0.1 ? -1.0 : 0.0, false};
+                        },
+                        nullptr};
   for (bool forMax : {true, false}) {
     BoundedScanFunction g = f;
     if (!forMax) {  // the same mirrored: +0 and -0 swap, and -1 becomes 1
@@ -158,12 +233,10 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
         f.values(x, v, ok, n);
         for (std::size_t k = 0; k < n; ++k) v[k] = -v[k];
       };
-      g.bounds = [](double, double to) { return StretchBounds{false, to < 0.1 ? 1.0 : -0.0, 1.0}; };
+      g.bounds = [](double, double to) { return StretchBounds{false, to < 0.1 ? 1.0 : -0.0, 1.0, false}; };
     }
     ScanFound found;
-    ASSERT_EQ(boundedScan(
-                  {a, b, h, WalkDirection::up}, g, found, nullptr, [](double, double) { return false; }, 0),
-              ScanOutcome::found);
+    ASSERT_EQ(boundedScan({a, b, h, WalkDirection::up}, g, found, nullptr, kNeverGiveUp), ScanOutcome::found);
     const double extreme = forMax ? found.max : found.min;
     EXPECT_EQ(bits(extreme), bits(forMax ? 0.0 : -0.0)) << (forMax ? "max" : "min");
   }
@@ -173,24 +246,24 @@ TEST(BoundedScan, EqualZerosOfEitherSignKeepTheFirst) {
 // walk shorter than asked (here 10^8 + 1 points) is left to the plain scan before any point is
 // evaluated.
 TEST(BoundedScan, StopsGivesUpAndLeavesShortWalks) {
-  const CompiledFunction f("sin(");
-  const WalkRange range{0, 100, kScanStep, WalkDirection::up};
+  const CompiledFunction f("tan(");  // a pole every 3.14: many stretches to look at
+  const WalkRange range{0, 1000, kScanStep, WalkDirection::up};
   ScanFound found;
   int calls = 0;
-  EXPECT_EQ(boundedScan(
-                range, boundedScanOf(f), found, [&](double) { return ++calls < 3; },
-                [](double, double) { return false; }, 0),
+  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, [&](double) { return ++calls < 3; }, kNeverGiveUp),
             ScanOutcome::stopped);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(boundedScan(
-                range, boundedScanOf(f), found, nullptr, [](double, double) { return true; }, 0),
+  EXPECT_EQ(boundedScan(range, boundedScanOf(f), found, nullptr, ScanTuning{[](double) { return true; }, 0.1, 0, 0}),
             ScanOutcome::unfinished);
   BoundedScanFunction never{[](const double*, double*, std::uint8_t*, std::size_t) { FAIL() << "evaluated"; },
                             [](double, double) -> StretchBounds {
                               ADD_FAILURE() << "bounded";
                               return {};
-                            }};
-  EXPECT_EQ(boundedScan(range, never, found, nullptr, nullptr, 100000002), ScanOutcome::unfinished);
+                            },
+                            nullptr};
+  EXPECT_EQ(boundedScan({0, 100, kScanStep, WalkDirection::up}, never, found, nullptr,
+                        ScanTuning{nullptr, 0.1, 100000002, 0}),
+            ScanOutcome::unfinished);
 }
 
 // The plotter's own scans, by bounds where they pay, give the plain answers over a long range,
@@ -204,6 +277,45 @@ TEST(BoundedScan, PlotterScansSpareMostPoints) {
   double j = 0, min = 0, max = 0;
   ASSERT_TRUE(scanRange(f, 0, 10, j, min, max));
   EXPECT_TRUE(same(got, {true, j, min, max}));
+}
+
+// Memory that cannot be had ends a scan with std::bad_alloc on the calling thread (which the
+// programs turn into a refusal), never an abort: here in a child process whose address space
+// is limited and then filled, so that the scan's first allocation fails.
+TEST(BoundedScan, MemoryThatCannotBeHadIsThrownToTheCaller) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator reserves its own address space and ends the process when it is full";
+#endif
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long sizeKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0) sizeKb = std::stol(line.substr(7));
+    const rlimit limit{rlim_t(sizeKb + 16 * 1024) * 1024, rlim_t(sizeKb + 16 * 1024) * 1024};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(5);
+    void* held = nullptr;  // the blocks, chained through their first word (kept, and not elided)
+    for (std::size_t block : {std::size_t(1) << 20, std::size_t(1) << 16, std::size_t(1) << 12, std::size_t(256)})
+      while (void* p = std::malloc(block)) {
+        *static_cast<void* volatile*>(p) = held;
+        held = p;
+      }
+    try {
+      const CompiledFunction f("tan(");
+      double j = 0, min = 0, max = 0;
+      scanRange(f, 0, 1e4, j, min, max);
+      _exit(0);
+    } catch (const std::bad_alloc&) {
+      _exit(3);
+    } catch (...) {
+      _exit(4);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
 }  // namespace
