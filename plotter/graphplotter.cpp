@@ -166,7 +166,7 @@ bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, do
         p.lo = l;
         p.hi = h;
       },
-      [&](std::span<const double> xs, const Piece& p) {
+      [&](const WalkPiece& xs, const Piece& p) {
         if (p.first < xs.size()) {
           if (!found) {
             found = true;

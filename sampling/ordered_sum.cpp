@@ -1,6 +1,8 @@
 #include "sampling/ordered_sum.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -79,4 +81,208 @@ double orderedSum(double sum, const double* v, std::size_t n, double h, bool abs
     k += m;
   }
   return plainSum(sum, v + k, n - k, h, absolute);
+}
+
+// ---- Pieces summed ahead ------------------------------------------------------------------
+//
+// Take the binade B = [lo, 2 lo) of magnitudes, lo = 2^e, and its spacing u = lo * 2^-52:
+// the doubles of B are lo + m * u for m = 0 .. 2^52 - 1, and their bit patterns are those of
+// lo plus m. For a term p (a double) let t = round(p) be the multiple of u nearest to p, and
+// call p halfway when it lies exactly between two multiples (then no multiple is nearest).
+//
+// Claim: let s0 = lo + m0 * u, and terms p_1 .. p_n none of them halfway, with partial sums
+// P_j = (t_1 + ... + t_j) / u. If every m0 + P_j (j >= 1) lies in [1, 2^52 - 1], the chain
+// s_j = fl(p_j + s_(j-1)) gives s_j = lo + (m0 + P_j) * u: the bit pattern of s0 plus P_j.
+// Proof, by induction on j: s_(j-1) is lo + (m0 + P_(j-1)) * u, a multiple of u, so the exact
+// sum s_(j-1) + p_j is c + d with c = s_(j-1) + t_j = lo + (m0 + P_j) * u and |d| < u / 2
+// (strictly, as p_j is not halfway). c lies in [lo + u, 2 lo - u], where the doubles on
+// either side of c are c - u and c + u; the exact sum is nearer to c than to either, so it
+// rounds to c. For a sum in -B the same holds of the magnitudes: fl(p + s) = -fl(-p + |s|),
+// and round(-p) = -round(p), so the magnitude's pattern moves by -P_j instead.
+//
+// The partial sums are not all known without the chain itself, but each lies between the
+// sum of the negative t's (fall) and that of the positive ones (rise): the check
+// m0 + fall >= 1 and m0 + rise <= 2^52 - 1 (for a negative sum m0 - rise >= 1 and
+// m0 - fall <= 2^52 - 1) covers them all. Where it fails, or the sum is not in B, or some
+// term was halfway, NaN, infinite or too large, the piece is added by orderedSum, as the
+// loop adds it.
+//
+// Finding t and whether p is halfway, for |p| < lo / 4: with r = 1.5 lo, r + p lies inside
+// B, so y = fl(r + p) = r + t (no halfway p), and t = y - r is exact (two doubles within a
+// factor of two of each other). p - t is exact too (|p - t| <= u / 2, and t is 0 or within
+// a factor of two of p), so p is halfway exactly when |p - t| = u / 2. And t / u, a whole
+// number, is the bit pattern of y less that of r. At most 2^11 terms of at most 2^50
+// spacings each: the sums of whole numbers stay far below 2^63.
+//
+// The sum is NaN or infinite: adding a finite term leaves it as it is (a quiet NaN keeps
+// its bits; an infinity stays), so a piece of finite terms is settled without its terms.
+
+namespace {
+
+using V8 = double __attribute__((vector_size(64)));
+using I8 = std::int64_t __attribute__((vector_size(64)));
+
+constexpr int kLowestExponent = -960;  // u / 2 stays a normal double
+constexpr int kHighestExponent = 1000;
+constexpr std::int64_t kLastPosition = (std::int64_t(1) << 52) - 1;
+
+std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+int exponentOf(double v) {
+  const double a = std::fabs(v);
+  if (!(a >= 0x1p-1000 && a <= 0x1p1000)) return PieceSum::kNoBinade;  // zero, tiny, huge, NaN
+  return int((bitsOf(a) >> 52) & 0x7ff) - 1023;
+}
+
+// Without masks in the loop (they cost more than the arithmetic): the largest magnitude
+// of a term, the least gap between |p - t| and u / 2 (0 when some term is halfway: the
+// difference of two doubles is 0 only when they are equal), and the sum of the magnitudes,
+// NaN or infinite when some term is (or, conservatively, when it overflows).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void roundingsIn(
+    int e, const double* v, std::size_t n, double h, bool absolute, PieceSum& out) {
+  const double lo = std::ldexp(1.0, e), r = 1.5 * lo, limit = lo / 4, half = std::ldexp(1.0, e - 53);
+  const std::int64_t rb = std::int64_t(bitsOf(r));
+  const I8 magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+  const V8 h8 = {h, h, h, h, h, h, h, h}, r8 = {r, r, r, r, r, r, r, r};
+  const V8 half8 = {half, half, half, half, half, half, half, half};
+  const I8 rb8 = {rb, rb, rb, rb, rb, rb, rb, rb};
+  const I8 zero = {};
+  V8 largest = {}, gap = half8, magnitudes = {};
+  I8 rise = {}, total = {};
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    V8 x;
+    std::memcpy(&x, v + k, sizeof x);
+    if (absolute) x = (V8)((I8)x & magnitude);
+    const V8 p = x * h8;
+    const V8 ap = (V8)((I8)p & magnitude);
+    const V8 y = r8 + p;
+    const V8 g = half8 - (V8)((I8)(p - (y - r8)) & magnitude);
+    largest = ap > largest ? ap : largest;
+    gap = g < gap ? g : gap;
+    magnitudes += ap;
+    const I8 t = (I8)y - rb8;
+    total += t;
+    rise += t > zero ? t : zero;
+  }
+  double big = 0, least = half, all = 0;
+  std::int64_t up = 0, sum = 0;
+  for (int j = 0; j < 8; ++j) {
+    big = std::max(big, largest[j]);
+    least = std::min(least, gap[j]);
+    all += magnitudes[j];
+    up += rise[j];
+    sum += total[j];
+  }
+  for (; k < n; ++k) {
+    const double p = (absolute ? std::fabs(v[k]) : v[k]) * h;
+    const double y = r + p;
+    if (std::fabs(p) > big) big = std::fabs(p);
+    const double g = half - std::fabs(p - (y - r));
+    if (g < least) least = g;
+    all += std::fabs(p);
+    const std::int64_t t = std::int64_t(bitsOf(y)) - rb;
+    sum += t;
+    if (t > 0) up += t;
+  }
+  out.finite = all <= DBL_MAX;
+  out.usable = out.finite && big < limit && least > 0;
+  out.rise = up;
+  out.fall = sum - up;
+  out.estimate = double(sum) * std::ldexp(1.0, e - 52);
+}
+
+// Only whether every term is finite, and about their sum.
+void sumOf(const double* v, std::size_t n, double h, bool absolute, PieceSum& out) {
+  double sum = 0, all = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double p = (absolute ? std::fabs(v[k]) : v[k]) * h;
+    sum += p;
+    all += std::fabs(p);
+  }
+  out.finite = all <= DBL_MAX;
+  out.estimate = sum;
+}
+
+}  // namespace
+
+PieceSum sumAhead(double expected, const double* v, std::size_t n, double h, bool absolute) {
+  PieceSum piece{PieceSum::kNoBinade, false, true, 0, 0, 0};
+  const int e = exponentOf(expected);
+  if (e < kLowestExponent || e > kHighestExponent) {
+    sumOf(v, n, h, absolute, piece);
+    return piece;
+  }
+  piece.exponent = e;
+  roundingsIn(e, v, n, h, absolute, piece);
+  return piece;
+}
+
+bool addAhead(double& sum, const PieceSum& piece) {
+  if (!std::isfinite(sum)) return piece.finite;  // NaN or infinite, and stays so
+  if (!piece.usable || piece.exponent == PieceSum::kNoBinade || exponentOf(sum) != piece.exponent) return false;
+  const std::uint64_t b = bitsOf(sum);
+  const std::int64_t m0 = std::int64_t(b & ((std::uint64_t(1) << 52) - 1));  // the position in the binade
+  const bool positive = sum > 0;
+  const std::int64_t lowest = positive ? m0 + piece.fall : m0 - piece.rise;
+  const std::int64_t highest = positive ? m0 + piece.rise : m0 - piece.fall;
+  if (lowest < 1 || highest > kLastPosition) return false;
+  const std::int64_t moved = piece.rise + piece.fall;
+  sum = std::bit_cast<double>(b + std::uint64_t(positive ? moved : -moved));
+  return true;
+}
+
+namespace {
+
+std::atomic<std::uint64_t> trends{0};
+
+// The last note of this thread.
+struct OwnNote {
+  std::uint64_t trend = 0;  // SumTrend's id; 0: none
+  double x = 0, sum = 0, pace = 0;
+};
+thread_local OwnNote own;
+
+}  // namespace
+
+SumTrend::SumTrend(bool up) : up_(up), id_(trends.fetch_add(1) + 1) {}
+
+void SumTrend::write(Note& n, double x, double sum, double pace) {
+  n.sum.store(sum, std::memory_order_relaxed);
+  n.pace.store(pace, std::memory_order_relaxed);
+  n.x.store(x, std::memory_order_relaxed);
+}
+
+void SumTrend::publish(double x, double sum) {
+  double pace = 0;
+  if (published_ && x != lastX_) pace = (sum - lastSum_) / (x - lastX_);
+  published_ = true;
+  lastX_ = x;
+  lastSum_ = sum;
+  write(last_, x, sum, std::isfinite(pace) ? pace : 0);
+}
+
+void SumTrend::note(double first, double last, double guess, double terms) {
+  double pace = last != first ? terms / (last - first) : 0;
+  if (!std::isfinite(pace)) pace = 0;
+  own = {id_, last, guess + terms, pace};
+  write(notes_[written_.fetch_add(1, std::memory_order_relaxed) % kNotes], last, guess + terms, pace);
+}
+
+double SumTrend::guess(double x) const {
+  // The nearest note behind x: the thread's own, the others', the last true sum.
+  double from = NAN, sum = 0, pace = 0;
+  auto consider = [&](double at, double s, double p) {
+    if (up_ ? at < x && !(at <= from) : at > x && !(at >= from)) {
+      from = at;
+      sum = s;
+      pace = p;
+    }
+  };
+  if (own.trend == id_) consider(own.x, own.sum, own.pace);
+  auto load = [](const std::atomic<double>& a) { return a.load(std::memory_order_relaxed); };
+  consider(load(last_.x), load(last_.sum), load(last_.pace));
+  for (const Note& n : notes_) consider(load(n.x), load(n.sum), load(n.pace));
+  if (std::isnan(from)) return 0;
+  return sum + pace * (x - from);
 }
