@@ -3,7 +3,7 @@
 //
 // The sample points are made by repeated addition of the step from the lower limit, and
 // the sum is taken in walk order, f(i) * h + sum, exactly as the plain loop does; the
-// values, and the sum piece by piece, are computed on every usable core by the ordered walk. The domain pass (which tolerates
+// values, and the sum piece by piece, are computed on every usable core (walk_sum.h). The domain pass (which tolerates
 // one point outside the domain and stops at the second) visits the same points as an
 // upward sum, so the two are made in one walk: the sum is printed only if the pass lets it.
 #include <algorithm>
@@ -19,8 +19,7 @@
 #include "expression/compiled.h"
 #include "expression/function.h"
 #include "sampling/limits.h"
-#include "sampling/ordered_sum.h"
-#include "sampling/walk.h"
+#include "sampling/walk_sum.h"
 
 namespace {
 
@@ -49,60 +48,22 @@ bool readDialogue(std::optional<Function>& fn, double& ll, double& ul, Integrato
 }
 
 // The walk from ll towards ul, upward or downward, summing f(i) * h (|f(i)| * h for the
-// area) in walk order. The upward walk also makes the domain pass over the same points:
-// false when a second point fails the domain check (and the walk ends there).
-//
-// Each piece is computed on any thread down to a few numbers: the points outside the
-// domain, and the piece's terms summed ahead for the binade the running sum is expected
-// in (ordered_sum.h). In walk order each piece then costs a few instructions, and the sum
-// is the plain loop's bit for bit; where the summary does not settle a piece (the sum
-// crosses into another binade there, or is near zero), its values are computed again and
-// added term by term.
+// area) in walk order (walk_sum.h). The upward walk also makes the domain pass over the same
+// points: false when a second point fails the domain check (and the walk ends there).
 template <bool absolute>
 bool walkSum(const CompiledFunction& f, double ll, double ul, WalkDirection direction, double& sum) {
-  const double h = kStep;
   // Nothing to count where every point is in the domain.
   const bool domainPass = direction == WalkDirection::up && !f.validDirectEverywhere();
-  struct Piece {
-    int outside;  // points outside the domain
-    PieceSum ahead;
-  };
-  SumTrend trend(direction == WalkDirection::up);
-  int ct = 0;
-  double s = 0;
-  orderedWalk<Piece>(
-      {ll, ul, h, direction},
-      [&](std::span<const double> xs, Piece& out) {
-        out.outside = 0;
-        if (domainPass) {
-          std::uint8_t ok[kWalkPiece];
-          f.validDirectMany(xs.data(), ok, xs.size());
-          out.outside = static_cast<int>(std::count(ok, ok + xs.size(), std::uint8_t(0)));
-        }
-        double values[kWalkPiece];
-        f.values(xs.data(), values, xs.size());
-        const double guess = trend.guess(xs.front());
-        out.ahead = sumAhead(guess, values, xs.size(), h, absolute);
-        trend.note(xs.front(), xs.back(), guess, out.ahead.estimate);
+  return ::walkSum(
+      WalkRange{ll, ul, kStep, direction}, absolute, 1,
+      [&](const double* xs, double* v, std::size_t n) { f.values(xs, v, n); },
+      [&](std::span<const double> xs) {
+        if (!domainPass) return 0;
+        std::uint8_t ok[kWalkPiece];
+        f.validDirectMany(xs.data(), ok, xs.size());
+        return static_cast<int>(std::count(ok, ok + xs.size(), std::uint8_t(0)));
       },
-      [&](const WalkPiece& piece, const Piece& in) {
-        // The pass tolerates one point outside the domain and ends at the second; the sum
-        // of a piece that holds it is never printed.
-        if (domainPass) {
-          ct += in.outside;
-          if (ct > 1) return false;
-        }
-        if (!addAhead(s, in.ahead)) {
-          double xs[kWalkPiece], values[kWalkPiece];
-          piece.fill(xs);
-          f.values(xs, values, piece.size());
-          s = orderedSum(s, values, piece.size(), h, absolute);
-        }
-        trend.publish(piece.back(), s);
-        return true;
-      });
-  sum = s;
-  return ct <= 1;
+      sum);
 }
 
 // The sum for limits ll and ul, before any snap: the walk's sum, the midpoint product for

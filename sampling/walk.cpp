@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_pipeline.h>
 #include <oneapi/tbb/task_arena.h>
 
@@ -264,7 +265,10 @@ constexpr double kSlackSeconds = 0.02;
 constexpr std::size_t kRoom = std::size_t(8) << 20;
 
 // One arena per thread count, made once and kept for the process (walks are many, arenas few).
+// No more threads than the pool has (it is made for the cores usable when it is first
+// used, and asking for more only gets a warning).
 tbb::task_arena& arenaFor(unsigned threads) {
+  threads = std::min(threads, unsigned(std::max(1, tbb::info::default_concurrency())));
   static std::mutex mutex;
   static std::map<unsigned, tbb::task_arena*> arenas;
   const std::lock_guard lock(mutex);
