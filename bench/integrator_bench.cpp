@@ -70,8 +70,11 @@ std::string label(const Workload& w) {
   return s.str();
 }
 
+// A function of its own (not inlined into its caller), so that its registers are its own:
+// the square root's instruction writes only part of its register, and a register shared
+// with other work makes each one wait for the last.
 template <double (*f)(double)>
-double floorLoop(double ll, double ul) {
+__attribute__((noinline)) double floorLoop(double ll, double ul) {
   double sum = 0;
   for (double i = ll; i <= ul; i = i + kStep) sum = f(i) * kStep + sum;
   return sum;

@@ -100,19 +100,21 @@ double orderedSum(double sum, const double* v, std::size_t n, double h, bool abs
 // rounds to c. For a sum in -B the same holds of the magnitudes: fl(p + s) = -fl(-p + |s|),
 // and round(-p) = -round(p), so the magnitude's pattern moves by -P_j instead.
 //
-// The partial sums are not all known without the chain itself, but each lies between the
-// sum of the negative t's (fall) and that of the positive ones (rise): the check
-// m0 + fall >= 1 and m0 + rise <= 2^52 - 1 (for a negative sum m0 - rise >= 1 and
-// m0 - fall <= 2^52 - 1) covers them all. Where it fails, or the sum is not in B, or some
-// term was halfway, NaN, infinite or too large, the piece is added by orderedSum, as the
-// loop adds it.
+// The partial sums are not all known without the chain itself, but with t_max and t_min
+// the largest and least of the t / u, each P_j lies between rise = n * max(t_max, 0) and
+// fall = n * min(t_min, 0): the check m0 + fall >= 1 and m0 + rise <= 2^52 - 1 (for a
+// negative sum m0 - rise >= 1 and m0 - fall <= 2^52 - 1) covers them all. Where it fails, or
+// the sum is not in B, or some term was halfway, NaN, infinite or too large, the piece is
+// added by orderedSum, as the loop adds it.
 //
-// Finding t and whether p is halfway, for |p| < lo / 4: with r = 1.5 lo, r + p lies inside
-// B, so y = fl(r + p) = r + t (no halfway p), and t = y - r is exact (two doubles within a
-// factor of two of each other). p - t is exact too (|p - t| <= u / 2, and t is 0 or within
-// a factor of two of p), so p is halfway exactly when |p - t| = u / 2. And t / u, a whole
-// number, is the bit pattern of y less that of r. At most 2^11 terms of at most 2^50
-// spacings each: the sums of whole numbers stay far below 2^63.
+// Finding t: with r = 1.5 lo (its pattern's last bit is 0) and |p| < lo / 4 + u / 2, r + p
+// lies inside B, so y = fl(r + p) is r + t for a p not halfway, and t / u is the pattern of
+// y less that of r. Whether p is halfway: y' = fl((r + u) + p) is y + u for every p that is
+// not (the same argument, from r + u), while for a halfway p the two sums round to even
+// from starts of opposite parity, and y' - y is 0 or 2 spacings. So the piece is usable
+// when every pattern of y' less that of y is 1 and every t / u lies within 2^50 (that
+// bounds |p| as wanted; a NaN or infinite p gives a pattern far outside). Whole numbers
+// all: at most 2^11 terms of at most 2^50 spacings each stay far below 2^63.
 //
 // The sum is NaN or infinite: adding a finite term leaves it as it is (a quiet NaN keeps
 // its bits; an infinity stays), so a piece of finite terms is settled without its terms.
@@ -134,62 +136,57 @@ int exponentOf(double v) {
   return int((bitsOf(a) >> 52) & 0x7ff) - 1023;
 }
 
-// Without masks in the loop (they cost more than the arithmetic): the largest magnitude
-// of a term, the least gap between |p - t| and u / 2 (0 when some term is halfway: the
-// difference of two doubles is 0 only when they are equal), and the sum of the magnitudes,
-// NaN or infinite when some term is (or, conservatively, when it overflows).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void roundingsIn(
+constexpr std::int64_t kLargestRounding = std::int64_t(1) << 50;
+
+// The loop keeps no masks (they cost more than the arithmetic here): the largest and least
+// t / u, their sum, and the patterns of y' - y, or-ed together after xor with 1 (0 when all
+// are 1). Returns false where some t / u is out of range: the piece is then not usable, and
+// whether its terms are finite and about what they sum to is left to sumOf.
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool roundingsIn(
     int e, const double* v, std::size_t n, double h, bool absolute, PieceSum& out) {
-  const double lo = std::ldexp(1.0, e), r = 1.5 * lo, limit = lo / 4, half = std::ldexp(1.0, e - 53);
+  const double lo = std::ldexp(1.0, e), r = 1.5 * lo, r1 = r + std::ldexp(1.0, e - 52);
   const std::int64_t rb = std::int64_t(bitsOf(r));
   const I8 magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
-  const V8 h8 = {h, h, h, h, h, h, h, h}, r8 = {r, r, r, r, r, r, r, r};
-  const V8 half8 = {half, half, half, half, half, half, half, half};
-  const I8 rb8 = {rb, rb, rb, rb, rb, rb, rb, rb};
-  const I8 zero = {};
-  V8 largest = {}, gap = half8, magnitudes = {};
-  I8 rise = {}, total = {};
+  const V8 h8 = {h, h, h, h, h, h, h, h}, r8 = {r, r, r, r, r, r, r, r}, r18 = {r1, r1, r1, r1, r1, r1, r1, r1};
+  const I8 rb8 = {rb, rb, rb, rb, rb, rb, rb, rb}, one = {1, 1, 1, 1, 1, 1, 1, 1};
+  I8 most = {}, least = {}, total = {}, odd = {};
   std::size_t k = 0;
   for (; k + 8 <= n; k += 8) {
     V8 x;
     std::memcpy(&x, v + k, sizeof x);
     if (absolute) x = (V8)((I8)x & magnitude);
     const V8 p = x * h8;
-    const V8 ap = (V8)((I8)p & magnitude);
-    const V8 y = r8 + p;
-    const V8 g = half8 - (V8)((I8)(p - (y - r8)) & magnitude);
-    largest = ap > largest ? ap : largest;
-    gap = g < gap ? g : gap;
-    magnitudes += ap;
+    const V8 y = r8 + p, y1 = r18 + p;
     const I8 t = (I8)y - rb8;
+    most = t > most ? t : most;
+    least = t < least ? t : least;
     total += t;
-    rise += t > zero ? t : zero;
+    odd |= ((I8)y1 - (I8)y) ^ one;
   }
-  double big = 0, least = half, all = 0;
-  std::int64_t up = 0, sum = 0;
+  std::int64_t top = 0, bottom = 0, sum = 0, apart = 0;
   for (int j = 0; j < 8; ++j) {
-    big = std::max(big, largest[j]);
-    least = std::min(least, gap[j]);
-    all += magnitudes[j];
-    up += rise[j];
+    top = std::max(top, most[j]);
+    bottom = std::min(bottom, least[j]);
     sum += total[j];
+    apart |= odd[j];
   }
   for (; k < n; ++k) {
     const double p = (absolute ? std::fabs(v[k]) : v[k]) * h;
-    const double y = r + p;
-    if (std::fabs(p) > big) big = std::fabs(p);
-    const double g = half - std::fabs(p - (y - r));
-    if (g < least) least = g;
-    all += std::fabs(p);
+    const double y = r + p, y1 = r1 + p;
     const std::int64_t t = std::int64_t(bitsOf(y)) - rb;
+    top = std::max(top, t);
+    bottom = std::min(bottom, t);
     sum += t;
-    if (t > 0) up += t;
+    apart |= (std::int64_t(bitsOf(y1)) - std::int64_t(bitsOf(y))) ^ 1;
   }
-  out.finite = all <= DBL_MAX;
-  out.usable = out.finite && big < limit && least > 0;
-  out.rise = up;
-  out.fall = sum - up;
+  if (!(top < kLargestRounding && bottom > -kLargestRounding)) return false;
+  out.usable = apart == 0;
+  out.finite = true;
+  out.total = sum;
+  out.rise = std::int64_t(n) * top;
+  out.fall = std::int64_t(n) * bottom;
   out.estimate = double(sum) * std::ldexp(1.0, e - 52);
+  return true;
 }
 
 // Only whether every term is finite, and about their sum.
@@ -207,14 +204,14 @@ void sumOf(const double* v, std::size_t n, double h, bool absolute, PieceSum& ou
 }  // namespace
 
 PieceSum sumAhead(double expected, const double* v, std::size_t n, double h, bool absolute) {
-  PieceSum piece{PieceSum::kNoBinade, false, true, 0, 0, 0};
+  PieceSum piece{PieceSum::kNoBinade, false, true, 0, 0, 0, 0};
   const int e = exponentOf(expected);
   if (e < kLowestExponent || e > kHighestExponent) {
     sumOf(v, n, h, absolute, piece);
     return piece;
   }
   piece.exponent = e;
-  roundingsIn(e, v, n, h, absolute, piece);
+  if (!roundingsIn(e, v, n, h, absolute, piece)) sumOf(v, n, h, absolute, piece);
   return piece;
 }
 
@@ -227,8 +224,7 @@ bool addAhead(double& sum, const PieceSum& piece) {
   const std::int64_t lowest = positive ? m0 + piece.fall : m0 - piece.rise;
   const std::int64_t highest = positive ? m0 + piece.rise : m0 - piece.fall;
   if (lowest < 1 || highest > kLastPosition) return false;
-  const std::int64_t moved = piece.rise + piece.fall;
-  sum = std::bit_cast<double>(b + std::uint64_t(positive ? moved : -moved));
+  sum = std::bit_cast<double>(b + std::uint64_t(positive ? piece.total : -piece.total));
   return true;
 }
 
@@ -245,7 +241,15 @@ thread_local OwnNote own;
 
 }  // namespace
 
-SumTrend::SumTrend(bool up) : up_(up), id_(trends.fetch_add(1) + 1) {}
+// Each thread writes its notes in a place of its own, mostly (two threads that meet in one
+// only make worse guesses).
+std::size_t ownPlace(std::size_t places) {
+  static std::atomic<std::size_t> threads{0};
+  thread_local const std::size_t place = threads.fetch_add(1);
+  return place % places;
+}
+
+SumTrend::SumTrend(bool up, double step) : up_(up), step_(step), id_(trends.fetch_add(1) + 1) {}
 
 void SumTrend::write(Note& n, double x, double sum, double pace) {
   n.sum.store(sum, std::memory_order_relaxed);
@@ -266,11 +270,15 @@ void SumTrend::note(double first, double last, double guess, double terms) {
   double pace = last != first ? terms / (last - first) : 0;
   if (!std::isfinite(pace)) pace = 0;
   own = {id_, last, guess + terms, pace};
-  write(notes_[written_.fetch_add(1, std::memory_order_relaxed) % kNotes], last, guess + terms, pace);
+  write(notes_[ownPlace(kNotes)], last, guess + terms, pace);
 }
 
 double SumTrend::guess(double x) const {
-  // The nearest note behind x: the thread's own, the others', the last true sum.
+  // The thread's own note, where it ends just before x (the thread computes one piece
+  // after the other); else the nearest note behind x: the thread's own, the others', the
+  // last true sum.
+  if (own.trend == id_ && std::fabs(x - own.x) <= 2 * step_ && (up_ ? own.x < x : own.x > x))
+    return own.sum + own.pace * (x - own.x);
   double from = NAN, sum = 0, pace = 0;
   auto consider = [&](double at, double s, double p) {
     if (up_ ? at < x && !(at <= from) : at > x && !(at >= from)) {

@@ -25,16 +25,16 @@ double orderedSum(double sum, const double* v, std::size_t n, double h, bool abs
 
 // A piece of terms summed ahead for one binade [2^exponent, 2^(exponent + 1)) of the running
 // sum's magnitude: each term rounded to that binade's spacing, as every sum of the binade
-// rounds it, and those roundings added up as whole numbers of spacings, the positive ones
-// apart from the negative ones (so that the lowest and highest partial sums are bounded).
-// Plain data: no constructor, so that arrays of pieces stay untouched until used.
+// rounds it, and those roundings added up as whole numbers of spacings, with bounds of the
+// partial sums. Plain data: no constructor, so that arrays of pieces stay untouched until used.
 struct PieceSum {
   static constexpr int kNoBinade = -100000;
   int exponent;             // kNoBinade: no binade (an expected sum of 0, tiny or not finite)
   bool usable;              // every term rounds alike in the whole binade (none is NaN, too
                             // large, or exactly halfway between two spacings)
   bool finite;              // every term is finite
-  std::int64_t rise, fall;  // the sum of the positive roundings, and of the negative ones
+  std::int64_t total;       // the sum of the roundings, in spacings
+  std::int64_t rise, fall;  // every partial sum of them lies in [fall, rise]
   double estimate;          // about the sum of the terms
 };
 
@@ -58,7 +58,8 @@ bool addAhead(double& sum, const PieceSum& piece);
 // so the notes need no locking (a note read while it is rewritten is at worst a wrong guess).
 class SumTrend {
  public:
-  explicit SumTrend(bool up = true);
+  // For a walk upward or not, by `step`.
+  SumTrend(bool up, double step);
   // In walk order, after each piece: the sum after the point x.
   void publish(double x, double sum);
   // Any thread: the guess of the sum before the point x; the note of a piece from `first`
@@ -73,10 +74,10 @@ class SumTrend {
   };
   void write(Note& n, double x, double sum, double pace);
   const bool up_;
+  const double step_;
   const std::uint64_t id_;  // tells this trend's notes kept by a thread from an earlier one's
   Note notes_[kNotes];
   Note last_;  // the last true sum
-  std::atomic<std::size_t> written_{0};
   double lastX_ = 0, lastSum_ = 0;  // the publisher's own
   bool published_ = false;
 };

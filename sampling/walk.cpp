@@ -61,7 +61,7 @@ namespace {
 
 // c[j] = x + j * d for j in 1..m-1: the points of a run. Made for AVX2 too where the
 // processor has it (twice the points per instruction), chosen once when the program loads.
-__attribute__((target_clones("avx2", "default"))) void runOfPoints(double* c, int m, double x, double d) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void runOfPoints(double* c, int m, double x, double d) {
   for (int j = 1; j < m; ++j) c[j] = x + static_cast<double>(j) * d;
 }
 

@@ -61,7 +61,7 @@ bool walkSum(const WalkRange& range, bool absolute, int tolerated, Values&& valu
     PieceSum ahead;
     double* kept;  // its values, or nullptr
   };
-  SumTrend trend(range.direction == WalkDirection::up);
+  SumTrend trend(range.direction == WalkDirection::up, h);
   KeptValues kept;
   long ct = 0;
   double s = 0;

@@ -132,10 +132,11 @@ TEST(PieceSum, SettledPiecesHaveThePlainLoopsBits) {
 
 // The edges of the binade [1, 2), and of [-2, -1), with terms of whole spacings: a piece is
 // settled where no partial sum can leave the binade's inside (one spacing from each edge),
-// by the sums of its rises and of its falls, and left to the loop where one could; terms
+// by the bounds of its partial sums (its length times its largest and least term), and
+// left to the loop where one could; terms
 // halfway between two spacings (which round to even, as the sum's last bit decides) are
 // never settled. Each piece once, and among copies of its terms each followed by its
-// opposite (the rises and falls grow; the vector part of the sum meets them too).
+// opposite (the bounds grow; the vector part of the sum meets them too).
 TEST(PieceSum, BinadeEdgesAndHalfwayTerms) {
   const double u = 0x1p-52;  // the spacing of [1, 2)
   struct Case {
@@ -147,7 +148,7 @@ TEST(PieceSum, BinadeEdgesAndHalfwayTerms) {
       {2 - 4 * u, {u, u, u, u}, false, false},  // would reach 2
       {1 + 3 * u, {-u, -u}, true, false},       // down to 1 + u
       {1 + 3 * u, {-u, -u, -u}, false, false},  // would reach 1
-      {1 + 2 * u, {u, -u, -u}, false, false},   // stays inside, but the falls alone would not
+      {1 + 2 * u, {u, -u, -u}, false, false},   // stays inside, but the bound says it might not
       // Past an edge the spacing differs: 1 - 0.4 u rounds to 1 - u / 2, 2 + 0.6 u to 2.
       {1 + u, {-1.4 * u}, false, false},
       {2 - u, {1.6 * u}, false, false},
