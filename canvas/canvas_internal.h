@@ -79,8 +79,13 @@ void paintPicture(cairo_t* cr);
 int textWidth(const std::string& message, const TextStyle& style);
 
 // export.cpp
-// Writes the picture in the given format (temporary file, then rename).
+// Writes the picture in the given format to path (canvas/file_write.h, writeFile).
 bool writePicture(const std::string& path, const picture::Format& format, std::string& error);
+// Writes the picture in the given format to a new file in the working folder, named stem
+// and the format's extension, or stem-2 and the extension and so on, the first name that is
+// free (canvas/file_write.h, writeNewFile); sets name to it.
+bool writeNewPicture(const std::string& stem, const picture::Format& format, std::string& name,
+                     std::string& error);
 
 // window.cpp
 void windowCreate(const std::string& title, int width, int height);

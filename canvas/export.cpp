@@ -93,6 +93,16 @@ bool writePicture(const std::string& path, const picture::Format& format, std::s
   return format.write(bytes, error) && writeFile(path, bytes, error);
 }
 
+bool writeNewPicture(const std::string& stem, const picture::Format& format, std::string& name,
+                     std::string& error) {
+  if (!state().composite) {
+    error = "there is no picture yet (the canvas was never opened)";
+    return false;
+  }
+  std::string bytes;
+  return format.write(bytes, error) && writeNewFile(stem, std::string(format.extension), bytes, name, error);
+}
+
 }  // namespace canvas_detail
 
 bool pictureFormatKnown(const std::string& path) { return picture::formatOf(path) != nullptr; }
