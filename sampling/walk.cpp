@@ -245,8 +245,9 @@ double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>
 // Pieces timed on the calling thread before the walk decides how to go on.
 constexpr std::uint64_t kTimedPieces = 4;
 // A walk whose rest would take less than this alone stays on the calling thread without
-// measuring anything: waking the other threads costs about as much.
-constexpr double kShortWalkSeconds = 100e-6;
+// measuring anything: starting the other threads (once in a process) and waking them costs
+// about as much on a loaded machine, and sharing could win back little more.
+constexpr double kShortWalkSeconds = 2e-3;
 // A batch hands on at most this part of its work,
 constexpr double kHandoffShare = 0.02;
 // and every thread gets at least this many batches (the last batches of a walk keep only
@@ -296,13 +297,12 @@ void pipeline(unsigned threads, std::size_t tokens, Hand&& hand, Work&& work, Us
 
 // The hand-off measured: batches with no work at all go through the same pipeline, so that
 // its whole time is the cost of handing them on; that time on every thread, per batch,
-// bounds what handing on one batch costs the threads. The first round starts the threads
-// and is not counted; the least of the two others counts.
+// bounds what handing on one batch costs the threads. A first round starts the threads and
+// is not counted.
 double measureHandoff(unsigned threads) {
   const std::size_t tokens = kTokensPerThread * threads;
-  const std::uint64_t batches = 8 * tokens;
-  double best = INFINITY;
-  for (int round = 0; round < 3; ++round) {
+  double each = INFINITY;
+  for (const std::uint64_t batches : {2 * tokens, 4 * tokens}) {
     std::uint64_t next = 0, seen = 0;
     const auto t0 = Clock::now();
     pipeline(
@@ -313,12 +313,10 @@ double measureHandoff(unsigned threads) {
           ++next;
           return b;
         },
-        [](Batch b) { return b; },
-        [&](Batch b) { seen += b.count; });
-    const double each = secondsSince(t0) * threads / double(batches);
-    if (round > 0 && seen == batches) best = std::min(best, each);
+        [](Batch b) { return b; }, [&](Batch b) { seen += b.count; });
+    each = seen == batches ? secondsSince(t0) * threads / double(batches) : INFINITY;
   }
-  return best;
+  return each;
 }
 
 std::mutex reportMutex;
