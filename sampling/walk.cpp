@@ -424,6 +424,8 @@ class Walk {
         byGrid ? (grid_.size() + kWalkPiece - 1) / kWalkPiece : std::numeric_limits<std::uint64_t>::max();
     std::unique_ptr<double[]> kept;  // the points of the pieces in flight, without a grid
     std::vector<std::size_t> sizes;
+    // The first and last point of each piece in flight, from its compute (for consume).
+    const std::unique_ptr<double[]> ends(new double[2 * tokens * batch]);
     if (!byGrid) {
       kept.reset(new double[tokens * batch * kWalkPiece]);
       sizes.resize(tokens * batch);
@@ -469,6 +471,8 @@ class Walk {
             const std::size_t n = sizeOf(p, slot);
             if (byGrid) {
               grid_.fill(p * kWalkPiece, xs, n);
+              ends[2 * slot] = xs[0];
+              ends[2 * slot + 1] = xs[n - 1];
               compute_(slot, {xs, n});
             } else {
               compute_(slot, {kept.get() + slot * kWalkPiece, n});
@@ -483,8 +487,10 @@ class Walk {
             const std::size_t slot = slotOf(b, j);
             const std::uint64_t p = b.first + j;
             const std::size_t n = sizeOf(p, slot);
-            const WalkPiece w = byGrid ? WalkPiece(grid_, p * kWalkPiece, n) : WalkPiece(kept.get() + slot * kWalkPiece, n);
-            if (!take(slot, w)) stop.store(true, std::memory_order_relaxed);
+            const WalkPiece w = byGrid ? WalkPiece(grid_, p * kWalkPiece, n, ends[2 * slot], ends[2 * slot + 1])
+                                       : WalkPiece(kept.get() + slot * kWalkPiece, n);
+            // The progress line once a batch: reading the clock costs as much as a piece here.
+            if (!take(slot, w, j + 1 == b.count)) stop.store(true, std::memory_order_relaxed);
           }
         });
     const WalkReport r{threads,         batch, tokens, numbered, next - alone_, piece, handoffSeconds(threads),
@@ -494,13 +500,15 @@ class Walk {
   }
 
  private:
-  // Consumes one piece; false once the walk is to end.
-  bool take(std::size_t slot, const WalkPiece& piece) {
+  // Consumes one piece, then shows the progress made if `show`; false once the walk is to end.
+  bool take(std::size_t slot, const WalkPiece& piece, bool show = true) {
     if (!consume_(slot, piece)) return false;
     consumed_ += piece.size();
-    const double last = piece.back();
-    const double done = up_ ? last - range_.start : range_.start - last;
-    line_.update(span_ > 0 ? done / span_ : 1.0, consumed_);
+    if (show) {
+      const double last = piece.back();
+      const double done = up_ ? last - range_.start : range_.start - last;
+      line_.update(span_ > 0 ? done / span_ : 1.0, consumed_);
+    }
     return true;
   }
 

@@ -123,12 +123,14 @@ unsigned usableCores();
 // when asked, bit for bit the one compute had.
 class WalkPiece {
  public:
-  WalkPiece(const double* xs, std::size_t n) : xs_(xs), n_(n) {}
-  WalkPiece(const WalkGrid& grid, std::uint64_t first, std::size_t n) : grid_(&grid), first_(first), n_(n) {}
+  WalkPiece(const double* xs, std::size_t n) : xs_(xs), n_(n), front_(xs[0]), back_(xs[n - 1]) {}
+  // The points from the grid's index `first` on; its first and last point, as compute had them.
+  WalkPiece(const WalkGrid& grid, std::uint64_t first, std::size_t n, double front, double back)
+      : grid_(&grid), first_(first), n_(n), front_(front), back_(back) {}
   std::size_t size() const { return n_; }
   double operator[](std::size_t i) const { return xs_ ? xs_[i] : grid_->at(first_ + i); }
-  double front() const { return (*this)[0]; }
-  double back() const { return (*this)[n_ - 1]; }
+  double front() const { return front_; }
+  double back() const { return back_; }
   // xs[i] = (*this)[i] for every point of the piece.
   void fill(double* xs) const;
 
@@ -137,6 +139,7 @@ class WalkPiece {
   const WalkGrid* grid_ = nullptr;
   std::uint64_t first_ = 0;
   std::size_t n_;
+  double front_, back_;
 };
 
 // What the last walk shared by threads did, for the benchmarks: its plan and its measured
