@@ -123,6 +123,7 @@ namespace {
 
 using V8 = double __attribute__((vector_size(64)));
 using I8 = std::int64_t __attribute__((vector_size(64)));
+using U8 = std::uint64_t __attribute__((vector_size(64)));
 
 constexpr int kLowestExponent = -960;  // u / 2 stays a normal double
 constexpr int kHighestExponent = 1000;
@@ -140,30 +141,35 @@ constexpr std::int64_t kLargestRounding = std::int64_t(1) << 50;
 
 // The loop keeps no masks (they cost more than the arithmetic here): the largest and least
 // t / u, their sum, and the patterns of y' - y, or-ed together after xor with 1 (0 when all
-// are 1). Returns false where some t / u is out of range: the piece is then not usable, and
-// whether its terms are finite and about what they sum to is left to sumOf.
+// are 1). The patterns are subtracted as unsigned numbers (a NaN's pattern less r's would
+// overflow a signed one) and compared as signed ones. Returns false where some t / u is out
+// of range: the piece is then not usable, and whether its terms are finite and about what
+// they sum to is left to sumOf.
 __attribute__((target_clones("avx512f", "avx2", "default"))) bool roundingsIn(
     int e, const double* v, std::size_t n, double h, bool absolute, PieceSum& out) {
   const double lo = std::ldexp(1.0, e), r = 1.5 * lo, r1 = r + std::ldexp(1.0, e - 52);
-  const std::int64_t rb = std::int64_t(bitsOf(r));
-  const I8 magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+  const std::uint64_t rb = bitsOf(r);
+  const U8 magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
   const V8 h8 = {h, h, h, h, h, h, h, h}, r8 = {r, r, r, r, r, r, r, r}, r18 = {r1, r1, r1, r1, r1, r1, r1, r1};
-  const I8 rb8 = {rb, rb, rb, rb, rb, rb, rb, rb}, one = {1, 1, 1, 1, 1, 1, 1, 1};
-  I8 most = {}, least = {}, total = {}, odd = {};
+  const U8 rb8 = {rb, rb, rb, rb, rb, rb, rb, rb}, one = {1, 1, 1, 1, 1, 1, 1, 1};
+  I8 most = {}, least = {};
+  U8 total = {}, odd = {};
   std::size_t k = 0;
   for (; k + 8 <= n; k += 8) {
     V8 x;
     std::memcpy(&x, v + k, sizeof x);
-    if (absolute) x = (V8)((I8)x & magnitude);
+    if (absolute) x = (V8)((U8)x & magnitude);
     const V8 p = x * h8;
     const V8 y = r8 + p, y1 = r18 + p;
-    const I8 t = (I8)y - rb8;
-    most = t > most ? t : most;
-    least = t < least ? t : least;
+    const U8 t = (U8)y - rb8;
+    const I8 signedT = (I8)t;
+    most = signedT > most ? signedT : most;
+    least = signedT < least ? signedT : least;
     total += t;
-    odd |= ((I8)y1 - (I8)y) ^ one;
+    odd |= ((U8)y1 - (U8)y) ^ one;
   }
-  std::int64_t top = 0, bottom = 0, sum = 0, apart = 0;
+  std::int64_t top = 0, bottom = 0;
+  std::uint64_t sum = 0, apart = 0;
   for (int j = 0; j < 8; ++j) {
     top = std::max(top, most[j]);
     bottom = std::min(bottom, least[j]);
@@ -173,19 +179,19 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) bool roundingsIn(
   for (; k < n; ++k) {
     const double p = (absolute ? std::fabs(v[k]) : v[k]) * h;
     const double y = r + p, y1 = r1 + p;
-    const std::int64_t t = std::int64_t(bitsOf(y)) - rb;
-    top = std::max(top, t);
-    bottom = std::min(bottom, t);
+    const std::uint64_t t = bitsOf(y) - rb;
+    top = std::max(top, std::int64_t(t));
+    bottom = std::min(bottom, std::int64_t(t));
     sum += t;
-    apart |= (std::int64_t(bitsOf(y1)) - std::int64_t(bitsOf(y))) ^ 1;
+    apart |= (bitsOf(y1) - bitsOf(y)) ^ 1;
   }
   if (!(top < kLargestRounding && bottom > -kLargestRounding)) return false;
   out.usable = apart == 0;
   out.finite = true;
-  out.total = sum;
+  out.total = std::int64_t(sum);  // in range: at most 2^61 in magnitude
   out.rise = std::int64_t(n) * top;
   out.fall = std::int64_t(n) * bottom;
-  out.estimate = double(sum) * std::ldexp(1.0, e - 52);
+  out.estimate = double(out.total) * std::ldexp(1.0, e - 52);
   return true;
 }
 

@@ -271,10 +271,12 @@ constexpr std::size_t kRoom = std::size_t(8) << 20;
 tbb::task_arena& arenaFor(unsigned threads) {
   threads = std::min(threads, unsigned(std::max(1, tbb::info::default_concurrency())));
   static std::mutex mutex;
-  static std::map<unsigned, tbb::task_arena*> arenas;
+  // Never freed: the arenas live as long as the process (freeing them as it ends would race
+  // with the pool's own ending).
+  static auto* const arenas = new std::map<unsigned, tbb::task_arena*>;
   const std::lock_guard lock(mutex);
-  tbb::task_arena*& arena = arenas[threads];
-  if (!arena) arena = new tbb::task_arena(int(threads));  // never freed: it lives as long as the process
+  tbb::task_arena*& arena = (*arenas)[threads];
+  if (!arena) arena = new tbb::task_arena(int(threads));
   return *arena;
 }
 
