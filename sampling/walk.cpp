@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <oneapi/tbb/info.h>
@@ -395,6 +397,16 @@ class Walk {
     }
   }
 
+  // One more piece on this thread, after start(); false when the walk is over.
+  bool step() {
+    double* const xs = xs_.get();
+    const std::size_t n = points_.fill(xs, kWalkPiece);
+    if (n == 0) return false;
+    compute_(0, {xs, n});
+    ++alone_;
+    return take(0, WalkPiece(xs, n)) && !points_.over();
+  }
+
   // The first pieces on this thread alone, timed: the work of a piece is the least that
   // making its points and computing it took over kTimedPieces pieces (the first two also
   // pay for first touches of memory and code: page faults, tens of microseconds each on
@@ -530,11 +542,23 @@ class Walk {
 
 }  // namespace
 
+namespace {
+
+// The hand-offs measured so far, by thread count (never freed: a measurement may still run
+// on a helper thread as the process ends).
+std::mutex measuredMutex;
+auto* const measured = new std::map<unsigned, double>;
+
+bool handoffKnown(unsigned threads) {
+  const std::lock_guard lock(measuredMutex);
+  return measured->count(threads) != 0;
+}
+
+}  // namespace
+
 double handoffSeconds(unsigned threads) {
-  static std::mutex mutex;
-  static std::map<unsigned, double> measured;
-  const std::lock_guard lock(mutex);
-  auto [it, fresh] = measured.emplace(threads, 0.0);
+  const std::lock_guard lock(measuredMutex);
+  auto [it, fresh] = measured->emplace(threads, 0.0);
   if (fresh) it->second = measureHandoff(threads);
   return it->second;
 }
@@ -554,8 +578,26 @@ std::uint64_t walk(const WalkRange& range, const Options& options, const Reserve
     w.alone();
     return w.consumed();
   }
-  const Plan plan =
-      planFor(left, options.threads, piece, handoffSeconds(options.threads), outSize + w.keeps(), options.batch);
+  // The first time in the process, starting the threads and measuring the hand-off takes a
+  // millisecond or two: a helper thread does it while this one walks on alone.
+  if (options.adaptive && !handoffKnown(options.threads)) {
+    std::atomic<bool> ready{false};
+    std::thread helper;
+    try {
+      helper = std::thread([&] {
+        handoffSeconds(options.threads);
+        ready.store(true, std::memory_order_release);
+      });
+    } catch (const std::system_error&) {  // no thread to be had: measured here, below
+      ready = true;
+    }
+    bool more = true;
+    while (more && !ready.load(std::memory_order_acquire)) more = w.step();
+    if (helper.joinable()) helper.join();
+    if (!more) return w.consumed();
+  }
+  const Plan plan = planFor(w.piecesLeft(), options.threads, piece, handoffSeconds(options.threads),
+                            outSize + w.keeps(), options.batch);
   if (options.adaptive && !plan.share)
     w.alone();
   else
