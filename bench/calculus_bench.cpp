@@ -289,11 +289,16 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->Repetitions(kRuns);
   using Part = void (*)(benchmark::State&);
-  const std::pair<const char*, Part> parts[] = {
-      {"points by index", BM_PointsByIndex}, {"ordered sum", BM_OrderedSum}, {"sum ahead", BM_SumAhead},
-      {"add ahead", BM_AddAhead}};
+  const std::pair<const char*, Part> parts[] = {{"points by index", BM_PointsByIndex},
+                                                {"ordered sum", BM_OrderedSum},
+                                                {"sum ahead", BM_SumAhead},
+                                                {"add ahead", BM_AddAhead}};
   for (const auto& [name, f] : parts)
-    benchmark::RegisterBenchmark(name, f)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+    benchmark::RegisterBenchmark(name, f)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(kRuns);
   // The runs of all the benchmarks are taken in a random order, so that a floor and the
   // figure measured against it meet the same spells of load on a shared machine.
   std::vector<char*> args(argv, argv + argc);
@@ -330,21 +335,25 @@ int main(int argc, char** argv) {
     const double points = double(pointsOf(w));
     const double floor = capture.seconds[std::string("floor, one core/") + w.label] / points * 1e9;
     const double mine = capture.seconds[std::string("ours, one core/") + w.label] / points * 1e9;
-    report(std::string(w.label) + " one core ns/point", mine, floor, NAN, mine / floor, "<= 1", mine / floor <= 1);
+    report(std::string(w.label) + " one core ns/point", mine, floor, NAN, mine / floor, "<= 1",
+           mine / floor <= 1);
   }
   {
     const double points = double(pointsOf(kWorkloads[0]));
     auto perPoint = [&](const char* name) { return capture.seconds[name] / points * 1e9; };
     const double whole = capture.seconds[std::string("ours, one core/") + kWorkloads[0].label] / points * 1e9;
     const double inOrder = perPoint("add ahead");
-    report("walk: making the points one after the other, ns/point", perPoint("make points"), NAN, NAN, NAN, "", false);
-    report("walk: making the points by index (any thread), ns/point", perPoint("points by index"), NAN, NAN, NAN, "",
-           false);
-    report("walk: summing a piece ahead (any thread), ns/point", perPoint("sum ahead"), NAN, NAN, NAN, "", false);
-    report("walk: adding a piece from its summary (in order), ns/point", inOrder, NAN, NAN, NAN, "", false);
-    report("walk: the ordered sum term by term (unsettled pieces), ns/point", perPoint("ordered sum"), NAN, NAN, NAN,
+    report("walk: making the points one after the other, ns/point", perPoint("make points"), NAN, NAN, NAN,
            "", false);
-    report("integral sin( one core / the part in order (cores usable)", whole / inOrder, NAN, NAN, NAN, "", false);
+    report("walk: making the points by index (any thread), ns/point", perPoint("points by index"), NAN, NAN,
+           NAN, "", false);
+    report("walk: summing a piece ahead (any thread), ns/point", perPoint("sum ahead"), NAN, NAN, NAN, "",
+           false);
+    report("walk: adding a piece from its summary (in order), ns/point", inOrder, NAN, NAN, NAN, "", false);
+    report("walk: the ordered sum term by term (unsettled pieces), ns/point", perPoint("ordered sum"), NAN,
+           NAN, NAN, "", false);
+    report("integral sin( one core / the part in order (cores usable)", whole / inOrder, NAN, NAN, NAN, "",
+           false);
   }
   const double mb = peakMegabytes();
   report("integral sin( [0,10] peak memory MB", mb, NAN, NAN, NAN, "<= 20", mb <= 20);

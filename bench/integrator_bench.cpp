@@ -60,7 +60,7 @@ double logSine(double x) { return std::log(std::sin(x)); }
 // Cheap (a square root, a polynomial), middling (an exponential) and costly (a sine, the
 // logarithm of a sine).
 const Workload kWorkloads[] = {
-    {"sr(", 0, 10, squareRoot}, {"^3(-^1(", 0, 10, cubic}, {"e^(^2(", 0, 3, gauss},
+    {"sr(", 0, 10, squareRoot}, {"^3(-^1(", 0, 10, cubic},     {"e^(^2(", 0, 3, gauss},
     {"sin(", 0, 10, sine},      {"log(sin(", 0.5, 3, logSine},
 };
 
@@ -237,7 +237,8 @@ const char* target(double aim) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--floor") == 0) return floorMain(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+  if (argc == 5 && std::strcmp(argv[1], "--floor") == 0)
+    return floorMain(argv[2], std::atof(argv[3]), std::atof(argv[4]));
 
   const std::string folder = folderOfThisProgram();
   const std::vector<int> cpus = usableCpus();
@@ -263,9 +264,10 @@ int main(int argc, char** argv) {
     for (std::size_t n : counts) {
       const double mine = median(ours[label(w) + "@" + std::to_string(n)]);
       const double aim = n == 1 ? 1.0 : 1.3 / double(n) + 0.05;
-      const std::string cores = n == cpus.size() && n > 4 ? std::to_string(n) + " (all) cores" : std::to_string(n) + (n == 1 ? " core" : " cores");
-      report("integrator " + label(w) + ", " + cores + ", whole run s", mine, floor, NAN, mine / floor, target(aim),
-             mine / floor <= aim);
+      const std::string cores = n == cpus.size() && n > 4 ? std::to_string(n) + " (all) cores"
+                                                          : std::to_string(n) + (n == 1 ? " core" : " cores");
+      report("integrator " + label(w) + ", " + cores + ", whole run s", mine, floor, NAN, mine / floor,
+             target(aim), mine / floor <= aim);
     }
   }
   report("load average (1 min) during the whole runs", load, NAN, NAN, NAN, "", false);
@@ -277,11 +279,12 @@ int main(int argc, char** argv) {
     const WalkReport walk = lastWalkReport();
     if (walk.pieces == 0 || out.find(" is ") == std::string::npos) continue;
     const double perPiece = walk.handoffSeconds / double(walk.batch);
-    report("hand-off per piece, " + label(w) + ", us (batches of " + std::to_string(walk.batch) + ")", perPiece * 1e6,
-           NAN, NAN, perPiece / walk.pieceSeconds, "<= 0.03", perPiece / walk.pieceSeconds <= 0.03);
+    report("hand-off per piece, " + label(w) + ", us (batches of " + std::to_string(walk.batch) + ")",
+           perPiece * 1e6, NAN, NAN, perPiece / walk.pieceSeconds, "<= 0.03",
+           perPiece / walk.pieceSeconds <= 0.03);
     const double outside = double(walk.threads) * walk.seconds - walk.workSeconds;
-    report("thread time outside the work, " + label(w) + ", per piece us", outside / double(walk.pieces) * 1e6, NAN,
-           NAN, outside / walk.workSeconds, "", false);
+    report("thread time outside the work, " + label(w) + ", per piece us",
+           outside / double(walk.pieces) * 1e6, NAN, NAN, outside / walk.workSeconds, "", false);
   }
 
   // ---- Whole runs on all the cores, the machine loaded besides ----------------------------
@@ -301,8 +304,8 @@ int main(int argc, char** argv) {
     const double loaded = (before + loadAverage()) / 2;
     for (const Workload& w : kWorkloads) {
       const double floor = median(loadedFloors[label(w)]), mine = median(loadedOurs[label(w)]);
-      report("integrator " + label(w) + ", all cores, loaded, whole run s", mine, floor, NAN, mine / floor, "<= 1",
-             mine / floor <= 1);
+      report("integrator " + label(w) + ", all cores, loaded, whole run s", mine, floor, NAN, mine / floor,
+             "<= 1", mine / floor <= 1);
     }
     report("load average (1 min) during the loaded runs", loaded, NAN, NAN, NAN, "", false);
   }

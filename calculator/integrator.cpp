@@ -3,9 +3,9 @@
 //
 // The sample points are made by repeated addition of the step from the lower limit, and
 // the sum is taken in walk order, f(i) * h + sum, exactly as the plain loop does; the
-// values, and the sum piece by piece, are computed on every usable core (walk_sum.h). The domain pass (which tolerates
-// one point outside the domain and stops at the second) visits the same points as an
-// upward sum, so the two are made in one walk: the sum is printed only if the pass lets it.
+// values, and the sum piece by piece, are computed on every usable core (walk_sum.h). The domain pass (which
+// tolerates one point outside the domain and stops at the second) visits the same points as an upward sum, so
+// the two are made in one walk: the sum is printed only if the pass lets it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -145,12 +145,15 @@ constexpr std::int64_t kLargestRounding = std::int64_t(1) << 50;
 // overflow a signed one) and compared as signed ones. Returns false where some t / u is out
 // of range: the piece is then not usable, and whether its terms are finite and about what
 // they sum to is left to sumOf.
-__attribute__((target_clones("avx512f", "avx2", "default"))) bool roundingsIn(
-    int e, const double* v, std::size_t n, double h, bool absolute, PieceSum& out) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool roundingsIn(int e, const double* v,
+                                                                              std::size_t n, double h,
+                                                                              bool absolute, PieceSum& out) {
   const double lo = std::ldexp(1.0, e), r = 1.5 * lo, r1 = r + std::ldexp(1.0, e - 52);
   const std::uint64_t rb = bitsOf(r);
-  const U8 magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
-  const V8 h8 = {h, h, h, h, h, h, h, h}, r8 = {r, r, r, r, r, r, r, r}, r18 = {r1, r1, r1, r1, r1, r1, r1, r1};
+  const U8 magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX,
+                        INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+  const V8 h8 = {h, h, h, h, h, h, h, h}, r8 = {r, r, r, r, r, r, r, r},
+           r18 = {r1, r1, r1, r1, r1, r1, r1, r1};
   const U8 rb8 = {rb, rb, rb, rb, rb, rb, rb, rb}, one = {1, 1, 1, 1, 1, 1, 1, 1};
   I8 most = {}, least = {};
   U8 total = {}, odd = {};
@@ -223,7 +226,8 @@ PieceSum sumAhead(double expected, const double* v, std::size_t n, double h, boo
 
 bool addAhead(double& sum, const PieceSum& piece) {
   if (!std::isfinite(sum)) return piece.finite;  // NaN or infinite, and stays so
-  if (!piece.usable || piece.exponent == PieceSum::kNoBinade || exponentOf(sum) != piece.exponent) return false;
+  if (!piece.usable || piece.exponent == PieceSum::kNoBinade || exponentOf(sum) != piece.exponent)
+    return false;
   const std::uint64_t b = bitsOf(sum);
   const std::int64_t m0 = std::int64_t(b & ((std::uint64_t(1) << 52) - 1));  // the position in the binade
   const bool positive = sum > 0;

@@ -77,7 +77,7 @@ class SumTrend {
   const double step_;
   const std::uint64_t id_;  // tells this trend's notes kept by a thread from an earlier one's
   Note notes_[kNotes];
-  Note last_;  // the last true sum
+  Note last_;                       // the last true sum
   double lastX_ = 0, lastSum_ = 0;  // the publisher's own
   bool published_ = false;
 };

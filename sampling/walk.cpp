@@ -1,14 +1,17 @@
 #include "sampling/walk.h"
 
+#include <oneapi/tbb/info.h>
+#include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/task_arena.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -16,10 +19,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <oneapi/tbb/info.h>
-#include <oneapi/tbb/parallel_pipeline.h>
-#include <oneapi/tbb/task_arena.h>
 
 #include "sampling/binade.h"
 #include "sampling/progress.h"
@@ -63,7 +62,8 @@ namespace {
 
 // c[j] = x + j * d for j in 1..m-1: the points of a run. Made for AVX2 too where the
 // processor has it (twice the points per instruction), chosen once when the program loads.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void runOfPoints(double* c, int m, double x, double d) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void runOfPoints(double* c, int m, double x,
+                                                                              double d) {
   for (int j = 1; j < m; ++j) c[j] = x + static_cast<double>(j) * d;
 }
 
@@ -194,7 +194,7 @@ namespace {
 // their index in it. j0 + q is a whole number below 2^53, so adding it as a double is exact
 // (and q is an int, which the vector units convert).
 __attribute__((target_clones("avx512f", "avx2", "default"))) void pointsOfRun(double* xs, int from, int m,
-                                                                               double x, double d, double j0) {
+                                                                              double x, double d, double j0) {
   for (int q = from; q < m; ++q) xs[q] = x + (j0 + double(q)) * d;
 }
 
@@ -343,7 +343,8 @@ Plan planFor(double pieces, unsigned threads, double piece, double handoff, std:
              std::size_t batch = 0) {
   Plan plan;
   const std::size_t fewest = kTokensPerThread * threads;
-  const double roomy = std::max(1.0, std::floor(double(kRoom) / double(fewest * std::max<std::size_t>(keeps, 1))));
+  const double roomy =
+      std::max(1.0, std::floor(double(kRoom) / double(fewest * std::max<std::size_t>(keeps, 1))));
   if (batch == 0) {
     double b = std::ceil(handoff / (kHandoffShare * std::max(piece, 1e-9)));
     b = std::min({b, double(kMaxBatch), roomy, std::floor(pieces / (kBatchesPerThread * threads))});
@@ -446,7 +447,8 @@ class Walk {
     }
     auto slotOf = [&](const Batch& b, std::size_t j) { return std::size_t(b.number % tokens) * batch + j; };
     auto sizeOf = [&](std::uint64_t p, std::size_t slot) {
-      return byGrid ? std::size_t(std::min<std::uint64_t>(kWalkPiece, grid_.size() - p * kWalkPiece)) : sizes[slot];
+      return byGrid ? std::size_t(std::min<std::uint64_t>(kWalkPiece, grid_.size() - p * kWalkPiece))
+                    : sizes[slot];
     };
     std::atomic<bool> stop{false};
     std::atomic<std::int64_t> workNanoseconds{0};
@@ -492,8 +494,9 @@ class Walk {
               compute_(slot, {kept.get() + slot * kWalkPiece, n});
             }
           }
-          workNanoseconds.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - w0).count(),
-                                    std::memory_order_relaxed);
+          workNanoseconds.fetch_add(
+              std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - w0).count(),
+              std::memory_order_relaxed);
           return b;
         },
         [&](Batch b) {
@@ -501,14 +504,22 @@ class Walk {
             const std::size_t slot = slotOf(b, j);
             const std::uint64_t p = b.first + j;
             const std::size_t n = sizeOf(p, slot);
-            const WalkPiece w = byGrid ? WalkPiece(grid_, p * kWalkPiece, n, ends[2 * slot], ends[2 * slot + 1])
-                                       : WalkPiece(kept.get() + slot * kWalkPiece, n);
+            const WalkPiece w = byGrid
+                                    ? WalkPiece(grid_, p * kWalkPiece, n, ends[2 * slot], ends[2 * slot + 1])
+                                    : WalkPiece(kept.get() + slot * kWalkPiece, n);
             // The progress line once a batch: reading the clock costs as much as a piece here.
             if (!take(slot, w, j + 1 == b.count)) stop.store(true, std::memory_order_relaxed);
           }
         });
-    const WalkReport r{threads,         batch, tokens, numbered, next - alone_, piece, handoffSeconds(threads),
-                       secondsSince(t0), double(workNanoseconds.load()) * 1e-9};
+    const WalkReport r{threads,
+                       batch,
+                       tokens,
+                       numbered,
+                       next - alone_,
+                       piece,
+                       handoffSeconds(threads),
+                       secondsSince(t0),
+                       double(workNanoseconds.load()) * 1e-9};
     const std::lock_guard lock(reportMutex);
     report = r;
   }
@@ -563,8 +574,8 @@ double handoffSeconds(unsigned threads) {
   return it->second;
 }
 
-std::uint64_t walk(const WalkRange& range, const Options& options, const Reserve& reserve, const Compute& compute,
-                   const Consume& consume, std::size_t outSize) {
+std::uint64_t walk(const WalkRange& range, const Options& options, const Reserve& reserve,
+                   const Compute& compute, const Consume& consume, std::size_t outSize) {
   Walk w(range, reserve, compute, consume);
   if (options.threads <= 1 || w.fewPieces()) {  // one core, or a walk of a few pieces
     w.alone();

@@ -172,8 +172,8 @@ struct Options {
 // The walk over type-erased slots: reserve(slots) makes room for that many `Out`s (of
 // outSize bytes each) before any compute, then compute(slot, xs) and consume(slot, piece)
 // for slots below it. Returns the number of points consumed (in pieces consume accepted).
-std::uint64_t walk(const WalkRange& range, const Options& options, const Reserve& reserve, const Compute& compute,
-                   const Consume& consume, std::size_t outSize);
+std::uint64_t walk(const WalkRange& range, const Options& options, const Reserve& reserve,
+                   const Compute& compute, const Consume& consume, std::size_t outSize);
 
 // The cost of handing one batch of pieces from thread to thread among this many threads,
 // measured the first time it is asked for (then kept): seconds of thread time per batch.
@@ -201,7 +201,8 @@ std::uint64_t orderedWalk(const WalkRange& range, Compute&& compute, Consume&& c
   const walk_detail::Options options{threads == 0 ? usableCores() : threads, threads == 0, batch};
   std::unique_ptr<Out[]> outs;
   std::unique_ptr<double[]> room;  // the points made for a consume that takes a span
-  if constexpr (!std::is_invocable_v<Consume&, const WalkPiece&, const Out&>) room.reset(new double[kWalkPiece]);
+  if constexpr (!std::is_invocable_v<Consume&, const WalkPiece&, const Out&>)
+    room.reset(new double[kWalkPiece]);
   return walk_detail::walk(
       range, options, [&](std::size_t slots) { outs.reset(new Out[slots]); },
       [&](std::size_t slot, std::span<const double> xs) { compute(xs, outs[slot]); },

@@ -53,8 +53,8 @@ bool likelyUnsettled(const PieceSum& piece, double guess);
 // Returns false when the domain pass ended the walk (the sum is then that of the pieces
 // before); sum is the sum taken. threads, batch: as orderedWalk's (0: chosen).
 template <typename Values, typename Outside>
-bool walkSum(const WalkRange& range, bool absolute, int tolerated, Values&& values, Outside&& outside, double& sum,
-             unsigned threads = 0, std::size_t batch = 0) {
+bool walkSum(const WalkRange& range, bool absolute, int tolerated, Values&& values, Outside&& outside,
+             double& sum, unsigned threads = 0, std::size_t batch = 0) {
   const double h = range.step;
   struct Piece {
     int outside;  // points outside the domain

@@ -278,8 +278,8 @@ TEST(Integrator, SameSumsAsThePlainLoop) {
 // that pays, and its sums are the plain loop's to the last bit all the same. The ranges
 // reach sums that cross zero and functions with a domain.
 TEST(Integrator, SameSumsOnAnyNumberOfCores) {
-  const char* texts[] = {"sin(", "sr(", "^3(-^1(", "e^(^2(", "log(sin(", "^1(-1", "cos(^2(*sin(", "8/^1(",
-                         "mod(^1(-sr(", "^_2(+3"};
+  const char* texts[] = {"sin(",  "sr(",          "^3(-^1(", "e^(^2(",      "log(sin(",
+                         "^1(-1", "cos(^2(*sin(", "8/^1(",   "mod(^1(-sr(", "^_2(+3"};
   cpu_set_t all;
   CPU_ZERO(&all);
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);

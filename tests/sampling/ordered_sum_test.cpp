@@ -144,7 +144,7 @@ TEST(PieceSum, BinadeEdgesAndHalfwayTerms) {
     std::vector<double> terms;
     bool once, amongCopies;
   } cases[] = {
-      {2 - 4 * u, {u, u, u}, true, false},  // up to 2 - u, the last inside
+      {2 - 4 * u, {u, u, u}, true, false},      // up to 2 - u, the last inside
       {2 - 4 * u, {u, u, u, u}, false, false},  // would reach 2
       {1 + 3 * u, {-u, -u}, true, false},       // down to 1 + u
       {1 + 3 * u, {-u, -u, -u}, false, false},  // would reach 1
@@ -161,7 +161,7 @@ TEST(PieceSum, BinadeEdgesAndHalfwayTerms) {
       {1.5, {-0.5 * u}, false, false},
       {-1.5, {0.5 * u}, false, false},
       {1.5, {0.25 * u, 0.75 * u, 1.25 * u}, true, true},  // near halfway, not on it
-      {1.25, {0.25, 0.1}, false, false},  // a term of a quarter of the binade or more
+      {1.25, {0.25, 0.1}, false, false},                  // a term of a quarter of the binade or more
       {1.25, {0.2, 0.1}, true, false},
   };
   for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <random>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,12 +32,12 @@ const Function kFunctions[] = {
     {"x^3 - x", [](double x) { return x * x * x - x; }, nowhere},
     {"exp(x^2)", [](double x) { return std::exp(x * x); }, nowhere},
     {"log(sin)", [](double x) { return std::log(std::sin(x)); }, nowhere},
-    {"x - 0.3", [](double x) { return x - 0.3; }, nowhere},         // the sum crosses zero
-    {"1/x", [](double x) { return 1 / x; }, notPositive},           // infinite at 0
-    {"1", [](double) { return 1.0; }, nowhere},                     // the sum meets binade edges
-    {"1e-300 x", [](double x) { return 1e-300 * x; }, nowhere},     // tiny sums
+    {"x - 0.3", [](double x) { return x - 0.3; }, nowhere},                   // the sum crosses zero
+    {"1/x", [](double x) { return 1 / x; }, notPositive},                     // infinite at 0
+    {"1", [](double) { return 1.0; }, nowhere},                               // the sum meets binade edges
+    {"1e-300 x", [](double x) { return 1e-300 * x; }, nowhere},               // tiny sums
     {"1e300 x^9", [](double x) { return 1e300 * std::pow(x, 9); }, nowhere},  // overflows
-    {"cos(x) + 0.5", [](double x) { return std::cos(x) + 0.5; }, nowhere},     // the sum swings
+    {"cos(x) + 0.5", [](double x) { return std::cos(x) + 0.5; }, nowhere},    // the sum swings
 };
 
 struct Result {
@@ -79,12 +79,13 @@ Result sharedSum(const Function& fn, const WalkRange& r, bool absolute, bool dom
   return got;
 }
 
-std::string describe(const Function& fn, const WalkRange& r, bool absolute, unsigned threads, std::size_t batch) {
+std::string describe(const Function& fn, const WalkRange& r, bool absolute, unsigned threads,
+                     std::size_t batch) {
   std::ostringstream s;
   s.precision(17);
-  s << fn.name << (absolute ? " (absolute)" : "") << " from " << r.start << " to " << r.end << " by " << r.step
-    << (r.direction == WalkDirection::up ? " up" : " down") << " on " << threads << " threads, batches of "
-    << batch;
+  s << fn.name << (absolute ? " (absolute)" : "") << " from " << r.start << " to " << r.end << " by "
+    << r.step << (r.direction == WalkDirection::up ? " up" : " down") << " on " << threads
+    << " threads, batches of " << batch;
   return s.str();
 }
 
@@ -145,8 +146,8 @@ TEST(WalkSum, ZeroCrossingsEdgesAndNotFiniteTerms) {
       {"1/x", {-1, 1, 0x1p-19, WalkDirection::up}, false, false},  // 0 exactly: an infinity
       {"1/x", {-1, 1, 0x1p-19, WalkDirection::up}, false, true},   // ... and refused
       {"1/x", {1, -1, 0x1p-19, WalkDirection::down}, true, false},
-      {"sqrt", {-1e-7, 0.5, 1e-7, WalkDirection::up}, false, true},  // one NaN, tolerated
-      {"sqrt", {-2e-7, 0.5, 1e-7, WalkDirection::up}, false, true},  // two: the pass ends it
+      {"sqrt", {-1e-7, 0.5, 1e-7, WalkDirection::up}, false, true},   // one NaN, tolerated
+      {"sqrt", {-2e-7, 0.5, 1e-7, WalkDirection::up}, false, true},   // two: the pass ends it
       {"1e300 x^9", {0, 10, 1e-5, WalkDirection::up}, false, false},  // up to infinity
       {"1e-300 x", {0, 1, 1e-6, WalkDirection::up}, false, false},
   };

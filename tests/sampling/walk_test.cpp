@@ -137,7 +137,8 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
         for (std::size_t batch : {std::size_t(0), std::size_t(1), std::size_t(3)}) {
           SCOPED_TRACE(testing::Message() << a << " to " << b << " by " << c.h << " on " << threads
                                           << " threads, batches of " << batch);
-          for (const Plain& got : {walked(a, b, c.h, dir, threads, batch), walkedByPiece(a, b, c.h, dir, threads, batch)}) {
+          for (const Plain& got :
+               {walked(a, b, c.h, dir, threads, batch), walkedByPiece(a, b, c.h, dir, threads, batch)}) {
             ASSERT_EQ(got.xs.size(), want.xs.size());
             EXPECT_TRUE(sameBits(got.xs, want.xs));
             EXPECT_EQ(bits(got.sum), bits(want.sum));
