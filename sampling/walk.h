@@ -32,11 +32,12 @@
 //           return true;                                           // sum = v * h + sum, in order
 //         });
 //
-// (the integrator keeps less than the values: it sums each piece ahead, see ordered_sum.h).
+// (the sum over a walk keeps less than the values: walk_sum.h sums each piece ahead).
 //
 // The walk shares its pieces among threads only where that pays. The first pieces are
 // timed on the calling thread; the cost of handing a batch of pieces from thread to thread
-// is measured once per process (walk.cpp); pieces go in batches big enough that handing one
+// is measured once per process (walk.cpp: a helper thread starts the threads and measures
+// it while the first walk goes on alone); pieces go in batches big enough that handing one
 // costs at most a few percent of its work, and the walk stays on the calling thread where
 // even so the other cores would not give back what they cost. With one usable core, or a
 // walk of a few pieces, everything runs on the calling thread.
