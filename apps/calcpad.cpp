@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/syntax.h"
+#include "console/terminal.h"
 #include "expression/language.h"
 #include "graph/answers.h"
 #include "sampling/progress.h"
@@ -37,6 +38,10 @@ const cli::Option kOptions[] = {
      "after the dialogue, draw the answer into FILE (PNG, SVG or\n"
      "PDF, by the name's ending): the tangent, the area or the\n"
      "roots on the curve"},
+    {"repeat", nullptr,
+     "ask again: with --tool, the tool's questions start again after each\n"
+     "answer until the input ends; with the menus, the main menu comes back\n"
+     "after each tool until EXIT or the window is closed"},
     cli::kSyntaxOption,
 };
 const cli::Program kCalcpad{
@@ -47,6 +52,18 @@ const cli::Program kCalcpad{
     "With no option, the window opens on the main menu; once a tool is chosen, the\n"
     "window closes and the tool's questions follow on the console. With --tool, the\n"
     "same questions and answers come at once, and no display is needed.\n"
+    "\n"
+    "In a terminal, an answer is typed on a line that can be edited (the arrow\n"
+    "keys, Home, End, Ctrl-A, Ctrl-E, Ctrl-K, Ctrl-U), and Up and Down recall the\n"
+    "answers given to the same question before, in this run or an earlier one\n"
+    "(kept in $XDG_STATE_HOME/calcpad/history, ~/.local/state/calcpad/history\n"
+    "when XDG_STATE_HOME is not set). The menus also answer the keyboard: Up,\n"
+    "Down and Tab move the focus, Return or Space chooses, 1 to 5 choose the main\n"
+    "menu's entries, Escape goes back from a sub-menu.\n"
+    "\n"
+    "Exit status: 0 when every answer was taken (EXIT and Graph Plotter\n"
+    "included), 1 when an answer was refused (a \"Bad input.\" line, or a zero a\n"
+    "for the quadratic) or the window could not open, 2 for a wrong command line.\n"
     "\n"
     "With --check, the tool's own output stays as it is; the check lines follow it:\n"
     "  differentiator  e^( at 5          check: reference 148.4131591025766\n"
@@ -72,6 +89,7 @@ int main(int argc, char** argv) {
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
   if (auto status = cli::takeSyntax(kCalcpad, given, std::cerr)) return *status;
   const bool check = given.count("check") > 0;
+  const bool repeat = given.count("repeat") > 0;
   // --picture: the answer drawn once the dialogue is over; status 1 when it cannot be.
   std::optional<std::string> picture;
   std::optional<std::string> pictureError;  // set once a tool has run: "" when written
@@ -111,9 +129,12 @@ int main(int argc, char** argv) {
     if (!tool)
       return cli::usageError(
           kCalcpad, "unknown tool '" + name->second + "': the tools are " + toolNames(", "), std::cerr);
-    tool->run(check);
-    return finished(0);
+    terminal::start(kCalcpad.name);
+    RunStatus status;
+    runTool(*tool, check, repeat, status);
+    return finished(status.status());
   }
   setWindowlessUse("calcpad --tool NAME");
-  return finished(calculatorMain(check));
+  terminal::start(kCalcpad.name);
+  return finished(calculatorMain(check, repeat));
 }

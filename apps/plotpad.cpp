@@ -11,6 +11,9 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "console/answers.h"
+#include "console/dialogue.h"
+#include "console/output_watch.h"
+#include "console/terminal.h"
 #include "cli/syntax.h"
 #include "expression/language.h"
 #include "graph/plot.h"
@@ -45,6 +48,9 @@ const cli::Option kOptions[] = {
      "draw the function's derivative too, dashed: automatic\n"
      "differentiation at each point, broken where it does\n"
      "not exist"},
+    {"repeat", nullptr,
+     "ask again: after each picture's window closes, the questions start\n"
+     "again, until the input ends (not with --output)"},
     cli::kSyntaxOption,
 };
 constexpr cli::Program kPlotpad{
@@ -77,7 +83,18 @@ constexpr cli::Program kPlotpad{
     "is written to FILE. For example:\n"
     "  printf 'sin(\\n0 6.28\\n' | plotpad --output sine.png\n"
     "  printf 'sin(\\n-3 3\\n' | plotpad --style clear --derivative --also 'cos(' \\\n"
-    "      --output sine.svg\n",
+    "      --output sine.svg\n"
+    "\n"
+    "In a terminal, an answer is typed on a line that can be edited (the arrow\n"
+    "keys, Home, End, Ctrl-A, Ctrl-E, Ctrl-K, Ctrl-U), and Up and Down recall the\n"
+    "answers given to the same question before, in this run or an earlier one\n"
+    "(kept in $XDG_STATE_HOME/plotpad/history, ~/.local/state/plotpad/history\n"
+    "when XDG_STATE_HOME is not set).\n"
+    "\n"
+    "Exit status: 0 when the answers gave a picture (and with --output it was\n"
+    "written), 1 when an answer was refused (with --repeat: any answer), the\n"
+    "picture could not be written or the window could not open, 2 for a wrong\n"
+    "command line.\n",
     language::help,  // the function language, last
 };
 
@@ -163,7 +180,11 @@ int main(int argc, char** argv) {
     if (auto status = readAlso(text, options)) return *status;
   }
   options.derivative = given.count("derivative") > 0;
+  terminal::start(kPlotpad.name);
   if (auto output = given.find("output"); output != given.end()) {
+    if (given.count("repeat"))
+      return cli::usageError(kPlotpad, "--repeat asks again after each window: it does not go with --output",
+                             std::cerr);
     if (!pictureFormatKnown(output->second))
       return cli::usageError(kPlotpad,
                              "cannot tell the picture format of '" + output->second +
@@ -177,6 +198,18 @@ int main(int argc, char** argv) {
     return plotToFile(output->second, y, options);
   }
   setWindowlessUse("plotpad --output FILE");
-  grapher(y, options);
-  return 0;
+  if (given.count("repeat") == 0) return grapher(y, options) ? 0 : 1;
+  // Asking again: each picture's window closes before the next questions.
+  bool refused = false;
+  WatchedOutput out(std::cout);
+  for (;;) {
+    dialogue::begin(std::cin);
+    const bool drawn = grapher(y, options);
+    if (dialogue::ended()) break;
+    refused = refused || !drawn;
+    closeCanvas();
+    dialogue::recover(std::cin);
+    out.endLine();
+  }
+  return refused ? 1 : 0;
 }

@@ -100,6 +100,11 @@ IntegratorResult integrator() {
   if (choice == 0) r = definiteIntegral();
   if (choice == 1) r = area();
   r.choice = choice;
+  if (choice != 0 && choice != 1) {
+    std::cout << "Bad input.Expected 0 or 1 for the choice.\n";
+    r.ending = Ending::refused;
+    r.refusal = IntegratorResult::badChoice;
+  }
   return r;
 }
 

@@ -13,6 +13,8 @@
 
 #include "calculator/tool_table.h"
 #include "canvas/canvas.h"
+#include "console/dialogue.h"
+#include "console/output_watch.h"
 
 namespace {
 
@@ -83,6 +85,8 @@ constexpr Region kMainRegions[] = {
 // marker square and a label, and last "Return to Main Menu". A tool entry returns its place
 // among the sub-menu's entries counted from 1, passing over 3, the code of the return.
 constexpr int kReturnCode = 3;
+// What a screen returns when its window was closed.
+constexpr int kClosed = -1;
 
 struct SubMenuFrame {
   SubMenu menu;
@@ -167,18 +171,93 @@ int pickRegion(std::span<const Region> regions, int x, int y) {
   return 0;
 }
 
-// Builds the screen, waits for one click and returns the code of the region it hit. A
-// miss returns 0 on a screen that does not repeat; a repeating screen builds a copy of
-// itself over this one and returns what the copy returns.
+// The keyboard's focus on a screen: none until Up, Down or Tab first moves it, then on one
+// of the regions, shown by a frame around it, black outside and white inside, that reads on
+// any background.
+class Focus {
+ public:
+  explicit Focus(std::span<const Region> regions) : regions_(regions) {}
+
+  // Down and Tab move to the next entry (from none: the first), Up and Shift+Tab to the one
+  // before (from none: the last), each round the end.
+  void move(bool forward) {
+    const int n = static_cast<int>(regions_.size());
+    if (n == 0) return;
+    at_ = at_ < 0 ? (forward ? 0 : n - 1) : (at_ + (forward ? 1 : n - 1)) % n;
+    frame_.clear();
+    const Region& r = regions_[static_cast<std::size_t>(at_)];
+    for (const auto& [margin, colour] : {std::pair{2, "black"}, std::pair{1, "white"}}) {
+      // Centre and size for an outline on the pixels margin outside the region's bounds.
+      Rectangle& edge = frame_.emplace_back((r.x0 + r.x1 + 1) / 2.0, (r.y0 + r.y1 + 1) / 2.0,
+                                            r.x1 - r.x0 + 1 + 2 * margin, r.y1 - r.y0 + 1 + 2 * margin);
+      edge.setColor(COLOR(colour));
+      edge.setFill(false);
+    }
+  }
+  // The code of the entry in focus, or 0 for none.
+  int chosen() const { return at_ < 0 ? 0 : regions_[static_cast<std::size_t>(at_)].code; }
+
+ private:
+  std::span<const Region> regions_;
+  int at_ = -1;
+  std::deque<Rectangle> frame_;
+};
+
+// What a key does on a screen: the code it chooses, or 0 when it chooses nothing.
+int keyChoice(const Screen& screen, const Input& in, Focus& focus) {
+  switch (in.key) {
+    case Key::down:
+      focus.move(true);
+      return 0;
+    case Key::up:
+      focus.move(false);
+      return 0;
+    case Key::tab:
+      focus.move(!in.shift);
+      return 0;
+    case Key::enter:
+    case Key::space:
+      return focus.chosen();
+    case Key::digit1:
+    case Key::digit2:
+    case Key::digit3:
+    case Key::digit4:
+    case Key::digit5:
+      // The main menu's entries, in order.
+      if (screen.repeatsOnMiss) return 0;
+      for (const Region& r : screen.regions)
+        if (r.code == static_cast<int>(in.key) - static_cast<int>(Key::digit1) + 1) return r.code;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// Waits for a choice on the screen: a click (its region's code, 0 for a miss) or a key that
+// chooses; kClosed when the window was closed (by its close button, q, or Escape on the
+// main menu: on a sub-menu Escape goes back to the main menu).
+int waitChoice(const Screen& screen) {
+  Focus focus(screen.regions);
+  discardInput();
+  for (;;) {
+    const Input in = waitInput();
+    if (in.kind == Input::Kind::press) return pickRegion(screen.regions, in.x, in.y);
+    if (in.kind == Input::Kind::closed)
+      return in.key == Key::escape && screen.repeatsOnMiss ? kReturnCode : kClosed;
+    if (in.kind == Input::Kind::key)
+      if (const int code = keyChoice(screen, in, focus)) return code;
+  }
+}
+
+// Builds the screen, waits for one choice and returns its code. A missed click returns 0
+// on a screen that does not repeat; a repeating screen builds a copy of itself over this
+// one and returns what the copy returns.
 int showScreen(const Screen& screen) {
   if (screen.setsTextStyle) settextstyle(5, 0, 2);
   LiveShapes live;
   for (const ShapeSpec& s : screen.shapes) addShape(live, s);
 
-  int v = getClick();
-  int x = v / 65536;
-  int y = v % 65536;
-  int code = pickRegion(screen.regions, x, y);
+  int code = waitChoice(screen);
   if (code == 0 && screen.repeatsOnMiss) code = showScreen(screen);  // over this copy
   removeNewestFirst(live);
   return code;
@@ -189,14 +268,18 @@ int showSubMenu(const SubMenuFrame& frame) {
   return showScreen({s.shapes, s.regions, false, true});
 }
 
-// A sub-menu is shown; a tool entry closes the window for good and runs the tool. False
-// when the click chose no tool.
-bool runFromSubMenu(const SubMenuFrame& frame, bool check) {
-  const Tool* tool = toolAt(frame.menu, showSubMenu(frame));
-  if (!tool) return false;
+// What a sub-menu led to.
+enum class Led { mainMenu, tool, closed };
+
+// A sub-menu is shown; a tool entry closes the window and runs the tool's dialogue once.
+Led runFromSubMenu(const SubMenuFrame& frame, bool check, RunStatus& status) {
+  const int code = showSubMenu(frame);
+  if (code == kClosed) return Led::closed;
+  const Tool* tool = toolAt(frame.menu, code);
+  if (!tool) return Led::mainMenu;
   closeCanvas();
-  tool->run(check);
-  return true;
+  runTool(*tool, check, false, status);
+  return Led::tool;
 }
 
 }  // namespace
@@ -206,21 +289,34 @@ int integrator1() { return showSubMenu(kIntegratorFrame); }
 int differentiator() { return showSubMenu(kDifferentiatorFrame); }
 int eqnsolver() { return showSubMenu(kEqnSolverFrame); }
 
-int calculatorMain(bool check) {
+int calculatorMain(bool check, bool repeat) {
+  RunStatus status;
+  WatchedOutput out(std::cout);
   initCanvas(kCalculatorTitle, 500, 500);
   for (;;) {
     int step1 = mainscreen();
+    Led led = Led::mainMenu;
     if (step1 == 3) {
-      if (runFromSubMenu(kIntegratorFrame, check)) return 0;
+      led = runFromSubMenu(kIntegratorFrame, check, status);
     } else if (step1 == 2) {
-      if (runFromSubMenu(kDifferentiatorFrame, check)) return 0;
+      led = runFromSubMenu(kDifferentiatorFrame, check, status);
     } else if (step1 == 1) {
       std::cout << "It is in the other program";
-      return 0;
+      if (!repeat) return status.status();
+      out.endLine();
     } else if (step1 == 4) {
-      if (runFromSubMenu(kEqnSolverFrame, check)) return 0;
-    } else if (step1 == 5) {
-      return 0;
+      led = runFromSubMenu(kEqnSolverFrame, check, status);
+    } else if (step1 == 5 || step1 == kClosed) {
+      return status.status();
+    }
+    if (led == Led::closed) return status.status();
+    if (led == Led::tool) {
+      if (!repeat) return status.status();
+      // Asking again: the rest of a refused answer's line goes, and the main menu comes back.
+      dialogue::recover(std::cin);
+      out.endLine();
+      std::cout.flush();
+      initCanvas(kCalculatorTitle, 500, 500);
     }
     // Anything else (a miss on the main menu, "Return to Main Menu") shows the main menu again.
   }

@@ -1,30 +1,43 @@
 #include "calculator/tool_table.h"
 
+#include <iostream>
+#include <optional>
 #include <utility>
 
 #include "calculator/tools.h"
 #include "check/session.h"
+#include "console/dialogue.h"
+#include "console/output_watch.h"
 
 namespace {
 
-// The run of a row: the dialogue alone, or the dialogue and the check of its result. The
-// check takes the result type that the dialogue returns, or the row does not compile.
+// Every dialogue that does not print its answer has refused one: a "Bad input." line, or
+// the quadratic's zero a.
+template <class Result>
+Outcome outcomeOf(const Result& result) {
+  if (dialogue::ended()) return Outcome::inputEnded;
+  return result.ending == Ending::answered ? Outcome::answered : Outcome::refused;
+}
+
+// What setAfterTool set.
 std::function<void(const ToolResult&)>& afterTool() {
   static std::function<void(const ToolResult&)> after;
   return after;
 }
 
+// The run of a row: the dialogue alone, or the dialogue and the check of its result, then
+// what is set to follow every tool. The check takes the result type that the dialogue
+// returns, or the row does not compile.
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&)>
-void run(bool withCheck) {
-  if (!withCheck) {
-    const Result result = dialogue();
-    if (afterTool()) afterTool()(result);
-    return;
-  }
-  check::Session session;
+Outcome run(bool withCheck) {
+  std::optional<check::Session> session;
+  if (withCheck) session.emplace();
   const Result result = dialogue();
-  session.write(checkOf(result));
+  const Outcome outcome = outcomeOf(result);
+  if (outcome == Outcome::inputEnded) return outcome;  // nothing was asked: nothing to check or draw
+  if (session) session->write(checkOf(result));
   if (afterTool()) afterTool()(result);
+  return outcome;
 }
 
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&)>
@@ -53,6 +66,23 @@ constexpr Tool kTools[] = {
 }  // namespace
 
 std::span<const Tool> calculatorTools() { return kTools; }
+
+void runTool(const Tool& tool, bool check, bool repeat, RunStatus& status) {
+  if (!repeat) {
+    status.add(tool.run(check));
+    return;
+  }
+  WatchedOutput out(std::cout);
+  for (;;) {
+    dialogue::begin(std::cin);
+    const Outcome outcome = tool.run(check);
+    status.add(outcome);
+    if (outcome == Outcome::inputEnded) break;
+    dialogue::recover(std::cin);
+    out.endLine();
+  }
+  dialogue::reset();
+}
 
 const Tool* findTool(std::string_view name) {
   for (const Tool& t : kTools)

@@ -27,18 +27,42 @@ struct MenuEntry {
   int x0, x1, y0, y1;
 };
 
+// How one dialogue ended.
+enum class Outcome {
+  answered,    // the tool printed its answer
+  refused,     // an answer was refused (a "Bad input." line, or the quadratic's zero a)
+  inputEnded,  // asking again, the input ended at the dialogue's first question
+};
+
 struct Tool {
   std::string_view name;  // calcpad --tool NAME
   std::string_view does;  // what it asks and prints, one sentence without its subject
   MenuEntry entry;
-  // Runs the dialogue on standard input and output; with check, the check's lines follow.
-  void (*run)(bool check);
+  // Runs the dialogue once on standard input and output; with check, the check's lines
+  // follow.
+  Outcome (*run)(bool check);
 };
 
 // In the order of the menus: differentiator, integrator, quadratic, cubic.
 std::span<const Tool> calculatorTools();
 // The tool of that name, or nullptr.
 const Tool* findTool(std::string_view name);
+
+// The exit status of a run: 1 when an answer was refused, else 0.
+class RunStatus {
+ public:
+  void add(Outcome o) { refused_ = refused_ || o == Outcome::refused; }
+  int status() const { return refused_ ? 1 : 0; }
+
+ private:
+  bool refused_ = false;
+};
+
+// Runs the tool's dialogue once, or with repeat again after each answer until the input
+// ends where a new dialogue would begin (each dialogue after its own check, with check).
+// A dialogue that ended without a line break is followed by one before the next begins.
+// Adds each dialogue's outcome to status.
+void runTool(const Tool& tool, bool check, bool repeat, RunStatus& status);
 
 // Called after every tool's dialogue (and its check) with what the dialogue read and printed,
 // when set: calcpad --picture draws the answer. nullptr for nothing.

@@ -167,11 +167,22 @@ void closeCanvas() {
 int getClick() {
   requireOpen();
   State& s = state();
-  if (s.window) return windowWaitClick();
+  if (s.window) return *windowWaitClick(true);
   if (!s.script) throw offscreen::ScriptEnded{};
   renderComposite();
   auto click = s.script();
   if (!click) throw offscreen::ScriptEnded{};
+  return click->first * 65536 + click->second;
+}
+
+std::optional<int> getClickOrClose() {
+  requireOpen();
+  State& s = state();
+  if (s.window) return windowWaitClick(false);
+  if (!s.script) return std::nullopt;
+  renderComposite();
+  auto click = s.script();
+  if (!click) return std::nullopt;
   return click->first * 65536 + click->second;
 }
 

@@ -3,6 +3,7 @@
 // The off-screen mode (a canvas in memory, scripted clicks) is in canvas/offscreen.h.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ void setWindowlessUse(const char* command);
 void closeCanvas();
 // Discards pending clicks, waits for a left-button press in the window, returns x * 65536 + y.
 int getClick();
+// The same, but a window closed by the user (its close button, Escape or q) gives nothing
+// instead of ending the program. Off screen, a click script's end is such a close.
+std::optional<int> getClickOrClose();
 // Style of all text drawn later; (5, 0, 2) is a script typeface in a 12 x 21 cell.
 void settextstyle(int font, int direction, int charsize);
 
@@ -51,8 +55,14 @@ bool savePicture(const std::string& path, std::string& error);
 
 // ---- Beyond the click: the window's other inputs, for a picture that answers to them ----
 
-// The keys an input reports; others are not reported.
-enum class Key { plus, minus, r, home, left, right, up, down, f };
+// The keys an input reports; others are not reported. enter is Return or the keypad's
+// Enter, digit1 to digit5 the digits of either row.
+// clang-format off
+enum class Key {
+  plus, minus, r, home, left, right, up, down, f,                     // the explorer's
+  tab, enter, space, escape, digit1, digit2, digit3, digit4, digit5,  // and the menus'
+};
+// clang-format on
 
 // One input from the window, as waitInput reports it.
 struct Input {
@@ -64,13 +74,14 @@ struct Input {
     wheel,    // the wheel turned notches notches with the pointer at (x, y)
     key,      // key was pressed (or repeats while held)
     leave,    // the pointer left the window
-    closed,   // the user closed the window: its close button, Escape or q
+    closed,   // the user closed the window: its close button, Escape (key is then
+              // Key::escape) or q
   };
   Kind kind = Kind::none;
   int x = 0, y = 0;
   int notches = 0;  // wheel: positive away from the user, negative towards
   Key key = Key::plus;
-  bool shift = false;  // press, release, motion, wheel: a Shift key was held down
+  bool shift = false;  // press, release, motion, wheel, key: a Shift key was held down
 };
 
 // Forgets the inputs made so far (clicks, keys, pointer moves), as getClick does before it

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ void windowCreate(const std::string& title, int width, int height);
 void windowClose();
 void windowPresent();
 void windowMaybePresent();  // presents when the last frame is old enough
-int windowWaitClick();
+// A close ends the program when closeEnds is set, else gives nothing.
+std::optional<int> windowWaitClick(bool closeEnds);
 void windowDiscardInput();
 Input windowWaitInput(double timeoutSeconds);
 // wakeInput's flag: taken (and cleared) by the wait, which sleeps on it between polls.

@@ -102,12 +102,15 @@ void watchXErrors() {
   }
 }
 
+Display* xDisplay = nullptr;
+
 void watchXWindow(SDL_Window* window) {
   xCreating = false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   xWindow = info.info.x11.window;
+  xDisplay = info.info.x11.display;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -115,12 +118,21 @@ bool windowDestroyed(const SDL_Event& e) {
   if (xWindowGone) return true;
   if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& x = e.syswm.msg->msg.x11.event;
-  return x.type == DestroyNotify && x.xdestroywindow.window == xWindow;
+  if (x.type != DestroyNotify || x.xdestroywindow.window != xWindow) return false;
+  xWindowGone = true;
+  return true;
 }
 
+// The window destroyed from outside: the server's answers to its destruction here (an
+// error about a window that is no longer there) are taken by our handler now, before SDL
+// puts the handler it found back and closes the connection.
 void forgetXWindow() {
+  using SyncFn = int (*)(Display*, int);
+  auto sync = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
+  if (xWindowGone && xDisplay && sync) sync(xDisplay, 0);
   closedXWindow = xWindow;
   xWindow = 0;
+  xDisplay = nullptr;
 }
 bool xWindowIsGone() { return xWindowGone; }
 #else
@@ -205,7 +217,7 @@ void windowCreate(const std::string& title, int width, int height) {
 void windowClose() {
   State& s = state();
   if (!s.window) return;
-  if (!xWindowIsGone()) SDL_DestroyWindow(s.window);
+  SDL_DestroyWindow(s.window);
   forgetXWindow();
   s.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -269,6 +281,11 @@ std::optional<Key> keyOf(SDL_Keycode code) {
       {SDLK_MINUS, Key::minus}, {SDLK_KP_MINUS, Key::minus}, {SDLK_r, Key::r},
       {SDLK_HOME, Key::home},   {SDLK_LEFT, Key::left},      {SDLK_RIGHT, Key::right},
       {SDLK_UP, Key::up},       {SDLK_DOWN, Key::down},      {SDLK_f, Key::f},
+      {SDLK_TAB, Key::tab},     {SDLK_RETURN, Key::enter},   {SDLK_KP_ENTER, Key::enter},
+      {SDLK_SPACE, Key::space}, {SDLK_1, Key::digit1},       {SDLK_KP_1, Key::digit1},
+      {SDLK_2, Key::digit2},    {SDLK_KP_2, Key::digit2},    {SDLK_3, Key::digit3},
+      {SDLK_KP_3, Key::digit3}, {SDLK_4, Key::digit4},       {SDLK_KP_4, Key::digit4},
+      {SDLK_5, Key::digit5},    {SDLK_KP_5, Key::digit5},
   };
   for (const auto& [sdl, key] : kKeys)
     if (sdl == code) return key;
@@ -310,10 +327,12 @@ std::optional<Input> keyInput(const SDL_KeyboardEvent& key) {
     if (!key.repeat) saveSnapshot();
     return std::nullopt;
   }
-  if (key.keysym.sym == SDLK_ESCAPE || key.keysym.sym == SDLK_q) return Input{.kind = Input::Kind::closed};
+  if (key.keysym.sym == SDLK_ESCAPE) return Input{.kind = Input::Kind::closed, .key = Key::escape};
+  if (key.keysym.sym == SDLK_q) return Input{.kind = Input::Kind::closed};
   if (auto k = keyOf(key.keysym.sym)) {
     Input in{.kind = Input::Kind::key};
     in.key = *k;
+    in.shift = shiftHeld;
     return in;
   }
   return std::nullopt;
@@ -387,14 +406,17 @@ Input windowWaitInput(double timeoutSeconds) {
 }
 
 // A click of the left button inside the window, as x * 65536 + y. What happened before the
-// wait is dropped, but a close still counts; the close button, Escape and q end the program
-// as the user closing the window.
-int windowWaitClick() {
+// wait is dropped, but a close still counts; the close button, Escape and q close the
+// window, which ends the program when closeEnds is set.
+std::optional<int> windowWaitClick(bool closeEnds) {
   windowDiscardInput();
   windowPresent();
   for (;;) {
     const Input in = windowWaitInput(-1);
-    if (in.kind == Input::Kind::closed) closedByUser();
+    if (in.kind == Input::Kind::closed) {
+      if (closeEnds) closedByUser();
+      return std::nullopt;
+    }
     if (in.kind == Input::Kind::press) return in.x * 65536 + in.y;
   }
 }

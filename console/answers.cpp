@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/dialogue.h"
 #include "expression/language.h"
 #include "expression/standard.h"
 
@@ -44,6 +45,7 @@ int charactersBefore(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::optional<Function> readFunction(std::istream& in, std::ostream& out, std::ostream& notes) {
+  if (dialogue::inputEnds(in)) return std::nullopt;
   std::string line;
   const bool words = syntaxInUse == Syntax::words;
   if (words ? !(in >> line) : !answerLine(in, line)) {
@@ -117,15 +119,18 @@ bool readStandardNumber(std::istream& in, std::ostream& out, double& value, cons
 }  // namespace
 
 bool readNumber(std::istream& in, std::ostream& out, double& value, const char* what) {
+  if (dialogue::inputEnds(in)) return false;
   if (syntaxInUse == Syntax::standard) return readStandardNumber(in, out, value, what);
   return readValue(in, out, value, "a number", what);
 }
 
 bool readInteger(std::istream& in, std::ostream& out, int& value, const char* what) {
+  if (dialogue::inputEnds(in)) return false;
   return readValue(in, out, value, "a whole number", what);
 }
 
 bool readRange(std::istream& in, std::ostream& out, double& start, double& end) {
+  if (dialogue::inputEnds(in)) return false;
   const char* const kStart = "the start of the range";
   const char* const kEnd = "the end of the range";
   if (syntaxInUse == Syntax::words) return readNumber(in, out, start, kStart) && readNumber(in, out, end, kEnd);

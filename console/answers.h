@@ -1,6 +1,7 @@
 // Reading a tool's answers from the console. Every failure is told in one line on the
 // output stream, beginning "Bad input." and naming what was expected; the caller then
-// computes nothing and returns.
+// computes nothing and returns. At the first question of a dialogue begun for asking again
+// (console/dialogue.h), the end of input is no refusal: nothing is written.
 #pragma once
 
 #include <cstddef>

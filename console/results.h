@@ -14,7 +14,7 @@
 // How far a dialogue went. Until `answered`, the printed fields hold nothing.
 enum class Ending {
   unread,    // an answer could not be read (its "Bad input." line was printed), or the
-             // dialogue asked for nothing more (a choice that runs no computation, "n")
+             // dialogue asked for nothing more (a zero a and no "y" to try again)
   refused,   // every answer was read, and the tool refused them in one "Bad input." line
   answered,  // the tool printed its answer
 };
@@ -43,7 +43,7 @@ struct DifferentiatorResult {
 };
 
 struct IntegratorResult {
-  enum Refusal { none, limits, domain };
+  enum Refusal { none, limits, domain, badChoice };
   Ending ending = Ending::unread;
   std::optional<int> choice;  // as read: 0 for the definite integral, 1 for the area
   std::string function;

@@ -369,6 +369,15 @@ class Explorer {
         break;
       case Key::up:
       case Key::down:
+      case Key::tab:
+      case Key::enter:
+      case Key::space:
+      case Key::escape:
+      case Key::digit1:
+      case Key::digit2:
+      case Key::digit3:
+      case Key::digit4:
+      case Key::digit5:
         break;
     }
   }

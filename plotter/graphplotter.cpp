@@ -414,7 +414,7 @@ namespace {
 void drawPicture(const CompiledFunction& f, PlotPicture& picture, const PlotView& view,
                  const std::function<void(int)>& watch, const ExploreHooks* hooks) {
   initCanvas(kPlotterTitle, 500, 500);
-  getClick();
+  if (!getClickOrClose()) return;  // the window was closed before the picture was drawn
   if (watch) watch(1);
   picture.draw(f, view);
   if (watch) watch(2);
@@ -439,37 +439,38 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   drawPlot(f, PlotView{j, b, j, min, max}, watch);
 }
 
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options) {
+bool grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options) {
   out << "ENTER THE EQUATION: ";
   const std::optional<Function> eq = readFunction(in, out);
-  if (!eq) return;
+  if (!eq) return false;
   double a = 0, b = 0;
   out << "Enter the range: ";
-  if (!readRange(in, out, a, b)) return;
+  if (!readRange(in, out, a, b)) return false;
   if (const RangeProblem p = checkLimits(a, b); p != RangeProblem::none) {
     out << problemMessage(p);
-    return;
+    return false;
   }
   const CompiledFunction& f = eq->compiled();
   PlotView view;
   if (const RangeProblem p = makeView(f, a, b, view); p != RangeProblem::none) {
     out << problemMessage(p);
-    return;
+    return false;
   }
   if (y) view = withYRange(view, *y);
   out.flush();
   // The clear style fits y where the values crowd; the classic says so.
   if (options.style == graph::Style::classic) std::cerr << crowdedLine(f, view) << std::flush;
   drawPlot(*eq, options, view);
+  return true;
 }
 
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
-  grapher(in, out, y, PlotOptions{});
+bool grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
+  return grapher(in, out, y, PlotOptions{});
 }
 
-void grapher(const std::optional<YRange>& y, const PlotOptions& options) {
+bool grapher(const std::optional<YRange>& y, const PlotOptions& options) {
   requireDisplay();
-  grapher(std::cin, std::cout, y, options);
+  return grapher(std::cin, std::cout, y, options);
 }
 
-void grapher(const std::optional<YRange>& y) { grapher(y, PlotOptions{}); }
+bool grapher(const std::optional<YRange>& y) { return grapher(y, PlotOptions{}); }

@@ -26,11 +26,12 @@ struct YRange {
 constexpr const char* kPlotterTitle = "Simplecpp Canvas";
 
 // With a y range, the picture is drawn with it (the first view and every explored one,
-// until r goes back to the view as typed).
-void grapher(const std::optional<YRange>& y = std::nullopt);
+// until r goes back to the view as typed). True when the answers gave a picture; false when
+// the dialogue refused them (its line says why) and no window opened.
+bool grapher(const std::optional<YRange>& y = std::nullopt);
 
 // The same, with the dialogue on the given streams.
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y = std::nullopt);
+bool grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y = std::nullopt);
 
 // What the picture holds besides the typed function: its style, further functions, and the
 // typed function's derivative.
@@ -45,8 +46,8 @@ struct PlotOptions {
 inline constexpr std::size_t kMostAlso = 8;
 
 // The plotter with those options.
-void grapher(const std::optional<YRange>& y, const PlotOptions& options);
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options);
+bool grapher(const std::optional<YRange>& y, const PlotOptions& options);
+bool grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options);
 
 // Step of the scans.
 constexpr double kScanStep = 0.000001;
@@ -167,7 +168,8 @@ std::optional<YRange> crowdedFit(const CompiledFunction& f, const PlotView& view
 
 // From the opened window to the end: opens the canvas, waits for a click, draws the
 // picture of the view, lets the user explore it until a click or the window's close
-// (explore.h), and removes the frame. The window is left open. watch, when given, is told 1
+// (explore.h), and removes the frame. The window is left open. A window closed before the
+// first click ends it at once, with nothing drawn. watch, when given, is told 1
 // when the first click has come and 2 when the picture is finished (for timing).
 void drawPlot(const CompiledFunction& f, const PlotView& view,
               const std::function<void(int)>& watch = nullptr, const ExploreHooks* hooks = nullptr);

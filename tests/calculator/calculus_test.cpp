@@ -201,8 +201,9 @@ TEST(Integrator, Dialogues) {
       // Our choices: limits of 2^30 and more, answers that are not numbers.
       {"upper limit 2^30", integrator, "0 sin( 0 1073741824", kTooBig},
       {"lower limit -2^30", integrator, "1 sin( -1073741824 0", kTooBig},
-      {"choice 2", integrator, "2 sin( 0 1", kPress},
-      {"choice -1", integrator, "-1", kPress},
+      // A choice that is neither 0 nor 1 is refused, and nothing more is read.
+      {"choice 2", integrator, "2 sin( 0 1", kPress + "Bad input.Expected 0 or 1 for the choice.\n"},
+      {"choice -1", integrator, "-1", kPress + "Bad input.Expected 0 or 1 for the choice.\n"},
       {"choice not a number", integrator, "x",
        kPress + "Bad input.Expected a whole number for the choice.\n"},
       {"no choice", integrator, "", kPress + "Bad input.Expected a whole number for the choice.\n"},

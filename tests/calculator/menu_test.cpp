@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "calculator/tool_table.h"
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "tests/support/clicks.h"
@@ -51,6 +53,14 @@ const Screen kMain{"main", mainscreen};
 const Screen kInteg{"integrator", integrator1};
 const Screen kDiff{"differentiator", differentiator};
 const Screen kEqn{"eqnsolver", eqnsolver};
+
+// The tools of a sub-menu, from the table, in its order.
+std::vector<const Tool*> toolsOn(SubMenu menu) {
+  std::vector<const Tool*> tools;
+  for (const Tool& t : calculatorTools())
+    if (t.entry.menu == menu) tools.push_back(&t);
+  return tools;
+}
 
 // A click at (x, y) on a screen; code 0 is a miss. A miss on a sub-menu is followed by a
 // click on "Return to Main Menu", which the nested copy returns.
@@ -160,10 +170,18 @@ TEST_F(Screens, RegionsHaveInclusiveBounds) {
 TEST_F(Screens, SubMenuMissNestsACopy) {
   struct Case {
     Screen screen;
-    int shapes;
+    SubMenu menu;
     std::uint32_t background;
   };
-  for (const Case& c : {Case{kInteg, 6, kOrange}, Case{kDiff, 6, kPurple}, Case{kEqn, 8, kGoldenrod}}) {
+  for (const Case& m :
+       {Case{kInteg, SubMenu::integrator, kOrange}, Case{kDiff, SubMenu::differentiator, kPurple},
+        Case{kEqn, SubMenu::equationSolver, kGoldenrod}}) {
+    // The background and the title, a marker and a label for each tool, the return entry's.
+    const struct {
+      Screen screen;
+      int shapes;
+      std::uint32_t background;
+    } c{m.screen, 4 + 2 * static_cast<int>(toolsOn(m.menu).size()), m.background};
     SCOPED_TRACE(c.screen.name);
     offscreen::clearEvents();
     ClickQueue clicks({{5, 5}, {5, 495}, {240, 150}});
@@ -262,6 +280,18 @@ TEST_F(Screens, DrawsItsTableInOrderAndDestroysInReverse) {
                                  rect("360 400 5 5", yellow) + text("400 400", "EXIT", red) +
                                  text("250 350", "->Click on the function to select");
   const std::string returnEntry = rect("280 400 5 5", yellow) + text("400 400", "Return to Main Menu");
+  // A sub-menu: its background and title, then each of its tools' entries from the table (a
+  // yellow marker square 5 wide at the entry's marker x, the label at x 240), then the return.
+  auto entries = [&](SubMenu menu) {
+    std::string script;
+    for (const Tool* t : toolsOn(menu)) {
+      std::ostringstream marker, label;
+      marker << t->entry.marker << ' ' << t->entry.y << " 5 5";
+      label << "240 " << t->entry.y;
+      script += rect(marker.str().c_str(), yellow) + text(label.str().c_str(), t->entry.label);
+    }
+    return script + returnEntry;
+  };
   struct Case {
     Screen screen;
     std::string script;
@@ -269,12 +299,11 @@ TEST_F(Screens, DrawsItsTableInOrderAndDestroysInReverse) {
   const Case cases[] = {
       {kMain, mainScript},
       {kInteg, rect("250 250 500 500", "C 255 165 0\n") + text("250 50", "INTEGRATOR") +
-                   rect("140 150 5 5", yellow) + text("240 150", "Integrator Function") + returnEntry},
+                   entries(SubMenu::integrator)},
       {kDiff, rect("250 250 500 500", "C 102 0 102\n") + text("250 50", "~~~~DIFFERENTIATOR~~~~") +
-                  rect("110 150 5 5", yellow) + text("240 150", " Differentiator Function") + returnEntry},
+                  entries(SubMenu::differentiator)},
       {kEqn, rect("250 250 500 500", "C 218 165 32\n") + text("250 50", ">>>>EQUATION SOLVER<<<<") +
-                 rect("90 150 5 5", yellow) + text("240 150", "Quadratic Equation Solver") +
-                 rect("120 200 5 5", yellow) + text("240 200", "Cubic Equation Solver") + returnEntry},
+                 entries(SubMenu::equationSolver)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen.name);
@@ -370,29 +399,264 @@ TEST_F(MainLoop, EndsWithoutATool) {
   }
 }
 
+// Every tool of the table, its entry clicked after a miss on its sub-menu: the window closes
+// before the tool writes anything, and no menu follows it.
 TEST_F(MainLoop, ToolEntryClosesTheWindowFirst) {
-  struct Case {
-    const char* name;
-    std::vector<Click> clicks;
-    const char* firstPrompt;
-  };
-  const Case cases[] = {
-      {"derivative", {kDifferentiation, kFirstEntry}, "ENTER THE FUNCTION: "},
-      {"integrator", {kIntegrator, kFirstEntry}, "Press 0 to find the integral"},
-      {"quadratic", {kEquationSolver, kFirstEntry}, "For the quadratic equation"},
-      {"cubic", {kEquationSolver, kMiss, kCubicEntry}, "ENTER a (NON-ZERO!!): "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const std::map<SubMenu, Click> toSubMenu = {{SubMenu::differentiator, kDifferentiation},
+                                              {SubMenu::integrator, kIntegrator},
+                                              {SubMenu::equationSolver, kEquationSolver}};
+  for (const Tool& t : calculatorTools()) {
+    SCOPED_TRACE(std::string(t.name));
+    std::string alone;
+    {
+      ConsoleCapture console;
+      t.run(false);
+      alone = console.output();
+    }
     out.reset();
-    ClickQueue clicks(c.clicks);
-    EXPECT_EQ(calculatorMain(), 0);
-    EXPECT_EQ(clicks.waits, static_cast<int>(c.clicks.size())) << "no menu after the tool";
+    const std::vector<Click> clicks{
+        toSubMenu.at(t.entry.menu), kMiss, {(t.entry.x0 + t.entry.x1) / 2, (t.entry.y0 + t.entry.y1) / 2}};
+    ClickQueue queue(clicks);
+    EXPECT_EQ(calculatorMain(), 1) << "the end of input refused at the first question";
+    EXPECT_EQ(queue.waits, static_cast<int>(clicks.size())) << "no menu after the tool";
     EXPECT_FALSE(offscreen::windowOpen());
     ASSERT_TRUE(out.written) << "the tool did not run";
     EXPECT_FALSE(out.openAtFirstWrite) << "the tool ran beside the window";
-    EXPECT_EQ(out.text.rfind(c.firstPrompt, 0), 0u) << out.text;
+    EXPECT_EQ(out.text, alone);
   }
 }
 
 }  // namespace
+
+// ---- The keyboard ------------------------------------------------------------------
+
+namespace keys {
+
+constexpr std::uint32_t kBlack = 0x000000;
+
+struct Box {
+  int x0, x1, y0, y1;
+};
+// The main menu's entries, in order.
+const Box kMainEntries[] = {{151, 319, 141, 159},
+                            {151, 319, 191, 209},
+                            {151, 319, 241, 259},
+                            {151, 319, 296, 304},
+                            {356, 409, 391, 409}};
+
+// Whether the focus frame is drawn around the box: black on the ring two pixels outside its
+// bounds, white on the ring just outside them, at the middle of each side.
+bool framed(const Box& b) {
+  const int mx = (b.x0 + b.x1) / 2, my = (b.y0 + b.y1) / 2;
+  return offscreen::pixel(b.x0 - 2, my) == kBlack && offscreen::pixel(b.x1 + 2, my) == kBlack &&
+         offscreen::pixel(mx, b.y0 - 2) == kBlack && offscreen::pixel(mx, b.y1 + 2) == kBlack &&
+         offscreen::pixel(b.x0 - 1, my) == kWhite && offscreen::pixel(b.x1 + 1, my) == kWhite &&
+         offscreen::pixel(mx, b.y0 - 1) == kWhite && offscreen::pixel(mx, b.y1 + 1) == kWhite;
+}
+
+// The entry framed at this wait, -1 for none; -2 for more than one.
+int framedEntry(const std::vector<Box>& entries) {
+  int found = -1;
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    if (framed(entries[k])) found = found == -1 ? int(k) : -2;
+  return found;
+}
+
+Input key(Key k) { return keyPress(k); }
+
+}  // namespace keys
+
+// Up, Down and Tab move the focus over the main menu's entries, round the ends; Return or
+// Space chooses the entry in focus (nothing without one); the digits choose directly. The
+// frame shows from the first key that moves it, on one entry at a time.
+TEST_F(Screens, MainMenuByKeys) {
+  using keys::key;
+  struct Case {
+    const char* name;
+    std::vector<Input> inputs;
+    int code;
+    std::vector<int> framed;  // the entry framed at each wait (-1: none)
+  };
+  const Case cases[] = {
+      {"down, return", {key(Key::down), key(Key::enter)}, 1, {-1, 0}},
+      {"down twice, space", {key(Key::down), key(Key::down), key(Key::space)}, 2, {-1, 0, 1}},
+      {"up from none is the last", {key(Key::up), key(Key::enter)}, 5, {-1, 4}},
+      {"tab round the end",
+       {key(Key::tab), key(Key::tab), key(Key::tab), key(Key::tab), key(Key::tab), key(Key::tab),
+        key(Key::enter)},
+       1,
+       {-1, 0, 1, 2, 3, 4, 0}},
+      {"shift+tab goes back", {key(Key::tab), keyPress(Key::tab, true), key(Key::enter)}, 5, {-1, 0, 4}},
+      {"return and space without focus, then up twice",
+       {key(Key::enter), key(Key::space), key(Key::down), key(Key::up), key(Key::up), key(Key::enter)},
+       4,
+       {-1, -1, -1, 0, 4, 3}},
+      {"keys the menu does not use", {key(Key::plus), key(Key::f), key(Key::digit3)}, 3, {-1, -1, -1}},
+      {"digit 1", {key(Key::digit1)}, 1, {-1}},
+      {"digit 5 with the focus elsewhere", {key(Key::down), key(Key::digit5)}, 5, {-1, 0}},
+      {"a click still chooses", {key(Key::down), pressAt(240, 250)}, 3, {-1, 0}},
+  };
+  const std::vector<keys::Box> entries(std::begin(keys::kMainEntries), std::end(keys::kMainEntries));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    offscreen::clearEvents();
+    InputQueue inputs(c.inputs);
+    std::vector<int> seen;
+    inputs.onWait = [&] { seen.push_back(keys::framedEntry(entries)); };
+    EXPECT_EQ(mainscreen(), c.code);
+    EXPECT_EQ(seen, c.framed);
+    EXPECT_EQ(liveShapes(), 0) << "shapes left on the canvas";
+  }
+}
+
+// On a sub-menu the focus runs over its tools' entries (those of the table) and "Return to
+// Main Menu"; Escape goes back to the main menu, and the digits do nothing there.
+TEST_F(Screens, SubMenusByKeys) {
+  using keys::key;
+  struct Menu {
+    SubMenu menu;
+    Screen screen;
+    int returnRight;
+  };
+  const Menu menus[] = {{SubMenu::differentiator, kDiff, 449},
+                        {SubMenu::integrator, kInteg, 489},
+                        {SubMenu::equationSolver, kEqn, 449}};
+  for (const Menu& m : menus) {
+    SCOPED_TRACE(m.screen.name);
+    std::vector<keys::Box> entries;
+    for (const Tool& t : calculatorTools())
+      if (t.entry.menu == m.menu) entries.push_back({t.entry.x0, t.entry.x1, t.entry.y0, t.entry.y1});
+    entries.push_back({281, m.returnRight, 391, 409});
+    const int tools = int(entries.size()) - 1;
+
+    // Down to each entry in turn; Return on "Return to Main Menu" gives its code.
+    std::vector<Input> inputs(entries.size(), key(Key::down));
+    inputs.push_back(key(Key::enter));
+    std::vector<int> expected{-1};
+    for (int k = 0; k <= tools; ++k) expected.push_back(k);
+    InputQueue queue(inputs);
+    std::vector<int> seen;
+    queue.onWait = [&] { seen.push_back(keys::framedEntry(entries)); };
+    EXPECT_EQ(m.screen.fn(), 3);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(liveShapes(), 0);
+
+    for (const auto& [inputs2, waits] : {std::pair{std::vector<Input>{windowClosed(true)}, 1},
+                                         std::pair{std::vector<Input>{key(Key::digit1), key(Key::digit2),
+                                                                      key(Key::down), windowClosed(true)},
+                                                   4}}) {
+      InputQueue escape(inputs2);
+      EXPECT_EQ(m.screen.fn(), 3) << "Escape goes back";
+      EXPECT_EQ(escape.waits, waits);
+      EXPECT_EQ(liveShapes(), 0);
+    }
+  }
+}
+
+// Every tool of the table reached by keys alone: the main menu's digit for its sub-menu,
+// Down to its entry, Return. The tool runs as its click runs it.
+TEST_F(MainLoop, EveryToolByKeys) {
+  const std::map<SubMenu, Key> digitOf = {{SubMenu::differentiator, Key::digit2},
+                                          {SubMenu::integrator, Key::digit3},
+                                          {SubMenu::equationSolver, Key::digit4}};
+  std::map<SubMenu, int> place;
+  for (const Tool& t : calculatorTools()) {
+    SCOPED_TRACE(std::string(t.name));
+    std::vector<Input> inputs{keyPress(digitOf.at(t.entry.menu))};
+    inputs.insert(inputs.end(), std::size_t(++place[t.entry.menu]), keyPress(Key::down));
+    inputs.push_back(keyPress(Key::enter));
+    out.reset();
+    std::string alone;
+    {
+      ConsoleCapture console;
+      t.run(false);
+      alone = console.output();
+    }
+    InputQueue queue(inputs);
+    EXPECT_EQ(calculatorMain(), 1) << "the end of input refused at the first question";
+    EXPECT_EQ(queue.waits, static_cast<int>(inputs.size()));
+    EXPECT_FALSE(offscreen::windowOpen());
+    EXPECT_EQ(out.text, alone);
+  }
+}
+
+// Escape on the main menu closes the window as its close button does: the run ends there.
+TEST_F(MainLoop, EscapeOnTheMainMenuEnds) {
+  InputQueue queue({keyPress(Key::digit2), windowClosed(true), windowClosed(true)});
+  std::vector<std::uint32_t> seen;
+  queue.onWait = [&] { seen.push_back(offscreen::pixel(250, 480)); };
+  EXPECT_EQ(calculatorMain(), 0);
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{kRed, kPurple, kRed})) << "back to the main menu, then the end";
+  EXPECT_EQ(out.text, "");
+}
+
+// Asking again with the menus: after each tool (and after "Graph Plotter") the main menu
+// comes back, until EXIT or the window is closed; the status is 1 when any answer was
+// refused. A dialogue that ends without a line break gets one before the next.
+class MenusAgain : public OffscreenTest {};
+
+TEST_F(MenusAgain, TheMainMenuComesBack) {
+  using namespace menupoints;
+  const std::string derivative =
+      "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: \n"
+      "Funct1ion is differentiable at 0\nValue of the derivative is: 1\n";
+  const std::string outside =
+      "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: \n"
+      "Bad input.Point not in domain. \n";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<Click> clicks;  // then the window is closed
+    std::string output;
+    int status;
+    std::vector<std::uint32_t> backgrounds;  // the screen shown at each wait
+  };
+  const Case cases[] = {
+      {"a tool, then EXIT",
+       "sin( 0\n",
+       {kDifferentiation, kFirstEntry, kExit},
+       derivative,
+       0,
+       {kRed, kPurple, kRed}},
+      {"two tools, one refused, then EXIT",
+       "log( -1\nsin( 0\n",
+       {kDifferentiation, kFirstEntry, kDifferentiation, kFirstEntry, kExit},
+       outside + derivative,
+       1,
+       {kRed, kPurple, kRed, kPurple, kRed}},
+      {"graph plotter, then the window closed",
+       "",
+       {kGraphPlotter},
+       "It is in the other program\n",
+       0,
+       {kRed, kRed}},
+      {"a refused answer, then the window closed on a sub-menu",
+       "log( -1\n",
+       {kDifferentiation, kFirstEntry, kIntegrator},
+       outside,
+       1,
+       {kRed, kPurple, kRed, kOrange}},
+      {"an answer that is no number: the rest of its line goes",
+       "x 2\n1 -3 2\n",
+       {kEquationSolver, kFirstEntry, kEquationSolver, kFirstEntry, kExit},
+       "For the quadratic equation ax^2 + bx^1 + c = 0 :\nEnter the value of a:\nBad input.Expected a number "
+       "for "
+       "a.\nFor the quadratic equation ax^2 + bx^1 + c = 0 :\nEnter the value of a:\nEnter the value of b:\n"
+       "Enter the value of c:\n\nROOTS ARE REAL AND DIFFERENT.\nRoot 1 = 2\nRoot 2 = 1\n",
+       1,
+       {kRed, kGoldenrod, kRed, kGoldenrod, kRed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleCapture console(c.input);
+    std::vector<Input> inputs;
+    for (const Click& k : c.clicks) inputs.push_back(pressAt(k.first, k.second));
+    inputs.push_back(windowClosed());
+    InputQueue queue(inputs);
+    std::vector<std::uint32_t> seen;
+    queue.onWait = [&] { seen.push_back(offscreen::pixel(250, 480)); };
+    EXPECT_EQ(calculatorMain(false, true), c.status);
+    EXPECT_EQ(console.output(), c.output);
+    EXPECT_EQ(seen, c.backgrounds);
+  }
+}

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calculator/menu.h"
@@ -133,7 +134,7 @@ TEST_F(ToolEntries, EveryEntryRunsItsTool) {
       const std::string alone = run(t, "", check);
       ClickQueue clicks({kSubMenuPoint.at(t.entry.menu), {(t.entry.x0 + t.entry.x1) / 2, int(t.entry.y)}});
       ConsoleCapture console;
-      EXPECT_EQ(calculatorMain(check), 0);
+      EXPECT_EQ(calculatorMain(check), 1) << "the end of input refused at the first question";
       EXPECT_EQ(clicks.waits, 2);
       EXPECT_FALSE(offscreen::windowOpen());
       EXPECT_EQ(console.output(), alone);
@@ -219,3 +220,108 @@ TEST(ToolTable, NumbersAsExpressionsInTheUsualNotation) {
 }
 
 }  // namespace
+
+// ---- Asking again (--repeat) ----------------------------------------------------------
+
+// What runTool writes for this input, and the status of the run.
+std::pair<std::string, int> runAgain(const Tool& tool, const std::string& input, bool repeat,
+                                     bool check = false) {
+  std::ostringstream notes;
+  std::streambuf* const oldNotes = std::cerr.rdbuf(notes.rdbuf());
+  RunStatus status;
+  std::string out = withConsole(input, [&] { runTool(tool, check, repeat, status); });
+  std::cerr.rdbuf(oldNotes);
+  return {out, status.status()};
+}
+
+// The output of a dialogue that meets the end of input at its first question, up to where
+// it would refuse it: the prompts before that question.
+std::string promptsBeforeTheEnd(const Tool& tool) {
+  const std::string refused = run(tool, "", false);
+  return refused.substr(0, refused.find("Bad input."));
+}
+
+// Every row's good answers twice: two whole dialogues, a line break between them where
+// the first did not end its line, and the start of a third that meets the end of input at
+// its first question and ends the run with status 0. With the check, each dialogue's check
+// follows it.
+TEST(AskingAgain, EveryToolTwice) {
+  for (const ToolCase& c : kCases) {
+    const Tool& tool = *findTool(c.tool);
+    SCOPED_TRACE(std::string(c.tool) + " on " + joined(c.answers));
+    const std::string once = c.output + (c.output.back() == '\n' ? "" : "\n");
+    const auto [out, status] = runAgain(tool, joined(c.answers) + joined(c.answers), true);
+    EXPECT_EQ(out, once + once + promptsBeforeTheEnd(tool));
+    EXPECT_EQ(status, 0);
+    const auto [checked, checkedStatus] = runAgain(tool, joined(c.answers) + joined(c.answers), true, true);
+    EXPECT_EQ(checkedStatus, 0);
+    const std::size_t second = checked.find(once.substr(0, 20), c.output.size());
+    ASSERT_NE(second, std::string::npos) << checked;
+    checkLinesAfter(c.output, checked.substr(0, second), "the first dialogue checked");
+  }
+}
+
+// Refused answers: the dialogue starts again on the next line, and the run ends with
+// status 1. An answer that cannot be read takes the rest of its line with it.
+TEST(AskingAgain, RefusalsAndTheEndOfInput) {
+  const std::string ask = "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: ";
+  const std::string press =
+      "Press 0 to find the integral of a function in a given range:\n"
+      "Press 1 to find the area of a function in a given range:\n";
+  struct Case {
+    const char* name;
+    const char* tool;
+    std::string input;
+    std::string output;
+    int status;
+  };
+  const Case cases[] = {
+      {"a point outside the domain between two good dialogues", "differentiator", "sin( 0\nlog( -1\nmod( 0\n",
+       ask + "\nFunct1ion is differentiable at 0\nValue of the derivative is: 1\n" + ask +
+           "\nBad input.Point not in domain. \n" + ask + "\nFunct1ion is not differentiable at 0\n" +
+           "ENTER THE FUNCTION: ",
+       1},
+      {"a point that is no number: the rest of its line goes", "differentiator", "sin( zero 5\nsin( 0\n",
+       ask + "Bad input.Expected a number for the point.\n" + ask +
+           "\nFunct1ion is differentiable at 0\nValue of the derivative is: 1\nENTER THE FUNCTION: ",
+       1},
+      {"the end of input inside a dialogue is refused", "differentiator", "sin(\n",
+       ask + "Bad input.Expected a number for the point.\nENTER THE FUNCTION: ", 1},
+      {"only white space left", "differentiator", "sin( 0\n \n\n\t\n",
+       ask + "\nFunct1ion is differentiable at 0\nValue of the derivative is: 1\nENTER THE FUNCTION: ", 0},
+      {"nothing at all", "differentiator", "", "ENTER THE FUNCTION: ", 0},
+      {"a choice neither 0 nor 1, then a good one", "integrator", "2\n0 ^1( 0 0.01\n",
+       press + "Bad input.Expected 0 or 1 for the choice.\n" + press +
+           "ENTER THE FUNCTION:Specify the lower limit\nSpecify the upper limit\n"
+           "Definite integral between the limits 0 and 0.01 is 0\n" +
+           press,
+       1},
+      {"a zero a declined", "quadratic", "0 n\n",
+       "For the quadratic equation ax^2 + bx^1 + c = 0 :\nEnter the value of a:\n"
+       "PLEASE enter a non - zero value of a!!!\nDo you want to try again ?(y/n)\nEXIT\n"
+       "For the quadratic equation ax^2 + bx^1 + c = 0 :\nEnter the value of a:\n",
+       1},
+      {"a zero a for the cubic", "cubic", "0\n1 0 0 -8\n",
+       "ENTER a (NON-ZERO!!): \nBad input.Expected a non-zero number for a.\n"
+       "ENTER a (NON-ZERO!!): \nENTER b: \nENTER c: \nENTER d: \nONLY ONE REAL ROOT: 2\nENTER a "
+       "(NON-ZERO!!): \n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [out, status] = runAgain(*findTool(c.tool), c.input, true);
+    EXPECT_EQ(out, c.output);
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+// Without asking again, one dialogue: its output as ever, status 1 for a refused answer
+// (the end of input included), 0 for an answer.
+TEST(AskingAgain, OnceWithoutIt) {
+  for (const ToolCase& c : kCases) {
+    const Tool& tool = *findTool(c.tool);
+    SCOPED_TRACE(c.tool);
+    EXPECT_EQ(runAgain(tool, joined(c.answers) + joined(c.answers), false), std::pair(c.output, 0));
+    EXPECT_EQ(runAgain(tool, "", false), std::pair(run(tool, "", false), 1));
+  }
+}

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # plotpad's dialogue fed, at each of its prompts in turn, with an answer a careless or
-# hostile user might give. Whatever comes, the program must end by itself with status 0,
-# nothing from the sanitizers on standard error, and standard output either the plain
-# dialogue or ending in one "Bad input." line. (calcpad's tools get the same answers
+# hostile user might give. Whatever comes, the program must end by itself, nothing from the
+# sanitizers on standard error, and standard output either the plain dialogue (a window,
+# status 0) or ending in one line that refuses the answers (no window, status 1). (calcpad's tools get the same answers
 # in-process, from the table of tools: tests/calculator/tools_test.cpp.)
 source "$(dirname "$0")/lib.sh"
 plotpad=$1
@@ -49,10 +49,11 @@ run_case() {  # run_case DIALOGUE PROMPT KIND
   launch "$plotpad" "$input"
   # A plot that opens its window is closed from outside, as a user would; a refused one
   # ends without a window.
-  wid=$(plot_window) && xdotool windowclose "$wid"
+  local want=1
+  wid=$(plot_window) && want=0 && xdotool windowclose "$wid"
   rc=$(wait_exit "$APP_PID")
   local name="$dialogue prompt $k $kind"
-  expect_eq "$name: exit status" "$rc" 0
+  expect_eq "$name: exit status" "$rc" "$want"
   if grep -q -E 'Sanitizer|runtime error' "$E2E_TMP/err"; then
     expect_eq "$name: sanitizer report" "$(head -c 2000 "$E2E_TMP/err")" ""
   fi

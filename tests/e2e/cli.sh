@@ -7,6 +7,20 @@ source "$(dirname "$0")/lib.sh"
 calcpad=$1
 plotpad=$2
 version=$3
+tables=$4
+# The tools and the picture formats, from their tables (tests/e2e/tables.cpp).
+mapfile -t tools < <("$tables" tools | cut -d' ' -f1)
+mapfile -t formats < <("$tables" formats | cut -d' ' -f1)
+[ ${#tools[@]} -gt 0 ] && [ ${#formats[@]} -gt 0 ] || e2e_die "no tools or formats from $tables"
+# joined SEPARATOR LAST WORDS...: "a, b or c".
+joined() {
+  local sep=$1 last=$2 out=$3 k
+  shift 3
+  for ((k = 1; k <= $#; k++)); do
+    if [ "$k" -eq $# ]; then out+="$last${!k}"; else out+="$sep${!k}"; fi
+  done
+  printf '%s' "$out"
+}
 
 # is_help PROGRAM OPTIONS...: whether OUT is a usage text for PROGRAM listing those options.
 is_help() {
@@ -35,30 +49,35 @@ try() { printf "%s: %s (try '%s --help')\n" "$1" "$2" "$1"; }
 no_display=$'calcpad: cannot open a window: no display (DISPLAY is not set); without a window, use \'calcpad --tool NAME\'\n'
 
 args_case "calcpad --help" "$calcpad" 0 @help "" --help
-check "calcpad --help: lists --tool" is_help calcpad "--tool NAME"
-for tool in differentiator integrator quadratic cubic; do
+check "calcpad --help: lists --tool" is_help calcpad "--tool NAME" --repeat
+for tool in "${tools[@]}"; do
   check "calcpad --help: names $tool" grep -q "$tool" "$E2E_TMP/out"
 done
+check "calcpad --help: tells the exit statuses" grep -q '^Exit status: 0 when every answer was taken' "$E2E_TMP/out"
 args_case "calcpad --version" "$calcpad" 0 "calcpad $version"$'\n' "" --version
 args_case "calcpad --vers (an abbreviation)" "$calcpad" 0 "calcpad $version"$'\n' "" --vers
 args_case "calcpad unknown option" "$calcpad" 2 "" "$(try calcpad "unknown option '--bogus'")"$'\n' --bogus
 args_case "calcpad unknown short option" "$calcpad" 2 "" "$(try calcpad "unknown option '-x'")"$'\n' -x
 args_case "calcpad --tool without a name" "$calcpad" 2 "" "$(try calcpad "option '--tool' needs a value")"$'\n' --tool
 args_case "calcpad --tool with an unknown name" "$calcpad" 2 "" \
-  "$(try calcpad "unknown tool 'plotter': the tools are differentiator, integrator, quadratic, cubic")"$'\n' --tool=plotter
+  "$(try calcpad "unknown tool 'plotter': the tools are $(joined ", " ", " "${tools[@]}")")"$'\n' --tool=plotter
 args_case "calcpad --version with a value" "$calcpad" 2 "" "$(try calcpad "option '--version' takes no value")"$'\n' --version=2
 args_case "calcpad stray argument" "$calcpad" 2 "" "$(try calcpad "unexpected argument 'quadratic'")"$'\n' quadratic
 args_case "calcpad stray argument after --" "$calcpad" 2 "" "$(try calcpad "unexpected argument '--help'")"$'\n' -- --help
 args_case "calcpad without arguments or display, as before" "$calcpad" 1 "" "$no_display"
 args_case "plotpad --help" "$plotpad" 0 @help "" --help
 check "plotpad --help: tells of the S key" grep -q "S key" "$E2E_TMP/out"
+check "plotpad --help: lists --repeat" is_help plotpad --repeat
+check "plotpad --help: tells the exit statuses" grep -q '^Exit status: 0 when the answers gave a picture' "$E2E_TMP/out"
+args_case "plotpad --repeat with --output" "$plotpad" 2 "" \
+  "$(try plotpad "--repeat asks again after each window: it does not go with --output")"$'\n' --repeat --output x.png
 args_case "plotpad --version" "$plotpad" 0 "plotpad $version"$'\n' "" --version
 args_case "plotpad unknown option" "$plotpad" 2 "" "$(try plotpad "unknown option '--tool'")"$'\n' --tool quadratic
 args_case "plotpad stray argument" "$plotpad" 2 "" "$(try plotpad "unexpected argument 'sin('")"$'\n' "sin("
 
 args_case "plotpad --output without a file" "$plotpad" 2 "" "$(try plotpad "option '--output' needs a value")"$'\n' --output
 args_case "plotpad --output of an unknown format" "$plotpad" 2 "" \
-  "$(try plotpad "cannot tell the picture format of '$E2E_TMP/plot.jpg': the name must end in .png, .svg or .pdf")"$'\n' \
+  "$(try plotpad "cannot tell the picture format of '$E2E_TMP/plot.jpg': the name must end in $(joined ", " " or " "${formats[@]/#/.}")")"$'\n' \
   --output "$E2E_TMP/plot.jpg"
 check "plotpad --output of an unknown format: no file" [ ! -e "$E2E_TMP/plot.jpg" ]
 
@@ -100,7 +119,7 @@ holds_plot() {
   near "$1" 250 50 255 0 0 && near "$1" 50 250 255 0 0 && near "$1" 450 250 255 0 0 && near "$1" 250 450 255 0 0 &&
     near "$1" 300 172 0 0 255 && near "$1" 440 57 0 0 255 && near "$1" 400 300 255 255 255
 }
-for format in png svg pdf; do
+for format in "${formats[@]}"; do
   file=$E2E_TMP/sin.$format
   headless "$plotpad" $'sin(\n0 1\n' --output "$file"
   expect_eq "--output $format: status" "$RC" 0
@@ -110,6 +129,7 @@ for format in png svg pdf; do
     png) cp "$file" "$E2E_TMP/drawn-png.png" ;;
     svg) rsvg-convert -w 500 -h 500 "$file" -o "$E2E_TMP/drawn-svg.png" ;;
     pdf) pdftoppm -png -r 72 -singlefile "$file" "$E2E_TMP/drawn-pdf" ;;
+    *) convert "$file" -resize 500x500 "$E2E_TMP/drawn-$format.png" ;;  # a new format: rendered as ImageMagick can
   esac
   check "--output $format: parses into a 500 x 500 picture" \
     [ "$(identify -format '%w %h' "$E2E_TMP/drawn-$format.png" 2>/dev/null)" = "500 500" ]
@@ -147,28 +167,63 @@ limits=$'ENTER THE FUNCTION:Specify the lower limit\nSpecify the upper limit\n'
 quad_ask_a=$'For the quadratic equation ax^2 + bx^1 + c = 0 :\nEnter the value of a:\n'
 quad_ask_bc=$'Enter the value of b:\nEnter the value of c:\n'
 cubic_ask=$'ENTER a (NON-ZERO!!): \nENTER b: \nENTER c: \nENTER d: \n'
+# TOOL ANSWERS OUTPUT STATUS: status 0 for answers taken, 1 for a refused one.
 tool_cases=(
-  differentiator $'sin(\n0\n' "$ask_point"$'\nFunct1ion is differentiable at 0\nValue of the derivative is: 1'
-  differentiator $'mod(\n0\n' "$ask_point"$'\nFunct1ion is not differentiable at 0'
-  differentiator $'log(\n-1\n' "$ask_point"$'\nBad input.Point not in domain. '
-  integrator $'0\n^1(\n0\n1\n' "$press$limits"$'Definite integral between the limits 0 and 1 is 0.5\n'
-  integrator $'1\n^1(\n1\n-1\n' "$press$limits"$'Area between the limits 1 and -1 is 1\n'
-  integrator $'0\nlog(\n-1\n1\n' "$press${limits}Bad input.Please check the domain! "
-  integrator $'2\n' "$press"
-  quadratic $'0\ny\n1\n-3\n2\n' "$quad_ask_a"$'PLEASE enter a non - zero value of a!!!\nDo you want to try again ?(y/n)\n'"$quad_ask_a$quad_ask_bc"$'\nROOTS ARE REAL AND DIFFERENT.\nRoot 1 = 2\nRoot 2 = 1\n'
-  quadratic $'-1\n2\n-5\n' "$quad_ask_a$quad_ask_bc"$'\nROOTS ARE COMPLEX AND DIFFERENT\nRoot 1 = 1 + -2 i\nRoot 2 = 1 - -2 i\n'
-  cubic $'-1\n0\n7\n-6\n' "${cubic_ask}THREE REAL ROOTS: 2,1,-3"
-  cubic $'1 0 0 -1e30\n' "${cubic_ask}ONLY ONE REAL ROOT: 1e+10"
-  cubic $'0\n' $'ENTER a (NON-ZERO!!): \nBad input.Expected a non-zero number for a.\n'
+  differentiator $'sin(\n0\n' "$ask_point"$'\nFunct1ion is differentiable at 0\nValue of the derivative is: 1' 0
+  differentiator $'mod(\n0\n' "$ask_point"$'\nFunct1ion is not differentiable at 0' 0
+  differentiator $'log(\n-1\n' "$ask_point"$'\nBad input.Point not in domain. ' 1
+  integrator $'0\n^1(\n0\n1\n' "$press$limits"$'Definite integral between the limits 0 and 1 is 0.5\n' 0
+  integrator $'1\n^1(\n1\n-1\n' "$press$limits"$'Area between the limits 1 and -1 is 1\n' 0
+  integrator $'0\nlog(\n-1\n1\n' "$press${limits}Bad input.Please check the domain! " 1
+  integrator $'2\n' "${press}Bad input.Expected 0 or 1 for the choice."$'\n' 1
+  quadratic $'0\ny\n1\n-3\n2\n' "$quad_ask_a"$'PLEASE enter a non - zero value of a!!!\nDo you want to try again ?(y/n)\n'"$quad_ask_a$quad_ask_bc"$'\nROOTS ARE REAL AND DIFFERENT.\nRoot 1 = 2\nRoot 2 = 1\n' 0
+  quadratic $'0\nn\n' "$quad_ask_a"$'PLEASE enter a non - zero value of a!!!\nDo you want to try again ?(y/n)\nEXIT\n' 1
+  quadratic $'-1\n2\n-5\n' "$quad_ask_a$quad_ask_bc"$'\nROOTS ARE COMPLEX AND DIFFERENT\nRoot 1 = 1 + -2 i\nRoot 2 = 1 - -2 i\n' 0
+  cubic $'-1\n0\n7\n-6\n' "${cubic_ask}THREE REAL ROOTS: 2,1,-3" 0
+  cubic $'1 0 0 -1e30\n' "${cubic_ask}ONLY ONE REAL ROOT: 1e+10" 0
+  cubic $'0\n' $'ENTER a (NON-ZERO!!): \nBad input.Expected a non-zero number for a.\n' 1
 )
-for ((k = 0; k < ${#tool_cases[@]}; k += 3)); do
-  tool=${tool_cases[k]} answers=${tool_cases[k + 1]} want=${tool_cases[k + 2]}
+declare -A has_case=()
+for ((k = 0; k < ${#tool_cases[@]}; k += 4)); do
+  tool=${tool_cases[k]} answers=${tool_cases[k + 1]} want=${tool_cases[k + 2]} status=${tool_cases[k + 3]}
+  has_case[$tool]=1
   name="--tool $tool, answers $(printf '%q' "$answers")"
   headless "$calcpad" "$answers" --tool "$tool"
-  expect_eq "$name: status" "$RC" 0
+  expect_eq "$name: status" "$RC" "$status"
   expect_eq "$name: output" "$OUT" "$want."
   expect_eq "$name: standard error" "$ERR" "."
+  # Asked again, the same dialogue twice (a line break between them where the first did not
+  # end its line), then the end of input at the first question of a third: nothing refused there.
+  headless "$calcpad" "$answers$answers" --tool "$tool" --repeat
+  expect_eq "$name, twice with --repeat: status" "$RC" "$status"
+  [[ $want == *$'\n' ]] || want+=$'\n'
+  check "$name, twice with --repeat: the dialogue twice, then the next one's start" \
+    test "${OUT#"$want$want"}" != "$OUT"
+  check "$name, twice with --repeat: nothing refused after them" \
+    test "$(grep -c 'Bad input\.' <<<"${OUT#"$want$want"}")" = 0
 done
+# Every tool of the table, whatever its answers: the end of input at its first question is
+# refused (status 1), and with --repeat it ends the run, with nothing refused (status 0).
+for tool in "${tools[@]}"; do
+  check "--tool $tool: has answers tested here" test -n "${has_case[$tool]:-}"
+  headless "$calcpad" "" --tool "$tool"
+  expect_eq "--tool $tool, no input: status" "$RC" 1
+  check "--tool $tool, no input: refused last" grep -q 'Bad input\.' <<<"$(tail -n 1 "$E2E_TMP/out")"
+  headless "$calcpad" "" --tool "$tool" --repeat
+  expect_eq "--tool $tool --repeat, no input: status" "$RC" 0
+  check "--tool $tool --repeat, no input: nothing refused" test "$(grep -c 'Bad input\.' "$E2E_TMP/out")" = 0
+  expect_eq "--tool $tool --repeat, no input: standard error" "$ERR" "."
+done
+# A refused answer under --repeat: reported, the dialogue starts again on the next line,
+# and the run ends with status 1.
+headless "$calcpad" $'sin( zero 7\nsin( 0\n' --tool differentiator --repeat
+expect_eq "--repeat, a refused point: status" "$RC" 1
+expect_eq "--repeat, a refused point: output" "$OUT" \
+  "${ask_point}Bad input.Expected a number for the point."$'\n'"$ask_point"$'\nFunct1ion is differentiable at 0\nValue of the derivative is: 1\nENTER THE FUNCTION: .'
+# plotpad asks again too; without a display it says so before its first question.
+headless "$plotpad" $'sin(\n0 1\n' --repeat
+expect_eq "plotpad --repeat without a display: status" "$RC" 1
+expect_eq "plotpad --repeat without a display: no question asked" "$OUT" "."
 
 # ---- A function with characters outside the language ---------------------------------------
 # outside_case NAME PROGRAM INPUT STDOUT NAMED [ARGS...]: one note on standard error naming

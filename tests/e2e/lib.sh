@@ -379,19 +379,20 @@ CALC_EQNSOLVER="5,5=DAA520 495,495=DAA520 90,150=FFFF00 120,200=FFFF00 280,400=F
 # calc_main_menu: waits for calcpad's window (of APP_PID) to show the main menu; sets WID.
 calc_main_menu() { WID=$(calc_window) && wait_shows "$WID" "$CALC_MAIN_MENU"; }
 
-# calc_tool NAME CALCPAD MENU_X MENU_Y SUB_MENU ENTRY_Y ANSWERS WANT: runs calcpad with
-# ANSWERS as its standard input, clicks the main menu at (MENU_X, MENU_Y), waits for the
-# sub-menu (points for shows), clicks its entry at (240, ENTRY_Y), and checks that the tool
-# wrote exactly WANT, nothing on standard error (or WANT_ERR, a 9th argument), and ended
-# with status 0.
+# calc_tool NAME CALCPAD MENU_X MENU_Y SUB_MENU ENTRY_Y ANSWERS WANT [WANT_ERR [STATUS]]: runs
+# calcpad with ANSWERS as its standard input, clicks the main menu at (MENU_X, MENU_Y), waits
+# for the sub-menu (points for shows), clicks its entry at (240, ENTRY_Y), and checks that
+# the tool wrote exactly WANT, nothing on standard error (or WANT_ERR), and ended with
+# status STATUS (0: the answers were taken; 1 for a refused one).
 calc_tool() {
   local name=$1 calcpad=$2 menu_x=$3 menu_y=$4 sub_menu=$5 entry_y=$6 answers=$7 want=$8 want_err=${9:-}
+  local status=${10:-0}
   printf '%s' "$answers" >"$E2E_TMP/answers"
   launch "$calcpad" "$E2E_TMP/answers"
   check "$name: main menu" calc_main_menu
   check "$name: sub-menu" click_shows "$WID" "$menu_x" "$menu_y" "$sub_menu"
   check "$name: the entry closes the window" click_to_end "$WID" 240 "$entry_y"
-  expect_eq "$name: exit status" "$(wait_exit "$APP_PID")" 0
+  expect_eq "$name: exit status" "$(wait_exit "$APP_PID")" "$status"
   expect_eq "$name: output" "$(cat "$E2E_TMP/out"; echo .)" "$want."
   expect_eq "$name: standard error" "$(app_err)" "$want_err"
 }

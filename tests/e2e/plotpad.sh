@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real plotpad in its own X server: the dialogue, the blank window until the first
 # click, the finished picture after it, the S key's snapshot, the end on the second click,
-# and the runs with nothing to plot, which open no window. Set E2E_SHOTS to a folder to
-# keep the screenshots.
+# the runs with nothing to plot, which open no window, and --repeat. Set E2E_SHOTS to a
+# folder to keep the screenshots.
+# Usage: plotpad.sh PLOTPAD WM_CLOSE
 source "$(dirname "$0")/lib.sh"
 plotpad=$(realpath "$1")
+WM_CLOSE=$(realpath "$2")
 shots=${E2E_SHOTS:-$E2E_TMP}
 mkdir -p "$shots"
 start_xvfb
@@ -71,11 +73,11 @@ check "the second click closes the window" click_to_end "$WID" 250 250
 expect_eq "status after the second click" "$(wait_exit "$APP_PID")" 0
 expect_eq "nothing more on standard output" "$(cat "$E2E_TMP/out")" "$PROMPTS"
 
-# Nothing to plot: one line, no window, status 0.
+# Nothing to plot: one line, no window, status 1 (the answers were refused).
 nothing() {  # nothing INPUT LINE
   printf '%s\n' "$1" >"$E2E_TMP/none.in"
   launch "$plotpad" "$E2E_TMP/none.in"
-  expect_eq "$1: status" "$(wait_exit "$APP_PID")" 0
+  expect_eq "$1: status" "$(wait_exit "$APP_PID")" 1
   expect_eq "$1: output" "$(cat "$E2E_TMP/out")" "$2"
   expect_eq "$1: no window" "$(window_of "" "$PLOT_TITLE")" ""
 }
@@ -85,4 +87,33 @@ nothing "sin( 0.5 0.5" "${PROMPTS}Nothing to plot: the range is empty, its end e
 nothing "sr( -0.000001 0" "${PROMPTS}Nothing to plot: the function is defined only at the end of the range."
 nothing "sin( 1e15 1.0000000001e15" "${PROMPTS}Bad input.The start of the range is too large: each limit must be smaller than 2^30 in size."
 nothing "sin( zero 1" "${PROMPTS}Bad input.Expected a number for the start of the range."
+
+# --repeat: after each picture's window closes (its second click, its close button, a
+# window closed from outside) the questions come again; a refused answer is told and asked
+# again; the end of input where a dialogue begins ends the run, with status 1 for the refusal.
+printf 'sin( 0 1\nsin( 1 0\ncos( 0 1\n^2( -1 1\n' >"$E2E_TMP/repeat.in"
+# asked N: the dialogue has begun N times. A new window may take the X id of the one closed
+# before it, so each round waits for its dialogue, not for the last window to go.
+asked() { [ "$(grep -o 'ENTER THE EQUATION: ' "$E2E_TMP/out" | wc -l)" -ge "$1" ]; }
+launch "$plotpad" "$E2E_TMP/repeat.in" --repeat
+WID=$(plot_window) || e2e_die "--repeat: no first window"
+check "--repeat, first: drawn after the first click" click_until "$WID" 250 250 250 50 "$RED"
+check "--repeat, first: waiting for the second click" in_wait "$WID"
+click "$WID" 250 250
+check "--repeat: the refused range, then cos( asked" wait_app asked 3
+WID=$(plot_window) || e2e_die "--repeat: no window for cos("
+check "--repeat, cos(: waiting for the first click" in_wait "$WID"
+"$WM_CLOSE" "$WID"  # as a window manager's close button does
+check "--repeat: ^2( asked" wait_app asked 4
+WID=$(plot_window) || e2e_die "--repeat: no window for ^2("
+check "--repeat, ^2(: drawn after the first click" click_until "$WID" 250 250 250 50 "$RED"
+check "--repeat, ^2(: the finished picture waits" in_wait "$WID"
+xdotool windowclose "$WID"  # destroyed from outside
+expect_eq "--repeat: status (one range refused)" "$(wait_exit "$APP_PID")" 1
+expect_eq "--repeat: the dialogues" "$(cat "$E2E_TMP/out"; echo .)" "$PROMPTS
+${PROMPTS}Nothing to plot: the end of the range lies below its start.
+$PROMPTS
+$PROMPTS
+ENTER THE EQUATION: ."
+expect_eq "--repeat: standard error" "$(app_err)" ""
 e2e_finish

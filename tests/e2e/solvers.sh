@@ -6,9 +6,9 @@ source "$(dirname "$0")/lib.sh"
 calcpad=$1
 start_xvfb
 
-# solve NAME ENTRY_Y ANSWERS WANT: the solver behind "Equation solver" (its band is only
-# rows 296..304) and the entry at (240, ENTRY_Y).
-solve() { calc_tool "$1" "$calcpad" 200 300 "$CALC_EQNSOLVER" "$2" "$3" "$4"; }
+# solve NAME ENTRY_Y ANSWERS WANT [STATUS]: the solver behind "Equation solver" (its band is
+# only rows 296..304) and the entry at (240, ENTRY_Y); STATUS 1 for answers it refuses.
+solve() { calc_tool "$1" "$calcpad" 200 300 "$CALC_EQNSOLVER" "$2" "$3" "$4" "" "${5:-0}"; }
 
 quad_ask_a=$'For the quadratic equation ax^2 + bx^1 + c = 0 :\nEnter the value of a:\n'
 quad_ask_bc=$'Enter the value of b:\nEnter the value of c:\n'
@@ -20,5 +20,5 @@ solve "quadratic, complex roots" 150 $'-1\n2\n-5\n' \
 cubic_ask=$'ENTER a (NON-ZERO!!): \nENTER b: \nENTER c: \nENTER d: \n'
 solve "cubic, three roots" 200 $'-1\n0\n7\n-6\n' "${cubic_ask}THREE REAL ROOTS: 2,1,-3"
 solve "cubic, far root" 200 $'1 0 0 -1e30\n' "${cubic_ask}ONLY ONE REAL ROOT: 1e+10"
-solve "cubic, zero a" 200 $'0\n' $'ENTER a (NON-ZERO!!): \nBad input.Expected a non-zero number for a.\n'
+solve "cubic, zero a" 200 $'0\n' $'ENTER a (NON-ZERO!!): \nBad input.Expected a non-zero number for a.\n' 1
 e2e_finish

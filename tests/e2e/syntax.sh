@@ -9,14 +9,16 @@ source "$(dirname "$0")/lib.sh"
 calcpad=$(realpath "$1")
 plotpad=$(realpath "$2")
 
-# tool NAME TOOL INPUT WANT: calcpad --syntax standard --tool TOOL; WANT on standard output,
-# nothing on standard error, status 0.
+# tool NAME TOOL INPUT WANT [STATUS]: calcpad --syntax standard --tool TOOL; WANT on
+# standard output, nothing on standard error, status STATUS (0: the answers taken);
+# refused NAME TOOL INPUT WANT: the same for answers refused, status 1.
 tool() {
   headless "$calcpad" "$3" --syntax standard --tool "$2"
-  expect_eq "$1: status" "$RC" 0
+  expect_eq "$1: status" "$RC" "${5:-0}"
   expect_eq "$1: output" "$OUT" "$4."
   expect_eq "$1: standard error" "$ERR" "."
 }
+refused() { tool "$@" 1; }
 
 ask_point="ENTER THE FUNCTION: Enter the point at which derivative is to be computed: "
 press=$'Press 0 to find the integral of a function in a given range:\nPress 1 to find the area of a function in a given range:\n'
@@ -25,15 +27,15 @@ limits=$'ENTER THE FUNCTION:Specify the lower limit\nSpecify the upper limit\n'
 tool "derivative of x^2 - 4x + 4 at 3" differentiator $'x^2 - 4x + 4\n3\n' \
   "$ask_point"$'\nFunct1ion is differentiable at 3\nValue of the derivative is: 2'
 tool "derivative of abs(x) at 0" differentiator $'abs(x)\n0\n' "$ask_point"$'\nFunct1ion is not differentiable at 0'
-tool "derivative of 1/x at 0" differentiator $'1/x\n0\n' "$ask_point"$'\nBad input.Point not in domain. '
+refused "derivative of 1/x at 0" differentiator $'1/x\n0\n' "$ask_point"$'\nBad input.Point not in domain. '
 tool "integral of x^2 over [0, 3]" integrator $'0\nx^2\n0\n3\n' \
   "$press$limits"$'Definite integral between the limits 0 and 3 is 9\n'
 tool "area of 2sin(x) over [0, 2pi]" integrator $'1\n2 sin(x)\n0\n6.283185307179586\n' \
   "$press$limits"$'Area between the limits 0 and 6.28319 is 8\n'
-tool "integral of sqrt(x) over [-1, 1]" integrator $'0\nsqrt(x)\n-1\n1\n' "$press${limits}Bad input.Please check the domain! "
-tool "an unreadable function" differentiator $'sin(2x\n0\n' \
+refused "integral of sqrt(x) over [-1, 1]" integrator $'0\nsqrt(x)\n-1\n1\n' "$press${limits}Bad input.Please check the domain! "
+refused "an unreadable function" differentiator $'sin(2x\n0\n' \
   "ENTER THE FUNCTION: Bad input.Cannot read the function at column 7: \")\" expected."$'\n'
-tool "an unreadable function, integral" integrator $'0\n(x+1))\n0\n1\n' \
+refused "an unreadable function, integral" integrator $'0\n(x+1))\n0\n1\n' \
   "${press}ENTER THE FUNCTION:Bad input.Cannot read the function at column 6: an operator or the end of the function expected."$'\n'
 
 # Numbers are constants of the notation, read to the end of their line; a pasted minus sign
@@ -44,9 +46,9 @@ tool "derivative of 2-3x, a pasted minus sign, at -1" differentiator $'2\xe2\x88
   "$ask_point"$'\nFunct1ion is differentiable at -1\nValue of the derivative is: -3'
 tool "integral of x^2 to 1/2" integrator $'0\nx^2\n0\n1/2\n' \
   "$press$limits"$'Definite integral between the limits 0 and 0.5 is 0.0416667\n'
-tool "a point of 0,5" differentiator $'sin(x)\n0,5\n' \
+refused "a point of 0,5" differentiator $'sin(x)\n0,5\n' \
   "${ask_point}Bad input.Cannot read the point at column 2: \",\" is not part of the notation: a decimal fraction is written with a point, 0.5."$'\n'
-tool "a function after blanks" differentiator $'   sin(2x\n0\n' \
+refused "a function after blanks" differentiator $'   sin(2x\n0\n' \
   "ENTER THE FUNCTION: Bad input.Cannot read the function at column 10: \")\" expected."$'\n'
 headless "$calcpad" $'0\nx^2\n0\n1/2\n' --syntax standard --check --tool integrator
 check "--check of the integral to 1/2: the reference of 1/2" grep -q '^check: reference 0.04166666666666666' "$E2E_TMP/out"

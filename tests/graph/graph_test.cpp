@@ -83,14 +83,19 @@ TEST(GraphLabels, RoundLabels) {
   struct Case {
     double value, step;
     const char* want;
+    double largest = 0;  // the axis's largest magnitude; 0 for the value's own
   };
   const Case cases[] = {
       {0.5, 0.1, "0.5"},       {-0.0, 1, "0"},          {1.0, 0.5, "1"},         {-2.4, 0.2, "-2.4"},
       {1500000, 5e5, "1.5e6"}, {2.5e-7, 5e-8, "2.5e-7"}, {-3e-5, 1e-5, "-3e-5"},  {123400, 100, "123400"},
-      {200000, 2e5, "2e5"},  // on an axis that reaches a million
+      {200000, 2e5, "2e5", 1e6},  // on an axis that reaches a million
+      // Powers of ten once the axis reaches a million or the step is below 1e-4, not before.
+      {500000, 1e5, "500000", 999999}, {500000, 1e5, "5e5", 1e6},
+      {0.0003, 1e-4, "0.0003"},        {0.0003, 5e-5, "3e-4"},
+      {1.25e6, 5e4, "1.25e6"},         {0.00035, 5e-5, "3.5e-4"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(roundLabel(c.value, c.step, c.value == 200000 ? 1e6 : std::fabs(c.value)), c.want)
+    EXPECT_EQ(roundLabel(c.value, c.step, c.largest != 0 ? c.largest : std::fabs(c.value)), c.want)
         << c.value << " " << c.step;
 }
 

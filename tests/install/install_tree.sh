@@ -84,7 +84,7 @@ deb=$(find "$tmp/package" -maxdepth 1 -name '*.deb')
 if [ -n "$deb" ]; then
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for lib in libsdl2-2.0-0 libcairo2 libfontconfig1 libstdc++6 libc6; do
+  for lib in libsdl2-2.0-0 libcairo2 libfontconfig1 libedit2 libstdc++6 libc6; do
     grep -q "\b$lib (>=" <<<"$depends" || fail "the package does not depend on $lib"
   done
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"

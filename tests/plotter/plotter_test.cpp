@@ -72,6 +72,8 @@ TEST(PlotterScan, MatchesThePlainScanPointForPoint) {
       {"^_1(", -0.0, 0.01},         // 1/(-0) is -inf: not finite, skipped
       {"sin(", -5e-324, 0.01},      // a subnormal start
       {"^1(", -0.0, -0.0},          // the single point -0
+      {"0*sin(", 3.1, 3.2},         // +0 up to pi, -0 after: the first zero is kept across
+      {"0*sin(", 3.141, 3.2},       // pieces, and within the first piece
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + std::string(" over ") + std::to_string(c.a) + ".." + std::to_string(c.b));
@@ -83,7 +85,12 @@ TEST(PlotterScan, MatchesThePlainScanPointForPoint) {
       EXPECT_EQ(j, -7);
       continue;
     }
-    // Bit for bit: -0 and +0 are different starts and different extremes.
+    // Bit for bit: -0 and +0 are different starts and different extremes. The scan of
+    // every point gives the same, whether or not the scans by bounds took its place.
+    EXPECT_EQ(bits(j), bits(j0));
+    EXPECT_EQ(bits(min), bits(min0));
+    EXPECT_EQ(bits(max), bits(max0));
+    ASSERT_TRUE(scanEveryPoint(f, c.a, c.b, j, min, max));
     EXPECT_EQ(bits(j), bits(j0));
     EXPECT_EQ(bits(min), bits(min0));
     EXPECT_EQ(bits(max), bits(max0));
