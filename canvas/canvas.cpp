@@ -1,22 +1,23 @@
 // The canvas: retained shapes over a background, rendered by cairo into an image
-// in memory, presented in an SDL window (or kept off screen for in-process tests).
+// in memory, presented in an SDL window (or kept off screen for in-process tests). This is
+// the program's part: the state and the shapes; the drawing and the window are modules
+// loaded when first needed (modules.h).
 #include "canvas/canvas.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <locale>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <utility>
 
 #include "canvas/canvas_internal.h"
+#include "canvas/modules.h"
 #include "canvas/offscreen.h"
 
 namespace canvas_detail {
@@ -34,6 +35,17 @@ State& state() {
   std::exit(1);
 }
 
+void cannotOpenWindow(const std::string& reason) {
+  std::cout.flush();
+  std::fflush(stdout);
+  const std::string& windowless = state().windowless;
+  const std::string instead = windowless.empty() ? "" : "; without a window, use '" + windowless + "'";
+  std::fprintf(stderr, "%s: cannot open a window: %s%s\n", program_invocation_short_name, reason.c_str(),
+               instead.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
 // One change of the picture: counted, and shown on screen when the window is due a frame
 // (and no batch holds it back).
 void pictureChanged() {
@@ -41,26 +53,16 @@ void pictureChanged() {
   ++s.updates;
   s.dirty = true;
   s.unshown = true;
-  if (s.window && s.batches == 0) windowMaybePresent();
+  if (s.window && s.batches == 0) window().maybePresent();
 }
 
 namespace {
 
-std::mutex wakeMutex;
-std::condition_variable wakeChanged;
-bool woken = false;
+std::atomic<bool> woken{false};
 
 }  // namespace
 
-bool takeWake() {
-  std::lock_guard lock(wakeMutex);
-  return std::exchange(woken, false);
-}
-
-void sleepUntilWoken(long long ns) {
-  std::unique_lock lock(wakeMutex);
-  wakeChanged.wait_for(lock, std::chrono::nanoseconds(ns), [] { return woken; });
-}
+bool takeWake() { return woken.exchange(false); }
 
 }  // namespace canvas_detail
 
@@ -137,8 +139,8 @@ void initCanvas(const char* window_title, int width, int height) {
   if (s.open) closeCanvas();
   if (width < 1) width = 1;
   if (height < 1) height = 1;
-  if (!s.offscreen) windowCreate(window_title ? window_title : "", width, height);
-  resetPicture(width, height);
+  if (!s.offscreen) window().create(window_title ? window_title : "", width, height);
+  drawing().resetPicture(width, height);
   s.shapes.clear();
   s.log.clear();
   s.updates = 0;
@@ -148,7 +150,7 @@ void initCanvas(const char* window_title, int width, int height) {
   s.closePending = false;
   s.queued.clear();
   s.open = true;
-  if (s.window) windowPresent();
+  if (s.window) window().present();
 }
 
 void closeCanvas() {
@@ -157,15 +159,15 @@ void closeCanvas() {
   s.shapes.clear();
   s.dirty = true;
   s.open = false;
-  if (s.window) windowClose();
+  if (s.window) window().close();
 }
 
 int getClick() {
   requireOpen();
   State& s = state();
-  if (s.window) return windowWaitClick();
+  if (s.window) return window().waitClick();
   if (!s.script) throw offscreen::ScriptEnded{};
-  renderComposite();
+  drawing().renderComposite();
   auto click = s.script();
   if (!click) throw offscreen::ScriptEnded{};
   return click->first * 65536 + click->second;
@@ -175,13 +177,13 @@ void discardInput() {
   requireOpen();
   State& s = state();
   s.queued.clear();
-  if (s.window) windowDiscardInput();
+  if (s.window) window().discardInput();
 }
 
 Input waitInput(double timeoutSeconds) {
   requireOpen();
   State& s = state();
-  if (s.window) return windowWaitInput(timeoutSeconds);
+  if (s.window) return window().waitInput(timeoutSeconds);
   // Off screen no time passes between inputs: the timeout never runs out.
   if (takeWake()) return {};
   if (!s.queued.empty()) {
@@ -190,7 +192,7 @@ Input waitInput(double timeoutSeconds) {
     return next;
   }
   if (s.inputScript) {
-    renderComposite();
+    drawing().renderComposite();
     auto input = s.inputScript();
     if (!input) throw offscreen::ScriptEnded{};
     return *input;
@@ -204,11 +206,9 @@ Input waitInput(double timeoutSeconds) {
 }
 
 void wakeInput() {
-  {
-    std::lock_guard lock(wakeMutex);
-    woken = true;
-  }
-  wakeChanged.notify_all();
+  woken.store(true);
+  // The window's wait blocks in the window system's event wait: it is told to look.
+  if (const WindowModule* w = windowIfLoaded()) w->wake();
 }
 
 void setPictureShift(int dx, int dy) {
@@ -217,13 +217,13 @@ void setPictureShift(int dx, int dy) {
   s.shift = dx;
   s.shiftY = dy;
   s.unshown = true;
-  if (s.window && s.batches == 0) windowMaybePresent();
+  if (s.window && s.batches == 0) window().maybePresent();
 }
 
 void clearPicture() {
   requireOpen();
   State& s = state();
-  resetPicture(s.width, s.height);
+  drawing().resetPicture(s.width, s.height);
   if (s.offscreen) {
     offscreen::Event e{};
     e.op = offscreen::Op::Clear;
@@ -234,13 +234,13 @@ void clearPicture() {
   pictureChanged();
 }
 
-int textWidth(const std::string& message) { return textWidth(message, state().style); }
+int textWidth(const std::string& message) { return drawing().textWidth(message, state().style); }
 
 PictureBatch::PictureBatch() { ++state().batches; }
 
 PictureBatch::~PictureBatch() {
   State& s = state();
-  if (--s.batches == 0 && s.window && s.unshown) windowPresent();
+  if (--s.batches == 0 && s.window && s.unshown) window().present();
 }
 
 void settextstyle(int font, int direction, int charsize) {
@@ -277,7 +277,7 @@ void Shape::imprint() {
   ShapeData* d = live(id_);
   if (!d) return;
   record(offscreen::Op::Imprint, id_, *d);
-  paintIntoBackground(*d);
+  drawing().paintIntoBackground(*d);
   pictureChanged();
 }
 
@@ -314,9 +314,18 @@ Text::Text(double cx, double cy, const char* message) : Text(cx, cy, std::string
 
 Text::Text(double cx, double cy, double value) : Text(cx, cy, formatNumber(value)) {}
 
+void requireDisplay() { window().openDisplay(); }
+
+void setWindowlessUse(const char* command) { state().windowless = command ? command : ""; }
+
 namespace offscreen {
 
-void enable(bool on) { state().offscreen = on; }
+void enable(bool on) {
+  // The picture lives in memory: drawing it needs the drawing module, loaded now so that a
+  // missing one is told before any question.
+  if (on) drawing();
+  state().offscreen = on;
+}
 
 void setClickScript(ClickScript script) { state().script = std::move(script); }
 
@@ -327,7 +336,7 @@ bool enabled() { return state().offscreen; }
 int pictureShift() { return state().shift; }
 int pictureShiftY() { return state().shiftY; }
 
-std::uint32_t pixel(int x, int y) { return picturePixelAt(x, y); }
+std::uint32_t pixel(int x, int y) { return drawing().pixelAt(x, y); }
 
 bool savePng(const std::string& path) {
   std::string error;
@@ -336,7 +345,7 @@ bool savePng(const std::string& path) {
 
 long updateCount() { return state().updates; }
 
-std::string fonts() { return fontsInUse(); }
+std::string fonts() { return drawing().fontsInUse(); }
 
 bool windowOpen() { return state().open; }
 
@@ -345,7 +354,7 @@ const std::vector<Event>& events() { return state().log; }
 void clearEvents() { state().log.clear(); }
 
 void presentNow() {
-  if (state().window) windowPresent();
+  if (state().window) window().present();
 }
 
 }  // namespace offscreen

@@ -1,4 +1,6 @@
-// The real window: SDL shows the composite picture and delivers the clicks.
+// The real window, the window module: SDL shows the composite picture and delivers the
+// clicks. The waits block in SDL's own event wait, which the window system's events end,
+// and so does wakeInput from any thread (an event of our own is pushed to end it).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -6,21 +8,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "canvas/canvas_internal.h"
+#include "canvas/modules.h"
 #include "canvas/picture_formats.h"
 
 namespace canvas_detail {
 
 namespace {
+
+const Host* given = nullptr;
 
 // At most one frame per this many nanoseconds while the picture keeps changing;
 // a waiting click always shows the whole picture first.
@@ -32,16 +39,9 @@ long long nowNs() {
   return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
 }
 
-std::string windowless;  // what the program offers without a window ("plotpad --output FILE")
-
 [[noreturn]] void cannotOpen(const std::string& reason) {
-  std::cout.flush();
-  std::fflush(stdout);
-  const std::string instead = windowless.empty() ? "" : "; without a window, use '" + windowless + "'";
-  std::fprintf(stderr, "%s: cannot open a window: %s%s\n", program_invocation_short_name, reason.c_str(),
-               instead.c_str());
-  std::fflush(stderr);
-  std::exit(1);
+  given->cannotOpenWindow(reason);
+  std::exit(1);  // not reached: the program's own ends it, with its message
 }
 
 [[noreturn]] void closedByUser() {
@@ -143,7 +143,7 @@ void saveSnapshot() {
   for (int n = 2; access(name.c_str(), F_OK) == 0; ++n)
     name = std::string(stamp) + "-" + std::to_string(n) + png;
   std::string error;
-  if (savePicture(name, error))
+  if (given->savePicture(name, error))
     std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
   else
     std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name,
@@ -154,6 +154,20 @@ void saveSnapshot() {
 // The video subsystem on a display that shows windows, or the end of the program. Kept
 // from the first call until the window closes.
 bool videoUp = false;
+
+// The event that ends a wait for wakeInput; pushed only while the video subsystem is up
+// (pushMutex keeps it from being pushed while the subsystem goes).
+Uint32 wakeEvent = 0;
+std::mutex pushMutex;
+bool pushable = false;
+
+void wake() {
+  std::lock_guard lock(pushMutex);
+  if (!pushable) return;
+  SDL_Event e{};
+  e.type = wakeEvent;
+  SDL_PushEvent(&e);
+}
 
 void openDisplay() {
   if (videoUp) return;
@@ -182,9 +196,10 @@ void openDisplay() {
     cannotOpen("no display (the \"" + name + "\" video driver shows nothing)");
   }
   videoUp = true;
+  if (wakeEvent == 0) wakeEvent = SDL_RegisterEvents(1);
+  std::lock_guard lock(pushMutex);
+  pushable = wakeEvent != 0 && wakeEvent != static_cast<Uint32>(-1);
 }
-
-}  // namespace
 
 void windowCreate(const std::string& title, int width, int height) {
   State& s = state();
@@ -210,6 +225,10 @@ void windowClose() {
   if (!xWindowIsGone()) SDL_DestroyWindow(s.window);
   forgetXWindow();
   s.window = nullptr;
+  {
+    std::lock_guard lock(pushMutex);
+    pushable = false;
+  }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
   videoUp = false;
@@ -218,7 +237,8 @@ void windowClose() {
 void windowPresent() {
   State& s = state();
   if (!s.window) return;
-  renderComposite();
+  int stride = 0;
+  const unsigned char* pixels = given->drawing->compositePixels(stride);
   SDL_Surface* surface = xWindowIsGone() ? nullptr : SDL_GetWindowSurface(s.window);
   if (surface) {
     int w = std::min(surface->w, s.width), h = std::min(surface->h, s.height);
@@ -228,8 +248,7 @@ void windowPresent() {
     bool locked = SDL_MUSTLOCK(surface) ? SDL_LockSurface(surface) == 0 : true;
     if (locked) {
       if (w - std::abs(dx) > 0 && h - std::abs(dy) > 0) {
-        const int stride = cairo_image_surface_get_stride(s.composite);
-        const auto* source = cairo_image_surface_get_data(s.composite) +
+        const auto* source = pixels +
                              static_cast<std::ptrdiff_t>(std::max(0, -dy)) * stride +
                              static_cast<std::ptrdiff_t>(std::max(0, -dx)) * 4;
         auto* target = static_cast<unsigned char*>(surface->pixels) +
@@ -262,8 +281,6 @@ void windowDiscardInput() {
   }
 }
 
-namespace {
-
 // The keys waitInput reports, by SDL's key code; "=" is "+" without the shift key.
 std::optional<Key> keyOf(SDL_Keycode code) {
   static constexpr std::pair<SDL_Keycode, Key> kKeys[] = {
@@ -291,18 +308,20 @@ void followShift(const SDL_Event& e) {
 }
 
 // The next event of any window, or false once the deadline (in nowNs's time; negative: none)
-// has passed or wakeInput was called. The window is kept up to date meanwhile.
+// has passed or wakeInput was called. The window is kept up to date meanwhile. The wait
+// blocks in SDL's: an event, the deadline or wakeInput's event ends it.
 bool nextEvent(SDL_Event& e, long long deadline) {
   State& s = state();
   for (;;) {
-    if (takeWake()) return false;
+    if (given->takeWake()) return false;
     if (s.unshown) windowPresent();
-    // Polled rather than waited for, as in windowWaitClick; between polls the wait sleeps
-    // on wakeInput's flag, so a wake ends it at once.
-    if (SDL_PollEvent(&e)) return true;
-    const long long now = nowNs();
-    if (deadline >= 0 && now >= deadline) return false;
-    sleepUntilWoken(deadline < 0 ? 5'000'000LL : std::min(5'000'000LL, deadline - now));
+    int waitMs = -1;  // as long as it takes
+    if (deadline >= 0) {
+      const long long left = deadline - nowNs();
+      if (left <= 0) return false;
+      waitMs = static_cast<int>(std::min<long long>(INT_MAX, (left + 999'999) / 1'000'000));
+    }
+    if (SDL_WaitEventTimeout(&e, waitMs) != 0 && e.type != wakeEvent) return true;
   }
 }
 
@@ -373,8 +392,6 @@ std::optional<Input> inputOf(const SDL_Event& e, Uint32 ours) {
   return pointerInput(e, ours);
 }
 
-}  // namespace
-
 Input windowWaitInput(double timeoutSeconds) {
   State& s = state();
   const Uint32 ours = SDL_GetWindowID(s.window);
@@ -401,8 +418,21 @@ int windowWaitClick() {
   }
 }
 
+constexpr WindowModule kTable{
+    openDisplay,  windowCreate,       windowClose,     windowPresent, windowMaybePresent,
+    windowWaitClick, windowDiscardInput, windowWaitInput, wake,
+};
+
+}  // namespace
+
+State& state() { return *given->state; }
+
 }  // namespace canvas_detail
 
-void requireDisplay() { canvas_detail::openDisplay(); }
-
-void setWindowlessUse(const char* command) { canvas_detail::windowless = command ? command : ""; }
+extern "C" __attribute__((visibility("default"))) const canvas_detail::ModuleInfo* canvas_window_module(
+    const canvas_detail::Host* host) {
+  static const canvas_detail::ModuleInfo info{canvas_detail::kModuleInterface, sizeof(canvas_detail::State),
+                                              TOOLKIT_VERSION, &canvas_detail::kTable};
+  canvas_detail::given = host;
+  return &info;
+}
