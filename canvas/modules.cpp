@@ -29,7 +29,15 @@ bool moduleFolder(std::string& folder, std::string& why) {
     return false;
   }
   self.resize(static_cast<std::size_t>(n));
-  folder = self.substr(0, self.find_last_of('/') + 1) + TOOLKIT_MODULE_DIR;
+  // The program's folder, and from it the relative path (each "../" one folder up): the
+  // program's file is named without links or dots, so the folder is too.
+  folder = self.substr(0, self.find_last_of('/'));
+  std::string relative = TOOLKIT_MODULE_DIR;
+  while (relative.rfind("../", 0) == 0 && !folder.empty()) {
+    folder.erase(folder.find_last_of('/'));
+    relative.erase(0, 3);
+  }
+  folder += "/" + relative;
   return true;
 }
 
@@ -68,7 +76,7 @@ const DrawingModule& drawing() {
   static const DrawingModule* table = [] {
     static const Host host{&state(), nullptr, takeWake, savePicture, cannotOpenWindow};
     std::string why;
-    const void* t = load("canvas-drawing.so", kDrawingEntry, host, why);
+    const void* t = load("drawing.so", kDrawingEntry, host, why);
     if (!t) {
       endOutput();
       std::fprintf(stderr, "%s: cannot draw: the drawing module cannot be loaded: %s\n",
@@ -85,7 +93,7 @@ const WindowModule& window() {
   static const WindowModule* table = [] {
     static const Host host{&state(), &drawing(), takeWake, savePicture, cannotOpenWindow};
     std::string why;
-    const void* t = load("canvas-window.so", kWindowEntry, host, why);
+    const void* t = load("window.so", kWindowEntry, host, why);
     if (!t) cannotOpenWindow("the window module cannot be loaded: " + why);
     const auto* w = static_cast<const WindowModule*>(t);
     loadedWindow.store(w);

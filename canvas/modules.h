@@ -6,10 +6,10 @@
 // - the window module (SDL): the window, its events and its waits.
 // The program keeps everything else (the state, the shapes, the scripts of the off-screen
 // mode, the file writing) and reaches the modules through the tables below. A module is
-// found beside the program, at canvas-drawing.so and canvas-window.so in the folder the
-// build names (lib/calcpad next to bin/, in the build tree and installed alike). One that
-// is missing or of another build ends the program with one line on standard error and
-// status 1; nothing of it is called.
+// found beside the program, as drawing.so and window.so in the folder the build names
+// (lib/calcpad/canvas next to bin/, in the build tree and installed alike). One that is
+// missing or of another build ends the program with one line on standard error and status
+// 1; nothing of it is called.
 // Only the canvas's own sources include this.
 #pragma once
 

@@ -15,7 +15,7 @@ chmod 755 "$W"
 trap 'rm -rf "$W"; e2e_cleanup' EXIT
 mkdir -p "$W/bin" "$W/d" "$W/locked" "$W/lib"
 cp "$1" "$W/bin/plotpad"
-cp -r "$(dirname "$1")/../lib/calcpad" "$W/lib/"  # the drawing module, where plotpad looks for it
+cp -r "$(dirname "$1")/../lib/calcpad" "$W/lib/"  # the canvas's modules, where plotpad looks for them
 if [ "$(id -u)" = 0 ]; then
   USER_NAME=nobody
   as_user() { runuser -u nobody -- "$@"; }
