@@ -17,6 +17,7 @@ constexpr std::size_t kSeeds = 1024;            // points spread over the range 
 constexpr std::uint64_t kMinPoints = 1u << 19;  // shorter walks: the plain scan at once
 constexpr double kShare = 0.1;                  // of the plain scan's cost, spent at most
 constexpr std::size_t kChecks = 64;             // bounds asked between two looks at the clock
+constexpr double kFreeSeconds = 0.001;          // spent before the plain scan's estimate counts
 
 using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kNone = ~std::uint64_t(0);
@@ -126,7 +127,11 @@ class Scan {
       return;
     }
     // A tenth of the plain scan spent; or a hundredth, at a pace that would take longer
-    // than the plain scan to settle the range.
+    // than the plain scan to settle the range. Not within the first millisecond: the
+    // estimate leaves out what handing the plain scan's pieces between threads costs, which
+    // is most of it for a cheap function on many cores (^1( over [0, 10]: 0.1 ms by bounds,
+    // tens of ms by every point).
+    if (spent < kFreeSeconds) return;
     if (spent > kShare * plain || (spent > kShare / 10 * plain && spent > done * plain)) over_ = true;
   }
 

@@ -23,8 +23,9 @@
 // swings across its range at every point. The scan times its first evaluations, estimates
 // what the plain scan on every usable core would cost, and gives up (unfinished) once it has
 // spent a tenth of that, or a hundredth at a pace that would not settle the range sooner than
-// the plain scan: the caller then makes the plain scan, at most about 1.1 times as slow in
-// all. Short walks are left to the plain scan at once.
+// the plain scan, but never within its first millisecond: the caller then makes the plain
+// scan, at most about 1.1 times as slow in all, or a millisecond slower. Short walks are left
+// to the plain scan at once.
 #pragma once
 
 #include <cstddef>
