@@ -10,9 +10,6 @@
 
 namespace {
 
-using canvas_detail::State;
-using canvas_detail::state;
-
 // Where cairo's bytes go: the file's contents, made in memory.
 cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
