@@ -75,6 +75,9 @@ void pictureChanged();
 bool writePicture(const std::string& path, const picture::Format& format, std::string& error);
 // wakeInput's flag: taken (and cleared) by the wait.
 bool takeWake();
+// What the window's S key does: the picture saved as a PNG in the working folder, named by
+// the date and time, and the name (or why it could not be saved) on standard error.
+void saveSnapshot();
 [[noreturn]] void cannotOpenWindow(const std::string& reason);
 
 // The drawing module (picture.cpp, export.cpp).

@@ -1,7 +1,11 @@
 // Saving the picture, in the program: the formats' table, and the picture's bytes (made by
 // the drawing module) written as file_write.h says.
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -64,3 +68,27 @@ bool savePicture(const std::string& path, std::string& error) {
   }
   return canvas_detail::writePicture(path, *format, error);
 }
+
+namespace canvas_detail {
+
+// The picture as a PNG beside the program, named by the date and time.
+void saveSnapshot() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char stamp[64];
+  std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
+  const std::string png(picture::kPng.extension);
+  std::string name = stamp + png;
+  for (int n = 2; access(name.c_str(), F_OK) == 0; ++n)
+    name = std::string(stamp) + "-" + std::to_string(n) + png;
+  std::string error;
+  if (savePicture(name, error))
+    std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
+  else
+    std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name,
+                 name.c_str(), error.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace canvas_detail

@@ -74,7 +74,7 @@ std::atomic<const WindowModule*> loadedWindow{nullptr};
 
 const DrawingModule& drawing() {
   static const DrawingModule* table = [] {
-    static const Host host{&state(), nullptr, takeWake, savePicture, cannotOpenWindow};
+    static const Host host{&state(), nullptr, takeWake, saveSnapshot, cannotOpenWindow};
     std::string why;
     const void* t = load("drawing.so", kDrawingEntry, host, why);
     if (!t) {
@@ -91,7 +91,7 @@ const DrawingModule& drawing() {
 
 const WindowModule& window() {
   static const WindowModule* table = [] {
-    static const Host host{&state(), &drawing(), takeWake, savePicture, cannotOpenWindow};
+    static const Host host{&state(), &drawing(), takeWake, saveSnapshot, cannotOpenWindow};
     std::string why;
     const void* t = load("window.so", kWindowEntry, host, why);
     if (!t) cannotOpenWindow("the window module cannot be loaded: " + why);

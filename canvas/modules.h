@@ -58,7 +58,7 @@ struct Host {
   State* state;
   const DrawingModule* drawing;  // for the window module
   bool (*takeWake)();            // wakeInput's flag, taken (and cleared)
-  bool (*savePicture)(const std::string& path, std::string& error);
+  void (*saveSnapshot)();        // the S key's picture
   // Ends the program (never returns): "PROGRAM: cannot open a window: REASON", and what
   // works without one.
   void (*cannotOpenWindow)(const std::string& reason);

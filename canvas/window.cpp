@@ -4,15 +4,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -21,7 +17,6 @@
 
 #include "canvas/canvas_internal.h"
 #include "canvas/modules.h"
-#include "canvas/picture_formats.h"
 
 namespace canvas_detail {
 
@@ -130,26 +125,6 @@ bool windowDestroyed(const SDL_Event&) { return false; }
 void forgetXWindow() {}
 bool xWindowIsGone() { return false; }
 #endif
-
-// The picture as a PNG beside the program, named by the date and time.
-void saveSnapshot() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char stamp[64];
-  std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
-  const std::string png(picture::kPng.extension);
-  std::string name = stamp + png;
-  for (int n = 2; access(name.c_str(), F_OK) == 0; ++n)
-    name = std::string(stamp) + "-" + std::to_string(n) + png;
-  std::string error;
-  if (given->savePicture(name, error))
-    std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
-  else
-    std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name,
-                 name.c_str(), error.c_str());
-  std::fflush(stderr);
-}
 
 // The video subsystem on a display that shows windows, or the end of the program. Kept
 // from the first call until the window closes.
@@ -328,7 +303,7 @@ bool nextEvent(SDL_Event& e, long long deadline) {
 // A key pressed: the S key saves the picture; Escape and q close; the explorer's keys are reported.
 std::optional<Input> keyInput(const SDL_KeyboardEvent& key) {
   if (key.keysym.sym == SDLK_s) {
-    if (!key.repeat) saveSnapshot();
+    if (!key.repeat) given->saveSnapshot();
     return std::nullopt;
   }
   if (key.keysym.sym == SDLK_ESCAPE || key.keysym.sym == SDLK_q) return Input{.kind = Input::Kind::closed};
