@@ -34,15 +34,17 @@ void settextstyle(int font, int direction, int charsize);
 // Whether the name's ending picks a picture format (canvas/picture_formats.h), in any case.
 bool pictureFormatKnown(const std::string& path);
 // Whether a picture could be saved at path now (the file reached through symbolic links is
-// writable, or it does not exist and its folder is writable); otherwise false, with error
-// set to one line for a person (e.g. "Permission denied"). Changes nothing.
+// writable, or it does not exist and its folder is writable, and no link on the way is one
+// that would not be followed, as another user's in a shared sticky folder); otherwise false,
+// with error set to one line for a person (e.g. "Permission denied"). Changes nothing.
 bool pictureWritable(const std::string& path, std::string& error);
 // Writes the current picture (background with its imprints, and the live shapes over it)
 // to path, in the format its extension names: PNG is the window's picture pixel for pixel,
 // SVG and PDF are vector pictures of the same shapes. The file is written as a careful tool
-// writes one (canvas/file_write.h): through symbolic links, refused when the user may not
-// write it, keeping an existing file's mode and owner, and leaving no partial file when the
-// write fails. On failure returns false and sets error to one line for a person (e.g.
+// writes one (canvas/file_write.h): through symbolic links (but not another user's in a
+// shared sticky folder), refused when the user may not write it, keeping an existing file's
+// mode and owner, and leaving the old file whole and no partial or temporary file when the
+// write fails or SIGINT or SIGTERM ends the program during it. On failure returns false and sets error to one line for a person (e.g.
 // "Permission denied").
 bool savePicture(const std::string& path, std::string& error);
 

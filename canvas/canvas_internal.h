@@ -71,8 +71,13 @@ State& state();
 // The program's part (canvas.cpp, formats.cpp).
 [[noreturn]] void notInitialised();
 void pictureChanged();
-// Writes the picture in the given format (temporary file, then rename).
+// Writes the picture in the given format to path (canvas/file_write.h, writeFile).
 bool writePicture(const std::string& path, const picture::Format& format, std::string& error);
+// Writes the picture in the given format to a new file in the working folder, named stem
+// and the format's extension, or stem-2 and the extension and so on, the first name that is
+// free (canvas/file_write.h, writeNewFile); sets name to it.
+bool writeNewPicture(const std::string& stem, const picture::Format& format, std::string& name,
+                     std::string& error);
 // wakeInput's flag: taken (and cleared) by the wait.
 bool takeWake();
 // What the window's S key does: the picture saved as a PNG in the working folder, named by

@@ -51,6 +51,16 @@ bool writePicture(const std::string& path, const picture::Format& format, std::s
   return format.write(bytes, error) && writeFile(path, bytes, error);
 }
 
+bool writeNewPicture(const std::string& stem, const picture::Format& format, std::string& name,
+                     std::string& error) {
+  if (!state().composite) {
+    error = "there is no picture yet (the canvas was never opened)";
+    return false;
+  }
+  std::string bytes;
+  return format.write(bytes, error) && writeNewFile(stem, std::string(format.extension), bytes, name, error);
+}
+
 }  // namespace canvas_detail
 
 bool pictureFormatKnown(const std::string& path) { return picture::formatOf(path) != nullptr; }
@@ -71,19 +81,17 @@ bool savePicture(const std::string& path, std::string& error) {
 
 namespace canvas_detail {
 
-// The picture as a PNG beside the program, named by the date and time.
+// The picture as a PNG in the working folder, named by the date and time: a new file, made
+// under the first of canvas-DATE-TIME.png, canvas-DATE-TIME-2.png ... that nothing has.
 void saveSnapshot() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
-  const std::string png(picture::kPng.extension);
-  std::string name = stamp + png;
-  for (int n = 2; access(name.c_str(), F_OK) == 0; ++n)
-    name = std::string(stamp) + "-" + std::to_string(n) + png;
+  std::string name = stamp + std::string(picture::kPng.extension);
   std::string error;
-  if (savePicture(name, error))
+  if (writeNewPicture(stamp, picture::kPng, name, error))
     std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
   else
     std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name,

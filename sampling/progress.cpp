@@ -1,5 +1,7 @@
 #include "sampling/progress.h"
 
+#include "signals/ending.h"
+
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -41,21 +43,17 @@ const char* delayVariable = nullptr;
 // ---- The line on standard error and the signals that end the program ----------------
 // The walk may update its line from any of its threads (one at a time), and a signal may
 // arrive on any thread. A thread writing the line blocks SIGINT and SIGTERM meanwhile and
-// says so in `writer`; a handler on another thread waits for that write to end, so the
-// erasing comes after it, and a line write that starts after the handler has begun is not
-// made (`ending`).
+// says so in `writer`; the erasing, run when a signal ends the program (signals/ending.h),
+// waits for that write to end, so that it comes after it, and a line write that starts
+// after the erasing has begun is not made (`ending`).
 
 std::atomic<bool> shown{false};    // a line is on the screen
-std::atomic<bool> ending{false};   // a handler is erasing it: draw no more
+std::atomic<bool> ending{false};   // the line is being erased for the end: draw no more
 std::atomic<long> writer{0};       // the thread writing the line, 0 when none
 std::atomic<bool> resized{false};  // the terminal's size changed since the last drawing
 
-struct Taken {
-  int signo;
-  struct sigaction previous;
-  bool taken;
-};
-Taken taken[] = {{SIGINT, {}, false}, {SIGTERM, {}, false}, {SIGWINCH, {}, false}};
+struct sigaction previousOnResize {};
+bool resizeTaken = false;
 
 void writeAll(const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -69,43 +67,31 @@ void writeAll(const char* bytes, std::size_t size) {
 
 long threadId() { return static_cast<long>(syscall(SYS_gettid)); }
 
-// Async-signal-safe: atomics, write(2), and the calls that end the program by the signal.
-void onEndingSignal(int signo) {
+// Async-signal-safe: atomics and write(2).
+void eraseForTheEnd(void*) {
   ending.store(true);
   // A line being written on another thread is let through first (a bounded wait: a write
   // blocked on a stopped terminal must not keep the program from ending).
   for (int n = 0; n < 100000 && writer.load() != 0; ++n) sched_yield();
   if (shown.load()) writeAll(ProgressLine::kErase, std::strlen(ProgressLine::kErase));
-  signal(signo, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signo);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signo);
 }
 
 void onResize(int) { resized.store(true); }
 
-// While a line shows: the ending signals that are left at their default action, and the
-// resizes.
-void takeSignals() {
-  for (Taken& t : taken) {
-    struct sigaction mine {};
-    mine.sa_handler = t.signo == SIGWINCH ? onResize : onEndingSignal;
-    sigemptyset(&mine.sa_mask);
-    mine.sa_flags = SA_RESTART;
-    if (sigaction(t.signo, nullptr, &t.previous) != 0) continue;
-    const bool atDefault = !(t.previous.sa_flags & SA_SIGINFO) && t.previous.sa_handler == SIG_DFL;
-    t.taken = atDefault && sigaction(t.signo, &mine, nullptr) == 0;
-  }
+// While a line shows: the resizes, if SIGWINCH is left at its default action.
+void takeResizes() {
+  struct sigaction mine {};
+  mine.sa_handler = onResize;
+  sigemptyset(&mine.sa_mask);
+  mine.sa_flags = SA_RESTART;
+  if (sigaction(SIGWINCH, nullptr, &previousOnResize) != 0) return;
+  const bool atDefault = !(previousOnResize.sa_flags & SA_SIGINFO) && previousOnResize.sa_handler == SIG_DFL;
+  resizeTaken = atDefault && sigaction(SIGWINCH, &mine, nullptr) == 0;
 }
 
-void giveSignalsBack() {
-  for (Taken& t : taken)
-    if (t.taken) {
-      sigaction(t.signo, &t.previous, nullptr);
-      t.taken = false;
-    }
+void giveResizesBack() {
+  if (resizeTaken) sigaction(SIGWINCH, &previousOnResize, nullptr);
+  resizeTaken = false;
 }
 
 // Writes bytes that leave a line on the screen or not (`showing`), with the ending signals
@@ -203,7 +189,8 @@ void ProgressLine::update(double fraction, std::uint64_t points) {
     drawn_ = true;
     if (!out_) {
       resized.store(false);
-      takeSignals();
+      takeResizes();
+      erasedAtTheEnd_ = std::make_unique<OnEndingSignal>(eraseForTheEnd, nullptr);
     }
   }
   write(kBeforeText + line + kAfterText, true);
@@ -214,5 +201,8 @@ void ProgressLine::finish() {
   finished_ = true;
   if (!drawn_) return;
   write(kErase, false);
-  if (!out_) giveSignalsBack();
+  if (!out_) {
+    erasedAtTheEnd_.reset();
+    giveResizesBack();
+  }
 }

@@ -19,8 +19,9 @@
 // where the whole text does not fit.
 //
 // On SIGINT or SIGTERM while a line shows, the line is erased before the program ends
-// with the signal's usual status (the handlers are in place only while a line shows, and
-// only for signals left at their default action).
+// with the signal's usual status (signals/ending.h: the handlers are in place only while a
+// line shows, or something else must be done before the end, and only for signals left at
+// their default action).
 //
 // The delay before the line shows is a second, or the number of seconds in the environment
 // variable that the program names with setDelayVariable (CALCPAD_PROGRESS_DELAY,
@@ -36,7 +37,10 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
+
+class OnEndingSignal;
 
 class ProgressLine {
  public:
@@ -97,4 +101,5 @@ class ProgressLine {
   double lastDraw_ = -1.0;
   bool drawn_ = false;
   bool finished_ = false;
+  std::unique_ptr<OnEndingSignal> erasedAtTheEnd_;  // while a line shows on standard error
 };

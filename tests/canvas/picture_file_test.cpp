@@ -1,6 +1,5 @@
 // Saving the picture to a file: the PNG is the off-screen picture pixel for pixel, the SVG
 // and the PDF hold the same shapes as vectors, and a save that fails leaves nothing behind.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -9,13 +8,11 @@
 #include <zlib.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,41 +20,22 @@
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "canvas/picture_formats.h"
+#include "tests/support/files.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::set<std::string> listDir(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
+using test_files::namesIn;
+using test_files::readFile;
 
 class PictureFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "picture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
     offscreen::enable(true);
     offscreen::setClickScript(nullptr);
     initCanvas("test", 500, 500);
   }
-  void TearDown() override {
-    closeCanvas();
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void TearDown() override { closeCanvas(); }
 
   // A plot in small: an imprinted curve and tick label, then a live red frame over them
   // and a live filled square.
@@ -78,7 +56,8 @@ class PictureFile : public ::testing::Test {
     square->setFill();
   }
 
-  std::string dir;
+  test_files::TemporaryFolder folder{"picture"};
+  const std::string& dir = folder.path();
   std::vector<std::unique_ptr<Line>> frame;
   std::unique_ptr<Rectangle> square;
 };
@@ -119,7 +98,7 @@ TEST_F(PictureFile, EachFormatWritesItsOwnKind) {
       std::string error;
       ASSERT_TRUE(savePicture(dir + name, error)) << name << ": " << error;
       EXPECT_EQ(readFile(dir + name).substr(0, signature->second.size()), signature->second) << name;
-      EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", name})) << name;
+      EXPECT_EQ(namesIn(dir), (std::set<std::string>{name})) << name;
       ASSERT_EQ(unlink((dir + name).c_str()), 0);
     }
   }
@@ -130,7 +109,7 @@ TEST_F(PictureFile, PngIsTheOffscreenPicturePixelForPixel) {
   std::string error;
   const std::string path = dir + "plot.PNG";
   ASSERT_TRUE(savePicture(path, error)) << error;
-  EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", "plot.PNG"})) << "no temporary file is left";
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"plot.PNG"})) << "no temporary file is left";
   EXPECT_EQ(pictureDifference(currentPicture(), readPng(path)), "");
   EXPECT_EQ(offscreen::pixel(450, 250), 0xFF0000u) << "the live frame is in the picture";
 }
@@ -255,7 +234,7 @@ TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   if (geteuid() != 0) all.push_back({dir + "locked/plot.pdf", "Permission denied"});
-  const std::set<std::string> before = listDir(dir);
+  const std::set<std::string> before = namesIn(dir);
   for (const Case& c : all) {
     std::string error;
     EXPECT_FALSE(savePicture(c.path, error)) << c.path;
@@ -264,8 +243,8 @@ TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {
     if (*c.error) {
       EXPECT_EQ(error, c.error) << c.path;
     }
-    EXPECT_EQ(listDir(dir), before) << c.path;
-    EXPECT_EQ(listDir(dir + "locked"), (std::set<std::string>{".", ".."}));
+    EXPECT_EQ(namesIn(dir), before) << c.path;
+    EXPECT_EQ(namesIn(dir + "locked"), std::set<std::string>{});
   }
   std::string error;
   ASSERT_FALSE(savePicture(dir + "plot.gif", error));
@@ -280,7 +259,7 @@ TEST_F(PictureFile, ASaveReplacesAnOlderFile) {
   std::string error;
   ASSERT_TRUE(savePicture(path, error)) << error;
   EXPECT_EQ(readFile(path).substr(1, 3), "PNG");
-  EXPECT_EQ(listDir(dir), (std::set<std::string>{".", "..", "plot.png"}));
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"plot.png"}));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 # through runuser, when the test runs as root; else the user running it): a file the user
 # may not write is refused before the questions and left as it was, a symbolic link is
 # written through, an existing file keeps its mode (and its owner), a new one gets 0666 less
-# the umask, and a write that fails (a file size limit) leaves no partial and no temporary
-# file. No display is needed.
+# the umask, a write that fails (a file size limit) leaves no partial and no temporary file,
+# and the longest name the file system takes is written. Run as root, a link that another
+# user (nobody, through setpriv) planted in a shared folder (sticky, everyone may write) is
+# not followed, as the kernel would not follow it. No display is needed.
 # Usage: output_file.sh PLOTPAD
 source "$(dirname "$0")/lib.sh"
 
@@ -134,7 +136,49 @@ failed "existing file over the size limit, the signal not ignored" "$D/kept.svg"
 expect_eq "existing file over the size limit, the signal not ignored: contents" "$(cat "$D/kept.svg")" old
 expect_eq "existing file over the size limit, the signal not ignored: mode" "$(mode "$D/kept.svg")" 640
 
+# The longest name the file system takes (255 bytes), new and replaced.
+long=$(printf 'n%.0s' $(seq 251)).png
+plot "$D/$long"
+drawn "a 255-byte name, new" "$D/$long"
+plot "$D/$long"
+drawn "a 255-byte name, replaced" "$D/$long"
+plot "$D/n$long"
+refused "a 256-byte name" "$D/n$long" "File name too long"
+
 if [ "$(id -u)" = 0 ]; then
+  # Links planted by another user in shared folders (sticky, everyone may write), pointing
+  # at a file of root's and into a folder of root's: root does not follow them, and what
+  # they point to stays as it was; a link of root's own there is followed, and so is one of
+  # the folder's owner in the folder of that owner.
+  mkdir -m 700 "$W/private"
+  printf 'secret\n' >"$W/private/file"
+  mkdir -m 1777 "$W/shared" "$W/theirs"
+  chown nobody "$W/theirs"
+  plant() { setpriv --reuid=nobody --regid=nogroup --clear-groups ln -s "$@"; }
+  plant "$W/private/file" "$W/shared/plot.png"
+  plant "$W/private/made.png" "$W/shared/dangling.png"
+  plant "$W/private/file" "$W/theirs/plot.png"
+  ln -s "$W/private/file" "$W/shared/roots.png"
+  reason="in a sticky folder that everyone may write, only a link of the folder's owner or of your own is"
+  for link in plot.png:file dangling.png:made.png; do
+    name=${link%:*}
+    "$W/bin/plotpad" --output "$W/shared/$name" <"$W/answers" >"$W/out" 2>"$W/err"
+    RC=$? OUT=$(cat "$W/out") ERR=$(cat "$W/err")
+    refused "root, another's link $name in a shared folder" "$W/shared/$name" \
+      "the symbolic link $W/shared/$name is not followed: $reason"
+    expect_eq "root, another's link $name in a shared folder: still the link" \
+      "$(stat -c %U "$W/shared/$name"):$(readlink "$W/shared/$name")" "nobody:$W/private/${link#*:}"
+  done
+  expect_eq "root, another's links in a shared folder: the file they point to" "$(cat "$W/private/file")" secret
+  expect_eq "root, another's links in a shared folder: nothing made" "$(ls "$W/private")" file
+  "$W/bin/plotpad" --output "$W/theirs/plot.png" <"$W/answers" >"$W/out" 2>"$W/err"
+  RC=$? OUT=$(cat "$W/out") ERR=$(cat "$W/err")
+  drawn "root, the link of the shared folder's owner" "$W/private/file"
+  printf 'secret\n' >"$W/private/file"
+  "$W/bin/plotpad" --output "$W/shared/roots.png" <"$W/answers" >"$W/out" 2>"$W/err"
+  RC=$? OUT=$(cat "$W/out") ERR=$(cat "$W/err")
+  drawn "root, a link of root's own in a shared folder" "$W/private/file"
+
   # Files of another owner (root), in a folder the user may not write.
   printf 'old\n' >"$W/locked/shared.png"
   chmod 666 "$W/locked/shared.png"
