@@ -1,7 +1,6 @@
-// Saving the picture, in the program: the formats' table, and the picture's bytes (made by
-// the drawing module) written as file_write.h says.
+// Saving the picture, in the program: the formats' table, the picture's bytes (made by the
+// drawing module) written as file_write.h says, and the S key's picture.
 #include <strings.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
