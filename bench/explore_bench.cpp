@@ -252,7 +252,8 @@ int main() {
   for (const Case& c : kCases) {
     Figures keys, wheel;
     measure(c, keys, wheel);
-    reportAll(caseName(c, "key"), keys);
+    // Where keys and notches take turns, the keys' views are there to move the range on.
+    if (c.inputs == Inputs::keys) reportAll(caseName(c, "key"), keys);
     reportAll(caseName(c, "wheel"), wheel);
   }
   return 0;
