@@ -1,16 +1,22 @@
 // The real window, the window module: SDL shows the composite picture and delivers the
-// clicks. The waits block in SDL's own event wait, which the window system's events end,
-// and so does wakeInput from any thread (an event of our own is pushed to end it).
+// clicks. A wait blocks until the X server sends something on the program's connection or
+// wakeInput writes to an event counter of ours, whichever comes first: no polling. (SDL's
+// own event wait is not used: while it waits, each event it takes sends a wake-up message
+// to the window on a second connection, which can reach the server after the window is
+// gone, and the error comes back when SDL, quitting, has put Xlib's default handler back,
+// which ends the program.)
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -97,6 +103,20 @@ void watchXErrors() {
   }
 }
 
+// The connection to the X server that the window's events come on (-1: none known), and
+// Xlib's count of the events it holds for it, reading what has come (reached as
+// XSetErrorHandler is).
+int xConnection = -1;
+Display* xDisplay = nullptr;
+using EventsQueuedFn = int (*)(Display*, int);
+EventsQueuedFn eventsQueued = nullptr;
+
+// Whether Xlib holds events that SDL has not taken yet: then there is no waiting on the
+// connection, which has handed them over already.
+bool xEventsHeld() {
+  return xDisplay && eventsQueued && eventsQueued(xDisplay, QueuedAfterFlush) > 0;
+}
+
 void watchXWindow(SDL_Window* window) {
   xCreating = false;
   SDL_SysWMinfo info;
@@ -104,6 +124,10 @@ void watchXWindow(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   xWindow = info.info.x11.window;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  eventsQueued = reinterpret_cast<EventsQueuedFn>(dlsym(RTLD_DEFAULT, "XEventsQueued"));
+  if (!eventsQueued) return;  // the wait then looks every few milliseconds
+  xDisplay = info.info.x11.display;
+  xConnection = ConnectionNumber(xDisplay);
 }
 
 bool windowDestroyed(const SDL_Event& e) {
@@ -116,9 +140,13 @@ bool windowDestroyed(const SDL_Event& e) {
 void forgetXWindow() {
   closedXWindow = xWindow;
   xWindow = 0;
+  xConnection = -1;
+  xDisplay = nullptr;
 }
 bool xWindowIsGone() { return xWindowGone; }
 #else
+constexpr int xConnection = -1;
+bool xEventsHeld() { return false; }
 void watchXErrors() {}
 void watchXWindow(SDL_Window*) {}
 bool windowDestroyed(const SDL_Event&) { return false; }
@@ -130,18 +158,30 @@ bool xWindowIsGone() { return false; }
 // from the first call until the window closes.
 bool videoUp = false;
 
-// The event that ends a wait for wakeInput; pushed only while the video subsystem is up
-// (pushMutex keeps it from being pushed while the subsystem goes).
-Uint32 wakeEvent = 0;
-std::mutex pushMutex;
-bool pushable = false;
+// What wakeInput writes to, from any thread, to end a wait: made with the module, open to
+// the end of the program (so no wake can meet it closed).
+const int wakeCounter = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
 void wake() {
-  std::lock_guard lock(pushMutex);
-  if (!pushable) return;
-  SDL_Event e{};
-  e.type = wakeEvent;
-  SDL_PushEvent(&e);
+  const std::uint64_t one = 1;
+  if (wakeCounter >= 0 && write(wakeCounter, &one, sizeof one) < 0) {
+    // Only a counter at its limit refuses, and it is then readable: the wait ends all the same.
+  }
+}
+
+// Sleeps until the X server sends something, wakeInput is called, or timeoutMs (-1: no
+// limit) has passed. Without an X connection (another video driver) it looks every 5 ms.
+void sleepForEvents(int timeoutMs) {
+  if (xEventsHeld()) return;
+  if (xConnection < 0) timeoutMs = timeoutMs < 0 ? 5 : std::min(timeoutMs, 5);
+  pollfd fds[2] = {{wakeCounter, POLLIN, 0}, {xConnection, POLLIN, 0}};
+  poll(fds, xConnection >= 0 ? 2 : 1, timeoutMs);
+  std::uint64_t count = 0;
+  if (fds[0].revents & POLLIN) {
+    if (read(wakeCounter, &count, sizeof count) < 0) {
+      // Taken by an earlier read: nothing to clear.
+    }
+  }
 }
 
 void openDisplay() {
@@ -171,9 +211,6 @@ void openDisplay() {
     cannotOpen("no display (the \"" + name + "\" video driver shows nothing)");
   }
   videoUp = true;
-  if (wakeEvent == 0) wakeEvent = SDL_RegisterEvents(1);
-  std::lock_guard lock(pushMutex);
-  pushable = wakeEvent != 0 && wakeEvent != static_cast<Uint32>(-1);
 }
 
 void windowCreate(const std::string& title, int width, int height) {
@@ -200,10 +237,6 @@ void windowClose() {
   if (!xWindowIsGone()) SDL_DestroyWindow(s.window);
   forgetXWindow();
   s.window = nullptr;
-  {
-    std::lock_guard lock(pushMutex);
-    pushable = false;
-  }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
   videoUp = false;
@@ -283,20 +316,25 @@ void followShift(const SDL_Event& e) {
 }
 
 // The next event of any window, or false once the deadline (in nowNs's time; negative: none)
-// has passed or wakeInput was called. The window is kept up to date meanwhile. The wait
-// blocks in SDL's: an event, the deadline or wakeInput's event ends it.
+// has passed or wakeInput was called. The window is kept up to date meanwhile. Once SDL has
+// taken every event Xlib holds and its own queue is empty, nothing but the server can bring
+// one: the wait sleeps on the connection (and on wakeInput's counter) until then. (Not
+// SDL_PollEvent: it stops at the end of the events it took last, before events taken since,
+// while a picture was presented, and those would wait for the next event from the server.)
 bool nextEvent(SDL_Event& e, long long deadline) {
   State& s = state();
   for (;;) {
     if (given->takeWake()) return false;
     if (s.unshown) windowPresent();
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
     int waitMs = -1;  // as long as it takes
     if (deadline >= 0) {
       const long long left = deadline - nowNs();
       if (left <= 0) return false;
-      waitMs = static_cast<int>(std::min<long long>(INT_MAX, (left + 999'999) / 1'000'000));
+      waitMs = static_cast<int>(std::min<long long>(1'000'000'000, (left + 999'999) / 1'000'000));
     }
-    if (SDL_WaitEventTimeout(&e, waitMs) != 0 && e.type != wakeEvent) return true;
+    sleepForEvents(waitMs);
   }
 }
 
