@@ -107,20 +107,10 @@ class Presser {
   // Each returns the moment the press went to the server.
   double key(KeySym sym) {
     const KeyCode code = XKeysymToKeycode(display_, sym);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    const double sent = now();
-    XFlush(display_);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XFlush(display_);
-    return sent;
+    return pressAndRelease([&](Bool down) { XTestFakeKeyEvent(display_, code, down, CurrentTime); });
   }
   double button(unsigned button) {
-    XTestFakeButtonEvent(display_, button, True, CurrentTime);
-    const double sent = now();
-    XFlush(display_);
-    XTestFakeButtonEvent(display_, button, False, CurrentTime);
-    XFlush(display_);
-    return sent;
+    return pressAndRelease([&](Bool down) { XTestFakeButtonEvent(display_, button, down, CurrentTime); });
   }
   void moveTo(int x, int y) {
     XTestFakeMotionEvent(display_, -1, originX_ + x, originY_ + y, CurrentTime);
@@ -128,6 +118,16 @@ class Presser {
   }
 
  private:
+  template <class Fake>
+  double pressAndRelease(Fake fake) {
+    fake(True);
+    const double sent = now();
+    XFlush(display_);
+    fake(False);
+    XFlush(display_);
+    return sent;
+  }
+
   Display* display_;
   Window window_;
   int originX_ = 0, originY_ = 0;

@@ -4,10 +4,14 @@
 // loaded when first needed (modules.h).
 #include "canvas/canvas.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -60,9 +64,36 @@ namespace {
 
 std::atomic<bool> woken{false};
 
+// What wakeInput writes to, from any thread, to end a sleep: made when first needed (a
+// console tool never makes it), never one of the standard streams' numbers (one of them may
+// be closed when the program starts), and open to the end of the program, so that no wake
+// can meet it closed. -1 when it cannot be made: the sleeps then end on time only.
+int wakeCounter() {
+  static const int counter = [] {
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd >= 0 && fd <= STDERR_FILENO) {
+      const int high = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      close(fd);
+      fd = high;
+    }
+    return fd;
+  }();
+  return counter;
+}
+
 }  // namespace
 
 bool takeWake() { return woken.exchange(false); }
+
+void sleepUntilWoken(int fd, int timeoutMs) {
+  const int counter = wakeCounter();
+  pollfd fds[2] = {{counter, POLLIN, 0}, {fd, POLLIN, 0}};
+  poll(fds, 2, timeoutMs);  // a negative descriptor is passed over
+  std::uint64_t count = 0;
+  if ((fds[0].revents & POLLIN) && read(counter, &count, sizeof count) < 0) {
+    // Taken by an earlier read: nothing to clear.
+  }
+}
 
 }  // namespace canvas_detail
 
@@ -207,8 +238,11 @@ Input waitInput(double timeoutSeconds) {
 
 void wakeInput() {
   woken.store(true);
-  // The window's wait blocks in the window system's event wait: it is told to look.
-  if (const WindowModule* w = windowIfLoaded()) w->wake();
+  // A sleeping wait (sleepUntilWoken) ends and finds the flag. Only a counter at its limit
+  // refuses, and it is readable then: the sleep ends all the same.
+  const std::uint64_t one = 1;
+  if (const int counter = wakeCounter(); counter >= 0 && write(counter, &one, sizeof one) < 0) {
+  }
 }
 
 void setPictureShift(int dx, int dy) {

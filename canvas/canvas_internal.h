@@ -80,6 +80,9 @@ bool writeNewPicture(const std::string& stem, const picture::Format& format, std
                      std::string& error);
 // wakeInput's flag: taken (and cleared) by the wait.
 bool takeWake();
+// Sleeps until wakeInput is called, fd (unless negative) can be read, or timeoutMs (-1: no
+// limit) has passed.
+void sleepUntilWoken(int fd, int timeoutMs);
 // What the window's S key does: the picture saved as a PNG in the working folder, named by
 // the date and time, and the name (or why it could not be saved) on standard error.
 void saveSnapshot();

@@ -30,8 +30,7 @@ State& state() { return *given->state; }
 
 extern "C" __attribute__((visibility("default"))) const canvas_detail::ModuleInfo* canvas_drawing_module(
     const canvas_detail::Host* host) {
-  static const canvas_detail::ModuleInfo info{canvas_detail::kModuleInterface, sizeof(canvas_detail::State),
-                                              TOOLKIT_VERSION, &canvas_detail::kTable};
+  static constexpr canvas_detail::ModuleInfo kInfo = canvas_detail::moduleInfo(&canvas_detail::kTable);
   canvas_detail::given = host;
-  return &info;
+  return &kInfo;
 }

@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -68,13 +67,11 @@ void endOutput() {
   std::fflush(stdout);
 }
 
-std::atomic<const WindowModule*> loadedWindow{nullptr};
-
 }  // namespace
 
 const DrawingModule& drawing() {
   static const DrawingModule* table = [] {
-    static const Host host{&state(), nullptr, takeWake, saveSnapshot, cannotOpenWindow};
+    static const Host host{&state(), nullptr, takeWake, sleepUntilWoken, saveSnapshot, cannotOpenWindow};
     std::string why;
     const void* t = load("drawing.so", kDrawingEntry, host, why);
     if (!t) {
@@ -91,17 +88,13 @@ const DrawingModule& drawing() {
 
 const WindowModule& window() {
   static const WindowModule* table = [] {
-    static const Host host{&state(), &drawing(), takeWake, saveSnapshot, cannotOpenWindow};
+    static const Host host{&state(), &drawing(), takeWake, sleepUntilWoken, saveSnapshot, cannotOpenWindow};
     std::string why;
     const void* t = load("window.so", kWindowEntry, host, why);
     if (!t) cannotOpenWindow("the window module cannot be loaded: " + why);
-    const auto* w = static_cast<const WindowModule*>(t);
-    loadedWindow.store(w);
-    return w;
+    return static_cast<const WindowModule*>(t);
   }();
   return *table;
 }
-
-const WindowModule* windowIfLoaded() { return loadedWindow.load(); }
 
 }  // namespace canvas_detail

@@ -50,7 +50,6 @@ struct WindowModule {
   int (*waitClick)();
   void (*discardInput)();
   Input (*waitInput)(double timeoutSeconds);
-  void (*wake)();  // ends the wait in progress, if any, so that it looks at wakeInput's flag; any thread
 };
 
 // What the program gives a module when it loads it.
@@ -58,6 +57,9 @@ struct Host {
   State* state;
   const DrawingModule* drawing;  // for the window module
   bool (*takeWake)();            // wakeInput's flag, taken (and cleared)
+  // Sleeps until wakeInput is called, fd (unless negative) can be read, or timeoutMs (-1: no
+  // limit) has passed.
+  void (*sleepUntilWoken)(int fd, int timeoutMs);
   void (*saveSnapshot)();        // the S key's picture
   // Ends the program (never returns): "PROGRAM: cannot open a window: REASON", and what
   // works without one.
@@ -73,6 +75,11 @@ struct ModuleInfo {
 };
 
 using ModuleEntry = const ModuleInfo* (*)(const Host* host);
+
+// A module's answer, with its build's marks.
+constexpr ModuleInfo moduleInfo(const void* table) {
+  return {kModuleInterface, sizeof(State), TOOLKIT_VERSION, table};
+}
 inline constexpr const char* kDrawingEntry = "canvas_drawing_module";
 inline constexpr const char* kWindowEntry = "canvas_window_module";
 
@@ -80,7 +87,5 @@ inline constexpr const char* kWindowEntry = "canvas_window_module";
 // module loads the drawing module first).
 const DrawingModule& drawing();
 const WindowModule& window();
-// The window module's table if it is loaded, else null: for wakeInput, which loads nothing.
-const WindowModule* windowIfLoaded();
 
 }  // namespace canvas_detail

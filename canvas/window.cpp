@@ -1,6 +1,6 @@
 // The real window, the window module: SDL shows the composite picture and delivers the
 // clicks. A wait blocks until the X server sends something on the program's connection or
-// wakeInput writes to an event counter of ours, whichever comes first: no polling. (SDL's
+// wakeInput is called, whichever comes first (the program's sleepUntilWoken): no polling. (SDL's
 // own event wait is not used: while it waits, each event it takes sends a wake-up message
 // to the window on a second connection, which can reach the server after the window is
 // gone, and the error comes back when SDL, quitting, has put Xlib's default handler back,
@@ -8,13 +8,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -158,30 +154,12 @@ bool xWindowIsGone() { return false; }
 // from the first call until the window closes.
 bool videoUp = false;
 
-// What wakeInput writes to, from any thread, to end a wait: made with the module, open to
-// the end of the program (so no wake can meet it closed).
-const int wakeCounter = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-
-void wake() {
-  const std::uint64_t one = 1;
-  if (wakeCounter >= 0 && write(wakeCounter, &one, sizeof one) < 0) {
-    // Only a counter at its limit refuses, and it is then readable: the wait ends all the same.
-  }
-}
-
 // Sleeps until the X server sends something, wakeInput is called, or timeoutMs (-1: no
 // limit) has passed. Without an X connection (another video driver) it looks every 5 ms.
 void sleepForEvents(int timeoutMs) {
   if (xEventsHeld()) return;
   if (xConnection < 0) timeoutMs = timeoutMs < 0 ? 5 : std::min(timeoutMs, 5);
-  pollfd fds[2] = {{wakeCounter, POLLIN, 0}, {xConnection, POLLIN, 0}};
-  poll(fds, xConnection >= 0 ? 2 : 1, timeoutMs);
-  std::uint64_t count = 0;
-  if (fds[0].revents & POLLIN) {
-    if (read(wakeCounter, &count, sizeof count) < 0) {
-      // Taken by an earlier read: nothing to clear.
-    }
-  }
+  given->sleepUntilWoken(xConnection, timeoutMs);
 }
 
 void openDisplay() {
@@ -433,7 +411,7 @@ int windowWaitClick() {
 
 constexpr WindowModule kTable{
     openDisplay,  windowCreate,       windowClose,     windowPresent, windowMaybePresent,
-    windowWaitClick, windowDiscardInput, windowWaitInput, wake,
+    windowWaitClick, windowDiscardInput, windowWaitInput,
 };
 
 }  // namespace
@@ -444,8 +422,7 @@ State& state() { return *given->state; }
 
 extern "C" __attribute__((visibility("default"))) const canvas_detail::ModuleInfo* canvas_window_module(
     const canvas_detail::Host* host) {
-  static const canvas_detail::ModuleInfo info{canvas_detail::kModuleInterface, sizeof(canvas_detail::State),
-                                              TOOLKIT_VERSION, &canvas_detail::kTable};
+  static constexpr canvas_detail::ModuleInfo kInfo = canvas_detail::moduleInfo(&canvas_detail::kTable);
   canvas_detail::given = host;
-  return &info;
+  return &kInfo;
 }
