@@ -1,13 +1,16 @@
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "calculator/menu.h"
 #include "calculator/tool_table.h"
 #include "canvas/canvas.h"
+#include "canvas/picture_formats.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/syntax.h"
 #include "expression/language.h"
+#include "graph/answers.h"
 #include "sampling/progress.h"
 
 namespace {
@@ -30,6 +33,10 @@ const cli::Option kOptions[] = {
      "after the tool's answer, add lines beginning \"check: \": an accurate\n"
      "reference (\"check: reference V\", or \"check: root V\" for each root,\n"
      "complex ones too), how far the answer is from it, and why"},
+    {"picture", "FILE",
+     "after the dialogue, draw the answer into FILE (PNG, SVG or\n"
+     "PDF, by the name's ending): the tangent, the area or the\n"
+     "roots on the curve"},
     cli::kSyntaxOption,
 };
 const cli::Program kCalcpad{
@@ -65,14 +72,48 @@ int main(int argc, char** argv) {
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
   if (auto status = cli::takeSyntax(kCalcpad, given, std::cerr)) return *status;
   const bool check = given.count("check") > 0;
+  // --picture: the answer drawn once the dialogue is over; status 1 when it cannot be.
+  std::optional<std::string> picture;
+  std::optional<std::string> pictureError;  // set once a tool has run: "" when written
+  if (auto p = given.find("picture"); p != given.end()) {
+    picture = p->second;
+    if (!pictureFormatKnown(*picture))
+      return cli::usageError(kCalcpad,
+                             "cannot tell the picture format of '" + *picture + "': the name must end in " +
+                                 picture::list(&picture::Format::extension, " or "),
+                             std::cerr);
+    if (std::string why; !pictureWritable(*picture, why)) {
+      std::cerr << kCalcpad.name << ": cannot write " << *picture << ": " << why << '\n';
+      return 1;
+    }
+    setAfterTool([&](const ToolResult& result) {
+      std::cout.flush();
+      const std::optional<graph::Plot> plot = graph::answerPlot(result);
+      std::string why;
+      if (!plot)
+        pictureError = "nothing to draw, so " + *picture + " was not written";
+      else if (!graph::writePlot(*plot, *picture, why))
+        pictureError = "cannot write " + *picture + ": " + why;
+      else
+        pictureError = "";
+    });
+  }
+  // The status once the tool, if any, has run.
+  auto finished = [&](int status) {
+    if (!picture) return status;
+    if (!pictureError) pictureError = "no tool was run, so " + *picture + " was not written";
+    if (pictureError->empty()) return status;
+    std::cerr << kCalcpad.name << ": " << *pictureError << '\n';
+    return 1;
+  };
   if (auto name = given.find("tool"); name != given.end()) {
     const Tool* tool = findTool(name->second);
     if (!tool)
       return cli::usageError(
           kCalcpad, "unknown tool '" + name->second + "': the tools are " + toolNames(", "), std::cerr);
     tool->run(check);
-    return 0;
+    return finished(0);
   }
   setWindowlessUse("calcpad --tool NAME");
-  return calculatorMain(check);
+  return finished(calculatorMain(check));
 }

@@ -35,6 +35,22 @@ std::string roff() {
   std::string r = ".sp\n.PD 0\n";
   for (const words::Word& w : words::kWords) {
     r += ".TP 8\n";
+    if (w.text.empty()) {
+      // A function of the usual notation alone: its names.
+      std::string first, others;
+      words::forEachName(w.names, [&](std::string_view n) {
+        if (first.empty())
+          first = std::string(n) + "(x)";
+        else
+          others += (others.empty() ? "; also \\fB" : "\\fR or \\fB") + std::string(n) + "(x)";
+      });
+      r += ".B " + first + "\n";
+      r += cli::roffEscaped(w.meaning);
+      r += ", with \\-\\-syntax standard only";
+      r += others;
+      r += others.empty() ? "\n" : "\\fR\n";
+      continue;
+    }
     r += roffWord(w.text);
     r += cli::roffEscaped(w.meaning);
     // And how the usual notation writes it.

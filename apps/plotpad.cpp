@@ -13,6 +13,7 @@
 #include "console/answers.h"
 #include "cli/syntax.h"
 #include "expression/language.h"
+#include "graph/plot.h"
 #include "plotter/graphplotter.h"
 #include "sampling/progress.h"
 
@@ -31,6 +32,19 @@ const cli::Option kOptions[] = {
      "top (the curve is cut at the frame), in the window or with\n"
      "--output",
      0, 2},
+    {"style", "NAME",
+     "draw in the style NAME: classic (the default), the red\n"
+     "frame with five ticks at the curve's samples; or clear:\n"
+     "round ticks on both axes, a grid, the axes, a legend,\n"
+     "y fitted to the bulk of the values past a pole"},
+    {"also", "TEXT",
+     "draw the function TEXT too (in the dialogue's syntax),\n"
+     "in a colour of its own, in the legend; up to 8 times",
+     0, 1, static_cast<int>(kMostAlso)},
+    {"derivative", nullptr,
+     "draw the function's derivative too, dashed: automatic\n"
+     "differentiation at each point, broken where it does\n"
+     "not exist"},
     cli::kSyntaxOption,
 };
 constexpr cli::Program kPlotpad{
@@ -61,13 +75,15 @@ constexpr cli::Program kPlotpad{
     "\n"
     "With --output, the same questions are asked and the picture the window would show\n"
     "is written to FILE. For example:\n"
-    "  printf 'sin(\\n0 6.28\\n' | plotpad --output sine.png\n",
+    "  printf 'sin(\\n0 6.28\\n' | plotpad --output sine.png\n"
+    "  printf 'sin(\\n-3 3\\n' | plotpad --style clear --derivative --also 'cos(' \\\n"
+    "      --output sine.svg\n",
     language::help,  // the function language, last
 };
 
 // The plot without a window: the canvas stays off screen, the first click comes at once,
 // and at the second the finished picture (the one the window shows) is saved.
-int plotToFile(const std::string& path, const std::optional<YRange>& y) {
+int plotToFile(const std::string& path, const std::optional<YRange>& y, const PlotOptions& options) {
   offscreen::enable(true);
   int waits = 0;
   std::optional<std::string> error;  // set once the picture was due
@@ -78,7 +94,7 @@ int plotToFile(const std::string& path, const std::optional<YRange>& y) {
     }
     return std::pair{0, 0};
   });
-  grapher(std::cin, std::cout, y);
+  grapher(std::cin, std::cout, y, options);
   offscreen::setClickScript(nullptr);  // it refers to this function's locals
   if (!error) {                        // the dialogue refused the answers (its reason is on standard output)
     std::cerr << kPlotpad.name << ": nothing to draw, so " << path << " was not written\n";
@@ -95,12 +111,29 @@ int plotToFile(const std::string& path, const std::optional<YRange>& y) {
 std::optional<YRange> yRangeOf(const std::string& value) {
   std::istringstream in(value);
   in.imbue(std::locale::classic());
-  std::ostringstream quiet;
   YRange y;
-  if (!readNumber(in, quiet, y.low, "") || !readNumber(in, quiet, y.high, "") || !(in >> std::ws).eof() ||
-      checkYRange(y) != RangeProblem::none)
+  if (!(in >> y.low >> y.high) || !(in >> std::ws).eof() || checkYRange(y) != RangeProblem::none)
     return std::nullopt;
   return y;
+}
+
+// Reads the text of an --also as the dialogue reads a function (the limit on its length, the
+// usual notation's faults, the note on characters outside the language), into the options;
+// the status of a usage error when it cannot be read.
+std::optional<int> readAlso(const std::string& text, PlotOptions& options) {
+  std::istringstream in(text);
+  std::ostringstream why;
+  std::optional<Function> f = readFunction(in, why, std::cerr);
+  std::string problem = why.str();
+  if (f && !(in >> std::ws).eof()) problem = "it holds a blank: a function of the function language is one word";
+  if (!f || !problem.empty()) {
+    const std::string said = "Bad input.";
+    if (problem.rfind(said, 0) == 0) problem.erase(0, said.size());
+    if (!problem.empty() && problem.back() == '\n') problem.pop_back();
+    return cli::usageError(kPlotpad, "cannot read the function '" + text + "' of --also: " + problem, std::cerr);
+  }
+  options.also.push_back(std::move(*f));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -120,6 +153,16 @@ int main(int argc, char** argv) {
                                  range->second + "'",
                              std::cerr);
   }
+  PlotOptions options;
+  if (auto style = given.find("style"); style != given.end()) {
+    const graph::StyleRow* row = graph::styleNamed(style->second);
+    if (!row) return cli::usageError(kPlotpad, "unknown style '" + style->second + "': the styles are classic and clear", std::cerr);
+    options.style = row->style;
+  }
+  for (const std::string& text : cli::values(given, "also")) {
+    if (auto status = readAlso(text, options)) return *status;
+  }
+  options.derivative = given.count("derivative") > 0;
   if (auto output = given.find("output"); output != given.end()) {
     if (!pictureFormatKnown(output->second))
       return cli::usageError(kPlotpad,
@@ -131,9 +174,9 @@ int main(int argc, char** argv) {
       std::cerr << kPlotpad.name << ": cannot write " << output->second << ": " << why << '\n';
       return 1;
     }
-    return plotToFile(output->second, y);
+    return plotToFile(output->second, y, options);
   }
   setWindowlessUse("plotpad --output FILE");
-  grapher(y);
+  grapher(y, options);
   return 0;
 }

@@ -9,6 +9,9 @@
 //      per point), as the plotter draws;
 //  (g) the same function in the usual notation, compiled (batch form), and (h) with its
 //      domain check, against (b) and (c).
+// And the time to read and compile a long text in the usual notation, per term, for 10,000
+// and 40,000 terms of x^2 + ... (constant powers) and of x*x + ...: linear in the length of
+// the text, the two lengths cost the same per term.
 // Each figure is the best of several timed rounds, the variants interleaved.
 #include <benchmark/benchmark.h>
 
@@ -164,6 +167,23 @@ Figures measure(const Case& cs, const std::vector<double>& xs) {
   return best;
 }
 
+// The best of `rounds` readings (parse and compile) of `terms` terms of `term` joined by "+", in
+// ns per term.
+double readingNs(const std::string& term, int terms, int rounds) {
+  std::string text = term;
+  for (int k = 1; k < terms; ++k) text += "+" + term;
+  double best = 1e300;
+  std::string error;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = std::chrono::steady_clock::now();
+    const std::optional<Function> f = Function::read(text, Syntax::standard, error);
+    auto t1 = std::chrono::steady_clock::now();
+    if (!f) std::exit(1);
+    best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / terms);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main() {
@@ -212,5 +232,20 @@ int main() {
     else
       report("expr literal/compiled " + t, f.b, 0, f.d, f.d / f.b, ">= 10", f.d / f.b >= 10);
   }
+  // Reading long texts: the lengths interleaved, best of their rounds.
+  double power10k = 1e300, power40k = 1e300, product10k = 1e300, product40k = 1e300;
+  for (int rep = 0; rep < 5; ++rep) {
+    power10k = std::min(power10k, readingNs("x^2", 10000, 2));
+    power40k = std::min(power40k, readingNs("x^2", 40000, 2));
+    product10k = std::min(product10k, readingNs("x*x", 10000, 2));
+    product40k = std::min(product40k, readingNs("x*x", 40000, 2));
+  }
+  std::printf("\nreading the usual notation, ns per term: x^2+... %.0f (10,000 terms) %.0f (40,000); "
+              "x*x+... %.0f %.0f\n",
+              power10k, power40k, product10k, product40k);
+  report("expr usual notation reading 40000 terms x^2+... / 10000 terms, per term", power40k, 0, power10k,
+         power40k / power10k, "<= 2", power40k / power10k <= 2);
+  report("expr usual notation reading 40000 terms x^2+... / x*x+..., per term", power40k, product40k, 0,
+         power40k / product40k, "<= 2", power40k / product40k <= 2);
   return 0;
 }

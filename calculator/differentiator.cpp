@@ -36,6 +36,8 @@ DifferentiatorResult derivative() {
   const double lhd = (at2 - below) / h;
 
   r.ending = Ending::answered;
+  r.rhd = rhd;
+  r.lhd = lhd;
   r.differentiable = std::fabs(rhd - lhd) < 0.001;
   if (r.differentiable) {
     r.derivative = snapToInteger((rhd + lhd) / 2);

@@ -1,5 +1,7 @@
 #include "calculator/tool_table.h"
 
+#include <utility>
+
 #include "calculator/tools.h"
 #include "check/session.h"
 
@@ -7,15 +9,22 @@ namespace {
 
 // The run of a row: the dialogue alone, or the dialogue and the check of its result. The
 // check takes the result type that the dialogue returns, or the row does not compile.
+std::function<void(const ToolResult&)>& afterTool() {
+  static std::function<void(const ToolResult&)> after;
+  return after;
+}
+
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&)>
 void run(bool withCheck) {
   if (!withCheck) {
-    dialogue();
+    const Result result = dialogue();
+    if (afterTool()) afterTool()(result);
     return;
   }
   check::Session session;
   const Result result = dialogue();
   session.write(checkOf(result));
+  if (afterTool()) afterTool()(result);
 }
 
 template <class Result, Result (*dialogue)(), check::Lines (*checkOf)(const Result&)>
@@ -50,3 +59,5 @@ const Tool* findTool(std::string_view name) {
     if (name == t.name) return &t;
   return nullptr;
 }
+
+void setAfterTool(std::function<void(const ToolResult&)> after) { afterTool() = std::move(after); }

@@ -7,8 +7,11 @@
 // in tests/calculator/tools_test.cpp: a row without cases there fails that test.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
+
+#include "console/results.h"
 
 // The sub-menus that lead to tools.
 enum class SubMenu { differentiator, integrator, equationSolver };
@@ -36,3 +39,7 @@ struct Tool {
 std::span<const Tool> calculatorTools();
 // The tool of that name, or nullptr.
 const Tool* findTool(std::string_view name);
+
+// Called after every tool's dialogue (and its check) with what the dialogue read and printed,
+// when set: calcpad --picture draws the answer. nullptr for nothing.
+void setAfterTool(std::function<void(const ToolResult&)> after);

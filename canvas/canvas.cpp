@@ -120,6 +120,10 @@ void record(offscreen::Op op, int id, const ShapeData& d) {
   e.text = d.text;
   e.color = d.color;
   e.fill = d.fill;
+  if (op == offscreen::Op::Create) e.points = d.points;
+  e.width = d.width;
+  e.dash = d.dash;
+  e.smooth = d.smooth;
   s.log.push_back(std::move(e));
 }
 
@@ -307,6 +311,32 @@ void Shape::setFill(bool fill) {
   pictureChanged();
 }
 
+namespace {
+
+// A change of a line's look, recorded and shown.
+template <class Change>
+void changeLine(int id, Change change) {
+  ShapeData* d = live(id);
+  if (!d) return;
+  change(*d);
+  record(offscreen::Op::SetLine, id, *d);
+  pictureChanged();
+}
+
+}  // namespace
+
+void Shape::setWidth(double pixels) {
+  changeLine(id_, [&](ShapeData& d) { d.width = pixels; });
+}
+
+void Shape::setDash(double length) {
+  changeLine(id_, [&](ShapeData& d) { d.dash = length; });
+}
+
+void Shape::setSmooth(bool smooth) {
+  changeLine(id_, [&](ShapeData& d) { d.smooth = smooth; });
+}
+
 void Shape::imprint() {
   ShapeData* d = live(id_);
   if (!d) return;
@@ -332,6 +362,20 @@ Line::Line(double x1, double y1, double x2, double y2) {
   d.b = y1;
   d.c = x2;
   d.d = y2;
+  id_ = createShape(std::move(d));
+}
+
+Polyline::Polyline(std::vector<Point> points) {
+  ShapeData d;
+  d.kind = offscreen::Kind::Polyline;
+  d.points = std::move(points);
+  id_ = createShape(std::move(d));
+}
+
+Polygon::Polygon(std::vector<Point> points) {
+  ShapeData d;
+  d.kind = offscreen::Kind::Polygon;
+  d.points = std::move(points);
   id_ = createShape(std::move(d));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Color {
   int r = 0, g = 0, b = 0;
@@ -114,6 +115,14 @@ class Shape {
   Shape& operator=(const Shape&) = delete;
   void setColor(Color c);
   void setFill(bool fill = true);
+  // Lines and polylines: the width in pixels (2 unless set).
+  void setWidth(double pixels);
+  // Lines and polylines: dashes of `length` pixels with gaps as long between them, the
+  // pattern running on along a polyline's segments; 0 (the default) draws them solid.
+  void setDash(double length);
+  // Smooth edges (antialiased), and a polyline's segments joined round into one stroke;
+  // otherwise (the default) every shape is crisp, as the window's pixels have always been.
+  void setSmooth(bool smooth = true);
   // Paints the shape as it looks now into the background.
   void imprint();
 
@@ -133,6 +142,26 @@ class Rectangle : public Shape {
 class Line : public Shape {
  public:
   Line(double x1, double y1, double x2, double y2);
+};
+
+// A point of a polyline or a polygon.
+struct Point {
+  double x, y;
+};
+
+// Segments joining the points in order, 2 pixels wide. Crisp, solid and 2 pixels wide (the
+// default), each segment is painted exactly as a Line between its two points would be; saved
+// as SVG or PDF, the polyline is one path. A point that is not finite breaks it in two.
+class Polyline : public Shape {
+ public:
+  explicit Polyline(std::vector<Point> points);
+};
+
+// The polygon through the points, closed; with setFill solid in its colour, otherwise its
+// outline, as a polyline back to the first point. A point that is not finite draws nothing.
+class Polygon : public Shape {
+ public:
+  explicit Polygon(std::vector<Point> points);
 };
 
 // Text centred horizontally on cx, its top 8 pixels above cy, on an opaque white box.

@@ -34,6 +34,9 @@ struct ShapeData {
   std::string text;
   Color color{0, 0, 0};
   bool fill = false;
+  std::vector<Point> points;  // Polyline, Polygon
+  double width = 2, dash = 0;
+  bool smooth = false;
   TextStyle style;  // the text style in force when the shape was made
 };
 

@@ -54,7 +54,7 @@ const void* load(const char* file, const char* entryName, const Host& host, std:
   const auto entry = reinterpret_cast<ModuleEntry>(dlsym(handle, entryName));
   const ModuleInfo* info = entry ? entry(&host) : nullptr;
   if (!info || info->interface != kModuleInterface || info->stateSize != sizeof(State) ||
-      std::strcmp(info->version, TOOLKIT_VERSION) != 0) {
+      info->shapeSize != sizeof(ShapeData) || std::strcmp(info->version, TOOLKIT_VERSION) != 0) {
     why = path + " is not this build's module (version " + TOOLKIT_VERSION + ")";
     dlclose(handle);
     return nullptr;

@@ -23,7 +23,8 @@
 namespace canvas_detail {
 
 // Changed with every change of these tables and of State: a module of another build is
-// refused (its State or its tables would not be the program's).
+// refused (its State or its tables would not be the program's). The sizes of the state and
+// of a shape are compared too, against a field added without a change here.
 inline constexpr int kModuleInterface = 1;
 
 // The drawing module: picture.cpp and export.cpp.
@@ -70,6 +71,7 @@ struct Host {
 struct ModuleInfo {
   int interface;          // kModuleInterface of its build
   std::size_t stateSize;  // sizeof(State) of its build
+  std::size_t shapeSize;  // sizeof(ShapeData) of its build
   const char* version;    // the project's version of its build
   const void* table;      // its DrawingModule or WindowModule
 };
@@ -78,7 +80,7 @@ using ModuleEntry = const ModuleInfo* (*)(const Host* host);
 
 // A module's answer, with its build's marks.
 constexpr ModuleInfo moduleInfo(const void* table) {
-  return {kModuleInterface, sizeof(State), TOOLKIT_VERSION, table};
+  return {kModuleInterface, sizeof(State), sizeof(ShapeData), TOOLKIT_VERSION, table};
 }
 inline constexpr const char* kDrawingEntry = "canvas_drawing_module";
 inline constexpr const char* kWindowEntry = "canvas_window_module";

@@ -52,8 +52,9 @@ long updateCount();
 bool windowOpen();
 
 // Every drawing call since initCanvas, in order; recorded only while the mode is on.
-enum class Op { Create, SetColor, SetFill, Imprint, Destroy, Clear };  // Clear: clearPicture
-enum class Kind { Rectangle, Line, Text };
+// SetLine: setWidth, setDash or setSmooth.
+enum class Op { Create, SetColor, SetFill, Imprint, Destroy, Clear, SetLine };  // Clear: clearPicture
+enum class Kind { Rectangle, Line, Text, Polyline, Polygon };
 struct Event {
   Op op;
   Kind kind;
@@ -62,6 +63,9 @@ struct Event {
   std::string text;   // Text: the message as drawn
   Color color;        // SetColor: the colour set
   bool fill;          // SetFill: the flag set
+  std::vector<Point> points = {};  // Polyline, Polygon: the points
+  double width = 2, dash = 0;      // SetLine: the line's width and dash as set
+  bool smooth = false;             // SetLine: whether smooth
 };
 const std::vector<Event>& events();
 void clearEvents();

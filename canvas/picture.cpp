@@ -205,25 +205,107 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double lo_x, do
   return true;
 }
 
-void paintLine(cairo_t* cr, const ShapeData& s) {
-  double x1 = s.a, y1 = s.b, x2 = s.c, y2 = s.d;
+// Whether the context paints into an image (the window's picture, PNG) rather than a vector
+// picture (SVG, PDF).
+bool paintsPixels(cairo_t* cr) {
+  return cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
+// The segment as it is painted: false when nothing of it is. An end far outside the picture
+// is cut to a box just beyond it; crisp ends go to the nearest pixel.
+bool segmentToPaint(const ShapeData& s, double& x1, double& y1, double& x2, double& y2) {
   if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) {
     // An endpoint at infinity or not a number: nothing sensible to draw.
-    return;
+    return false;
   }
   const State& st = state();
   const double far = 1e6;
   auto inside = [&](double x, double y) { return std::fabs(x) <= far && std::fabs(y) <= far; };
   if (!inside(x1, y1) || !inside(x2, y2)) {
-    if (!clipSegment(x1, y1, x2, y2, -16, -16, st.width + 16, st.height + 16)) return;
+    if (!clipSegment(x1, y1, x2, y2, -16, -16, st.width + 16, st.height + 16)) return false;
   }
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, 2);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_move_to(cr, px(x1), px(y1));
-  cairo_line_to(cr, px(x2), px(y2));
+  if (!s.smooth) {
+    // A crisp line of an odd width lies on the middle of its pixels, one of an even width on
+    // their edges: either way it covers whole pixels.
+    const double middle = std::fmod(s.width, 2) == 1 ? 0.5 : 0;
+    x1 = px(x1) + middle;
+    y1 = px(y1) + middle;
+    x2 = px(x2) + middle;
+    y2 = px(y2) + middle;
+  }
+  return true;
+}
+
+// Strokes the path made so far in the line's width, dash, smoothness and colour.
+void strokeLine(cairo_t* cr, const ShapeData& s) {
+  cairo_set_antialias(cr, s.smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(cr, s.width);
+  cairo_set_line_cap(cr, s.dash > 0 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (s.dash > 0) cairo_set_dash(cr, &s.dash, 1, 0);
   setColor(cr, s.color);
   cairo_stroke(cr);
+}
+
+void paintLine(cairo_t* cr, const ShapeData& s) {
+  double x1 = s.a, y1 = s.b, x2 = s.c, y2 = s.d;
+  if (!segmentToPaint(s, x1, y1, x2, y2)) return;
+  cairo_move_to(cr, x1, y1);
+  cairo_line_to(cr, x2, y2);
+  strokeLine(cr, s);
+}
+
+// The segments through the points (closed: back to the first as well).
+void paintPolyline(cairo_t* cr, const ShapeData& s, bool closed = false) {
+  std::vector<Point> points = s.points;
+  if (closed && !points.empty()) points.push_back(points.front());
+  if (!s.smooth && s.dash == 0 && paintsPixels(cr)) {
+    // Crisp and solid on the pixels: each segment exactly as a Line of its own.
+    ShapeData segment = s;
+    segment.kind = offscreen::Kind::Line;
+    for (std::size_t k = 1; k < points.size(); ++k) {
+      segment.a = points[k - 1].x;
+      segment.b = points[k - 1].y;
+      segment.c = points[k].x;
+      segment.d = points[k].y;
+      paintLine(cr, segment);
+    }
+    return;
+  }
+  // One path, broken where a segment is not painted or a cut leaves a gap.
+  bool open = false;
+  double lastX = 0, lastY = 0;
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    double x1 = points[k - 1].x, y1 = points[k - 1].y, x2 = points[k].x, y2 = points[k].y;
+    if (!segmentToPaint(s, x1, y1, x2, y2)) {
+      open = false;
+      continue;
+    }
+    if (!open || x1 != lastX || y1 != lastY) cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    lastX = x2;
+    lastY = y2;
+    open = true;
+  }
+  strokeLine(cr, s);
+}
+
+void paintPolygon(cairo_t* cr, const ShapeData& s) {
+  for (const Point& p : s.points)
+    if (!finite(p.x) || !finite(p.y)) return;
+  if (!s.fill) {
+    paintPolyline(cr, s, true);
+    return;
+  }
+  if (s.points.size() < 3) return;
+  for (const Point& p : s.points) {
+    const double x = std::clamp(p.x, -1e6, 1e6), y = std::clamp(p.y, -1e6, 1e6);
+    cairo_line_to(cr, s.smooth ? x : px(x), s.smooth ? y : px(y));
+  }
+  cairo_close_path(cr);
+  cairo_set_antialias(cr, s.smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  setColor(cr, s.color);
+  cairo_fill(cr);
 }
 
 void paintRectangle(cairo_t* cr, const ShapeData& s) {
@@ -329,6 +411,12 @@ void paintShape(cairo_t* cr, const ShapeData& s) {
       break;
     case offscreen::Kind::Text:
       paintText(cr, s);
+      break;
+    case offscreen::Kind::Polyline:
+      paintPolyline(cr, s);
+      break;
+    case offscreen::Kind::Polygon:
+      paintPolygon(cr, s);
       break;
   }
   cairo_restore(cr);

@@ -6,8 +6,9 @@
 // is not finite, and the check says it cannot decide there.
 //
 // The functions of the words are taken as analytic unless a scope says otherwise: the
-// square root and the logarithm refuse a ball that touches their cut (0 and the negative
-// numbers) and the modulus one that touches the imaginary axis. On a real point in the
+// square root and the logarithms refuse a ball that touches their cut (0 and the negative
+// numbers), the inverse trigonometric and hyperbolic functions one that touches theirs, and
+// the modulus one that touches the imaginary axis. On a real point in the
 // domain that changes nothing; on a complex ball it is what the integrator needs to bound
 // a rule's error.
 #pragma once
@@ -131,6 +132,20 @@ class Ball {
   friend Ball log(const Ball& a) { return analytic(a, acb_log_analytic); }
   friend Ball sqrt(const Ball& a) { return analytic(a, acb_sqrt_analytic); }
   friend Ball fabs(const Ball& a) { return analytic(a, acb_real_abs); }
+  friend Ball log10(const Ball& a) { return log(a) / log(Ball(10.0)); }
+  friend Ball log2(const Ball& a) { return log(a) / log(Ball(2.0)); }
+  friend Ball sinh(const Ball& a) { return make(a, acb_sinh); }
+  friend Ball cosh(const Ball& a) { return make(a, acb_cosh); }
+  friend Ball tanh(const Ball& a) { return make(a, acb_tanh); }
+  // The inverse functions and their cuts: asin, acos and atanh where 1 - a^2 is 0 or
+  // negative (real a beyond -1 and 1), atan and asinh where 1 + a^2 is (a = iy, |y| >= 1),
+  // acosh where a - 1 is (real a up to 1).
+  friend Ball asin(const Ball& a) { return offCut(Ball(1.0) - a * a, a, acb_asin); }
+  friend Ball acos(const Ball& a) { return offCut(Ball(1.0) - a * a, a, acb_acos); }
+  friend Ball atanh(const Ball& a) { return offCut(Ball(1.0) - a * a, a, acb_atanh); }
+  friend Ball atan(const Ball& a) { return offCut(Ball(1.0) + a * a, a, acb_atan); }
+  friend Ball asinh(const Ball& a) { return offCut(Ball(1.0) + a * a, a, acb_asinh); }
+  friend Ball acosh(const Ball& a) { return offCut(a - Ball(1.0), a, acb_acosh); }
   // The sign of the real part: 1 or -1, not finite where the ball touches 0.
   friend Ball sign(const Ball& a) { return analytic(a, acb_real_sgn); }
   // a^b of the usual notation, a power that is not whole: real and analytic for a > 0.
@@ -151,6 +166,18 @@ class Ball {
   static Ball make(const Ball& a, F f) {
     Ball r;
     f(r.v_, a.v_, precision());
+    return r;
+  }
+  // f(a), where taken as analytic only when `cut`, the function's argument on its cut,
+  // touches no number of 0 or less: a square root's analytic form says so.
+  template <class F>
+  static Ball offCut(const Ball& cut, const Ball& a, F f) {
+    if (analyticWords() && !sqrt(cut).finite()) return indeterminate();
+    return make(a, f);
+  }
+  static Ball indeterminate() {
+    Ball r;
+    acb_indeterminate(r.v_);
     return r;
   }
   template <class F>
@@ -195,6 +222,20 @@ struct Jet {
     return {s, a.d / (s + s)};
   }
   friend Jet fabs(const Jet& a) { return {fabs(a.v), sign(a.v) * a.d}; }
+  friend Jet asin(const Jet& a) { return {asin(a.v), a.d / sqrt(Ball(1.0) - a.v * a.v)}; }
+  friend Jet acos(const Jet& a) { return {acos(a.v), -(a.d / sqrt(Ball(1.0) - a.v * a.v))}; }
+  friend Jet atan(const Jet& a) { return {atan(a.v), a.d / (Ball(1.0) + a.v * a.v)}; }
+  friend Jet sinh(const Jet& a) { return {sinh(a.v), cosh(a.v) * a.d}; }
+  friend Jet cosh(const Jet& a) { return {cosh(a.v), sinh(a.v) * a.d}; }
+  friend Jet tanh(const Jet& a) {
+    const Ball t = tanh(a.v);
+    return {t, (Ball(1.0) - t * t) * a.d};
+  }
+  friend Jet asinh(const Jet& a) { return {asinh(a.v), a.d / sqrt(a.v * a.v + Ball(1.0))}; }
+  friend Jet acosh(const Jet& a) { return {acosh(a.v), a.d / (sqrt(a.v - Ball(1.0)) * sqrt(a.v + Ball(1.0)))}; }
+  friend Jet atanh(const Jet& a) { return {atanh(a.v), a.d / (Ball(1.0) - a.v * a.v)}; }
+  friend Jet log10(const Jet& a) { return {log10(a.v), a.d / (a.v * log(Ball(10.0)))}; }
+  friend Jet log2(const Jet& a) { return {log2(a.v), a.d / (a.v * log(Ball(2.0)))}; }
   // a^b = e^(b ln a): (a^b)' = a^b (b' ln a + b a'/a).
   friend Jet pow(const Jet& a, const Jet& b) {
     const Ball p = pow(a.v, b.v);
@@ -210,7 +251,67 @@ std::string shortestInside(const Ball& b);
 
 }  // namespace check
 
+// The functions that the word table takes from exprops on types other than double: in balls,
+// Arb's, and over jets their rules above.
+template <>
+inline check::Ball exprops::tanh<check::Ball>(const check::Ball& a) {
+  return tanh(a);
+}
+template <>
+inline check::Jet exprops::tanh<check::Jet>(const check::Jet& a) {
+  return tanh(a);
+}
+template <>
+inline check::Ball exprops::asinh<check::Ball>(const check::Ball& a) {
+  return asinh(a);
+}
+template <>
+inline check::Jet exprops::asinh<check::Jet>(const check::Jet& a) {
+  return asinh(a);
+}
+template <>
+inline check::Ball exprops::acosh<check::Ball>(const check::Ball& a) {
+  return acosh(a);
+}
+template <>
+inline check::Jet exprops::acosh<check::Jet>(const check::Jet& a) {
+  return acosh(a);
+}
+template <>
+inline check::Ball exprops::atanh<check::Ball>(const check::Ball& a) {
+  return atanh(a);
+}
+template <>
+inline check::Jet exprops::atanh<check::Jet>(const check::Jet& a) {
+  return atanh(a);
+}
+template <>
+inline check::Ball exprops::log10<check::Ball>(const check::Ball& a) {
+  return log10(a);
+}
+template <>
+inline check::Jet exprops::log10<check::Jet>(const check::Jet& a) {
+  return log10(a);
+}
+template <>
+inline check::Ball exprops::log2<check::Ball>(const check::Ball& a) {
+  return log2(a);
+}
+template <>
+inline check::Jet exprops::log2<check::Jet>(const check::Jet& a) {
+  return log2(a);
+}
+
 namespace reading {
+
+template <>
+struct Undefined<check::Ball> {
+  static bool test(const check::Ball& b) { return !b.finite(); }
+};
+template <>
+struct Undefined<check::Jet> {
+  static bool test(const check::Jet& j) { return !j.v.finite(); }
+};
 
 // Over balls, the cotangent is cos/sin rather than 1/tan: the same function, but analytic
 // where tan has its poles, so that an enclosure across pi/2 stays finite.

@@ -73,6 +73,14 @@ void wordBreaks(std::size_t row, int digit, Add add) {
     case Rule::Negative:
       add(0.0, 0.0, false);
       break;
+    case Rule::BeyondOne:  // asin, acos: the domain ends at -1 and 1; atanh: poles there
+    case Rule::FromOne:
+      add(-1.0, 0.0, false);
+      add(1.0, 0.0, false);
+      break;
+    case Rule::BelowOne:  // acosh: the domain ends at 1
+      add(1.0, 0.0, false);
+      break;
     case Rule::None:
       break;
   }

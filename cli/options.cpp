@@ -80,6 +80,19 @@ int usageError(const Program& program, const std::string& problem, std::ostream&
   return 2;
 }
 
+std::vector<std::string> values(const Given& given, const char* name) {
+  std::vector<std::string> out;
+  const auto it = given.find(name);
+  if (it == given.end()) return out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = it->second.find('\n', from);
+    out.push_back(it->second.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) return out;
+    from = end + 1;
+  }
+}
+
 std::optional<int> parse(const Program& program, int argc, char** argv, Given& given, std::ostream& out,
                          std::ostream& err) {
   // getopt_long's table: the program's options, then the built-in ones; a match returns
@@ -142,7 +155,17 @@ std::optional<int> parse(const Program& program, int argc, char** argv, Given& g
                           err);
       value.append(" ").append(argv[optind++]);
     }
-    given[o.name] = value;
+    if (o.times > 1 && given.count(o.name)) {
+      std::string& all = given[o.name];
+      if (static_cast<int>(std::count(all.begin(), all.end(), '\n')) + 1 >= o.times)
+        return usageError(program,
+                          "option '--" + std::string(o.name) + "' may be given at most " + std::to_string(o.times) +
+                              " times",
+                          err);
+      all.append("\n").append(value);
+    } else {
+      given[o.name] = value;
+    }
   }
   if (optind < argc)
     return usageError(program, std::string("unexpected argument '") + argv[optind] + "'", err);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -20,6 +21,7 @@ struct Option {
   const char* help;       // one line for --help
   char letter = 0;        // the short form, -LETTER, or 0 for none
   int values = 1;         // how many arguments the value takes ("--y-range LOW HIGH": 2)
+  int times = 1;          // how many times it may be given; more than once keeps every value
 };
 
 struct Program {
@@ -31,8 +33,13 @@ struct Program {
 };
 
 // The options given, by name; a flag maps to an empty string, an option of more than one
-// value to its values joined by single spaces. A repeated option keeps its last value.
+// value to its values joined by single spaces. A repeated option keeps its last value, but
+// one that may be given several times (Option::times) keeps each value, in order, joined by
+// line breaks (values); given more often than that is a usage error.
 using Given = std::map<std::string, std::string>;
+
+// The values of an option that may be given several times, in order.
+std::vector<std::string> values(const Given& given, const char* name);
 
 // Reads the arguments. -h is --help. Returns nothing when the program should go on with `given`.
 // Otherwise returns the exit status the program ends with: 0 after --help (the usage on

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "expression/function.h"
@@ -38,6 +39,7 @@ struct DifferentiatorResult {
   double point = 0;             // the point read
   bool differentiable = false;  // answered: the verdict printed
   double derivative = 0;        // answered and differentiable: the value printed
+  double rhd = 0, lhd = 0;      // answered: the right-hand and left-hand difference quotients
 };
 
 struct IntegratorResult {
@@ -69,3 +71,6 @@ struct CubicResult {
   std::vector<double> roots;  // answered: the roots printed, in their order (for
                               // `repeated`: the repeated root, then the other one)
 };
+
+// The result of any tool.
+using ToolResult = std::variant<DifferentiatorResult, IntegratorResult, QuadraticResult, CubicResult>;

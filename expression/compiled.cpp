@@ -647,7 +647,7 @@ void CompiledFunction::Program::compile(const standard::Formula& formula) {
       }
     }
   }
-  const int root = at.back();
+  const int root = at[std::size_t(formula.root())];
   value = layOut(g, root, {});
   nested = layOut(g, -1, checks, powers);
   direct = nested;

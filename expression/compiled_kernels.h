@@ -32,13 +32,14 @@ constexpr std::array<std::array<UnaryKernel, 10>, words::kCount> unaryKernels(st
 constexpr auto kUnaryKernels = unaryKernels(std::make_index_sequence<words::kCount>());
 
 // A power of the usual notation with an exponent of 10 or more, which no word has.
-void runLongPower(double* dst, const double* src, std::size_t n, int d) {
-  for (std::size_t i = 0; i < n; ++i) dst[i] = exprops::power(src[i], d);
+void runLongPower(WordOp w, double* dst, const double* src, std::size_t n) {
+  const auto op = words::kWords[w.word].op;
+  for (std::size_t i = 0; i < n; ++i) dst[i] = op(src[i], int(w.d));
 }
 
 void runUnary(WordOp w, double* dst, const double* src, std::size_t n) {
   if (w.d >= 10)
-    runLongPower(dst, src, n, int(w.d));
+    runLongPower(w, dst, src, n);
   else
     kUnaryKernels[w.word][w.d](dst, src, n);
 }
@@ -115,6 +116,12 @@ void runCheck(Rule rule, const double* a, std::uint8_t* ok, std::size_t n) {
       return checkKernel<Rule::Zero>(a, ok, n);
     case Rule::Negative:
       return checkKernel<Rule::Negative>(a, ok, n);
+    case Rule::BeyondOne:
+      return checkKernel<Rule::BeyondOne>(a, ok, n);
+    case Rule::FromOne:
+      return checkKernel<Rule::FromOne>(a, ok, n);
+    case Rule::BelowOne:
+      return checkKernel<Rule::BelowOne>(a, ok, n);
   }
 }
 

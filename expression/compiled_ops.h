@@ -21,6 +21,72 @@ T power(T x, int d) {
   return y;
 }
 
+// The whole powers above 9, which no word of the function language writes (the usual
+// notation's x^12), are std::pow's on doubles: correctly rounded but for rare cases, where
+// repeated products lose a little at each step (x^1000 at 1.001 by some 165 units in the last
+// place). From 0 to 9, the words' own products.
+inline constexpr int kLongestProduct = 9;
+inline double power(double x, int d) { return d > kLongestProduct ? std::pow(x, double(d)) : power<double>(x, d); }
+
+// 1 / a^d: for d from 0 to 9 the words' ^_d(, 1 divided by the products; above, std::pow's
+// a^-d, rounded once.
+template <class T>
+T inversePower(const T& a, int d) {
+  return T(1.0) / power(a, d);
+}
+inline double inversePower(double a, int d) {
+  return d > kLongestProduct ? std::pow(a, -double(d)) : 1.0 / power<double>(a, d);
+}
+
+// The logarithms to bases 10 and 2: the library's on doubles; on other number types (the
+// checks' balls and automatic differentiation, which give their own where they have one) the
+// natural logarithm divided by that of the base.
+inline double log10(double a) { return std::log10(a); }
+inline double log2(double a) { return std::log2(a); }
+template <class T>
+T log10(const T& a) {
+  using std::log;
+  return log(a) / log(T(10.0));
+}
+template <class T>
+T log2(const T& a) {
+  using std::log;
+  return log(a) / log(T(2.0));
+}
+
+// The hyperbolic tangent and the inverse hyperbolic functions: the library's on doubles; on
+// other number types the forms by log and exp, with the sign taken apart where it cancels
+// (automatic differentiation, whose own versions end the program at the edges of their
+// domains); the checks' balls and the scans' intervals specialize them.
+inline double tanh(double a) { return std::tanh(a); }
+inline double asinh(double a) { return std::asinh(a); }
+inline double acosh(double a) { return std::acosh(a); }
+inline double atanh(double a) { return std::atanh(a); }
+template <class T>
+T tanh(const T& a) {
+  using std::exp;
+  const bool negative = static_cast<double>(a) < 0;
+  const T e = exp(T(negative ? 2.0 : -2.0) * a);
+  const T t = (T(1.0) - e) / (T(1.0) + e);
+  return negative ? T(0.0) - t : t;
+}
+template <class T>
+T asinh(const T& a) {
+  using std::log, std::sqrt;
+  const T s = sqrt(a * a + T(1.0));
+  return static_cast<double>(a) < 0 ? T(0.0) - log(s - a) : log(a + s);
+}
+template <class T>
+T acosh(const T& a) {
+  using std::log, std::sqrt;
+  return log(a + sqrt(a - T(1.0)) * sqrt(a + T(1.0)));
+}
+template <class T>
+T atanh(const T& a) {
+  using std::log;
+  return (log(T(1.0) + a) - log(T(1.0) - a)) * T(0.5);
+}
+
 // The operators. Addition and multiplication name the left operand's NaN when both are NaN
 // (what the hardware gives for the written order), so the result never depends on how the
 // compiler orders the operands.

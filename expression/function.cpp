@@ -12,7 +12,7 @@ Function Function::ofWords(std::string_view text) {
   return *read(text, Syntax::words, unused);
 }
 
-std::optional<Function> Function::read(std::string_view text, Syntax syntax, std::string& error) {
+std::optional<Function> Function::read(std::string_view text, Syntax syntax, std::string& error, int column) {
   auto copy = std::make_unique<char[]>(text.size() + 1);
   std::memcpy(copy.get(), text.data(), text.size());
   copy[text.size()] = '\0';
@@ -23,6 +23,7 @@ std::optional<Function> Function::read(std::string_view text, Syntax syntax, std
   }
   auto parsed = standard::parse(text);
   if (auto* e = std::get_if<standard::Error>(&parsed)) {
+    if (e->column > 0) e->column += column - 1;
     error = e->message();
     return std::nullopt;
   }

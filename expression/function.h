@@ -19,8 +19,9 @@ enum class Syntax { words, standard };
 class Function {
  public:
   // Reads text in the given syntax. The function language reads every text; a text the usual
-  // notation cannot read gives nothing, and `error` says why (standard::Error::message).
-  static std::optional<Function> read(std::string_view text, Syntax syntax, std::string& error);
+  // notation cannot read gives nothing, and `error` says why (standard::Error::message), with
+  // the column counted from `column`, where text begins in the line typed.
+  static std::optional<Function> read(std::string_view text, Syntax syntax, std::string& error, int column = 1);
   // A text of the function language.
   static Function ofWords(std::string_view text);
 

@@ -12,7 +12,15 @@
 // library's sin, cos, tan, exp and log are faithful (an error below one unit in the last
 // place) but not monotone: their results at the ends, widened by kLibraryUlps units, enclose
 // their results inside. The powers of a word are the module's own products (exprops::power):
-// monotone on each side of zero, taken at the ends.
+// monotone on each side of zero, taken at the ends; the longer powers of the usual notation,
+// std::pow's, are widened as the library's functions are.
+//
+// The functions of the usual notation alone (asin, ..., log2) are monotone on each side of at
+// most one turning point. glibc lists their known errors as at most 2 ulps (its manual's
+// table of errors in math functions); a result at the end of a range may lie 2 ulps inside
+// the true value and one inside the range 2 ulps beyond it, so their results at the ends,
+// widened by kUsualUlps (twice that, for a change of binade between the two), enclose
+// theirs inside.
 //
 // The domain rules get interval forms (passes): whether every point of an interval passes
 // the rule, none does, or some may.
@@ -30,6 +38,8 @@ namespace interval {
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 // Units in the last place added on each side of a library function's results.
 inline constexpr int kLibraryUlps = 4;
+// The same for the functions of the usual notation alone.
+inline constexpr int kUsualUlps = 8;
 
 // v moved n doubles down (towards -inf) or up; infinities and NaN stay.
 inline double down(double v, int n = kLibraryUlps) {
@@ -186,6 +196,70 @@ inline Interval tan(const Interval& a) {
   return increasing([](double v) { return std::tan(v); }, a.lo, a.hi, nan);
 }
 
+// The functions of the usual notation alone. Each is NaN outside its domain: an interval that
+// reaches beyond it may give NaN, and its numbers come from the part inside.
+namespace detail {
+
+// f increasing on [lo, hi] (lo <= hi, inside its domain), or decreasing.
+template <class F>
+Interval rising(F f, double lo, double hi, bool nan) {
+  return {down(f(lo), kUsualUlps), up(f(hi), kUsualUlps), nan};
+}
+template <class F>
+Interval falling(F f, double lo, double hi, bool nan) {
+  return {down(f(hi), kUsualUlps), up(f(lo), kUsualUlps), nan};
+}
+// f increasing on [from, to] of a: the part of a inside, NaN for the rest.
+template <class F>
+Interval risingWithin(F f, const Interval& a, double from, double to) {
+  const bool nan = a.nan || a.lo < from || a.hi > to;
+  if (a.empty() || a.hi < from || a.lo > to) return {kInf, -kInf, nan};
+  return rising(f, std::max(a.lo, from), std::min(a.hi, to), nan);
+}
+
+}  // namespace detail
+
+inline Interval asin(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::asin(v); }, a, -1.0, 1.0);
+}
+inline Interval acos(const Interval& a) {
+  const bool nan = a.nan || a.lo < -1 || a.hi > 1;
+  if (a.empty() || a.hi < -1 || a.lo > 1) return {kInf, -kInf, nan};
+  return detail::falling([](double v) { return std::acos(v); }, std::max(a.lo, -1.0), std::min(a.hi, 1.0), nan);
+}
+inline Interval atan(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::atan(v); }, a, -kInf, kInf);
+}
+inline Interval sinh(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::sinh(v); }, a, -kInf, kInf);
+}
+inline Interval tanh(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::tanh(v); }, a, -kInf, kInf);
+}
+inline Interval asinh(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::asinh(v); }, a, -kInf, kInf);
+}
+inline Interval acosh(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::acosh(v); }, a, 1.0, kInf);
+}
+inline Interval atanh(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::atanh(v); }, a, -1.0, 1.0);
+}
+inline Interval log10(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::log10(v); }, a, 0.0, kInf);
+}
+inline Interval log2(const Interval& a) {
+  return detail::risingWithin([](double v) { return std::log2(v); }, a, 0.0, kInf);
+}
+// cosh: falling to its least value, 1 at 0, then rising.
+inline Interval cosh(const Interval& a) {
+  if (a.empty()) return a;
+  auto f = [](double v) { return std::cosh(v); };
+  if (a.lo >= 0) return detail::rising(f, a.lo, a.hi, a.nan);
+  if (a.hi <= 0) return detail::falling(f, a.lo, a.hi, a.nan);
+  return {down(f(0.0), kUsualUlps), up(std::max(f(a.lo), f(a.hi)), kUsualUlps), a.nan};
+}
+
 // What a domain rule says of every point of an interval.
 enum class Verdict { all, none, maybe };  // all pass, none passes, some may fail
 
@@ -210,6 +284,12 @@ inline Verdict passes(words::Rule r, const Interval& a) {
       return (a.lo > 0 || a.hi < 0) ? Verdict::all : Verdict::maybe;
     case Rule::Negative:
       return a.lo >= 0 ? Verdict::all : a.hi < 0 ? fails : Verdict::maybe;
+    case Rule::BeyondOne:  // rejects |a| > 1
+      return (a.lo >= -1 && a.hi <= 1) ? Verdict::all : (a.hi < -1 || a.lo > 1) ? fails : Verdict::maybe;
+    case Rule::FromOne:  // rejects |a| >= 1
+      return (a.lo > -1 && a.hi < 1) ? Verdict::all : (a.hi <= -1 || a.lo >= 1) ? fails : Verdict::maybe;
+    case Rule::BelowOne:  // rejects a < 1
+      return a.lo >= 1 ? Verdict::all : a.hi < 1 ? fails : Verdict::maybe;
     case Rule::Odd:
     case Rule::Even: {
       // a / 1.57 is monotone: the whole numbers it may be lie in [lo / 1.57, hi / 1.57], and
@@ -231,13 +311,43 @@ inline Verdict passes(words::Rule r, const Interval& a) {
 
 // The module's powers on intervals: exprops::power on doubles is monotone on each side of
 // zero (each product rounds monotonely), odd powers keep the sign and even ones lose it;
-// power(x, 0) is 1 for every x, NaN included.
+// power(x, 0) is 1 for every x, NaN included. Above 9 the power is std::pow's, which the
+// library rounds within an ulp but not monotonely: its results at the ends are widened.
 template <>
 inline interval::Interval exprops::power<interval::Interval>(interval::Interval x, int d) {
   if (d == 0) return {1.0};
   if (x.empty()) return x;
-  const double plo = power(x.lo, d), phi = power(x.hi, d);
-  if (d % 2 == 1 || x.lo >= 0) return {plo, phi, x.nan};
-  if (x.hi <= 0) return {phi, plo, x.nan};
-  return {0.0, std::max(plo, phi), x.nan};
+  const int widen = d > kLongestProduct ? interval::kLibraryUlps : 0;
+  auto low = [&](double v) { return interval::down(power(v, d), widen); };
+  auto high = [&](double v) { return interval::up(power(v, d), widen); };
+  if (d % 2 == 1 || x.lo >= 0) return {low(x.lo), high(x.hi), x.nan};
+  if (x.hi <= 0) return {low(x.hi), high(x.lo), x.nan};
+  return {0.0, std::max(high(x.lo), high(x.hi)), x.nan};
+}
+
+// The functions that the word table takes from exprops on types other than double: on
+// intervals, their interval forms above.
+template <>
+inline interval::Interval exprops::tanh<interval::Interval>(const interval::Interval& a) {
+  return interval::tanh(a);
+}
+template <>
+inline interval::Interval exprops::asinh<interval::Interval>(const interval::Interval& a) {
+  return interval::asinh(a);
+}
+template <>
+inline interval::Interval exprops::acosh<interval::Interval>(const interval::Interval& a) {
+  return interval::acosh(a);
+}
+template <>
+inline interval::Interval exprops::atanh<interval::Interval>(const interval::Interval& a) {
+  return interval::atanh(a);
+}
+template <>
+inline interval::Interval exprops::log10<interval::Interval>(const interval::Interval& a) {
+  return interval::log10(a);
+}
+template <>
+inline interval::Interval exprops::log2<interval::Interval>(const interval::Interval& a) {
+  return interval::log2(a);
 }

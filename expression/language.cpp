@@ -33,6 +33,7 @@ std::string help() {
       "  rightmost word to x itself, so x is written ^1( and x squared ^2(.\n"
       "  The words:\n";
   for (const words::Word& w : words::kWords) {
+    if (w.text.empty()) continue;  // a function of the usual notation alone
     const std::string text = shown(w.text);
     h += "    ";
     h += text;
@@ -49,25 +50,38 @@ std::string help() {
        "The usual notation, with --syntax standard:\n"
        "  The function is the rest of the line, blanks allowed, with x for the variable:\n"
        "  numbers (2, 0.5, .5, 1e-3), pi and e, + - * / and ^, brackets, and the\n"
-       "  functions\n"
-       "   ";
+       "  functions\n";
+  std::string line = "   ";
   for (const words::Word& w : words::kWords)
     words::forEachName(w.names, [&](std::string_view n) {
-      h += ' ';
-      h += n;
+      if (line.size() + 1 + n.size() > 78) {
+        h += line + "\n";
+        line = "   ";
+      }
+      line += ' ';
+      line += n;
     });
+  h += line;
   h += "\n"
-       "  (log and ln are both natural). ^ binds tightest and to the right, and -x^2\n"
-       "  is -(x^2). A product needs no * before a name or a bracket: 2x, 3sin(x),\n"
-       "  2(x+1), x(x+1); 1/2x is (1/2)x. e^x is exp(x); whole powers such as x^3 or\n"
-       "  x^-3 are the words' ^3( and ^_3(. A point is outside the domain where a\n"
-       "  logarithm's argument is not positive, a square root's is negative, a divisor\n"
-       "  is 0 (1/x, csc(x) and cot(x) at 0) or a negative number has a power that\n"
-       "  is not whole.\n"
+       "  (log and ln are both natural, log10 and log2 to bases 10 and 2; the other\n"
+       "  names, arcsin for asin and the like, are the same functions). ^ binds\n"
+       "  tightest and to the right, and -x^2 is -(x^2). A product needs no * before\n"
+       "  a name or a bracket: 2x, 3sin(x), 2(x+1), x(x+1); 1/2x is (1/2)x. e^x is\n"
+       "  exp(x); whole powers such as x^3 or x^-3 are the words' ^3( and ^_3( (from\n"
+       "  x^10 on, the library's power, as exact as it); other powers the library's\n"
+       "  power. The minus sign, times sign and middle dot pasted from elsewhere\n"
+       "  read as -, * and *. A point is outside the domain where a logarithm's\n"
+       "  argument is not positive, a square root's is negative, that of asin or\n"
+       "  acos lies beyond -1 or 1, of atanh is not between them, of acosh is below\n"
+       "  1, a divisor is 0 (1/x, x^-3, csc(x) and cot(x) at 0) or a negative number\n"
+       "  has a power that is not whole. Every number a dialogue asks for (a point,\n"
+       "  a limit, a coefficient) is then a constant of the notation, the rest of its\n"
+       "  line: pi/2, 2sqrt(2), e^-1, 1e-3; the ends of a range are two such,\n"
+       "  separated by blanks (blanks inside one only within brackets) or lines.\n"
        "  Examples:\n"
        "    x^2 - 4x + 4     the same as ^2(-4*^1(+4, bit for bit\n"
        "    sin(cos(x))      the same as sin(cos(\n"
-       "    sqrt(1 - x^2)/x  2^x    e^(-x^2)    3sin(2x) + ln(x)\n";
+       "    sqrt(1 - x^2)/x  2^x    e^(-x^2)    3sin(2x) + ln(x)    atan(x)/x\n";
   return h;
 }
 

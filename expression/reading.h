@@ -43,6 +43,16 @@ struct Arithmetic<double> {
   static double join(char op, double a, double b) { return exprops::apply(op, a, b); }
 };
 
+// Whether a value of type T shows that its operation has no value at all: never over doubles
+// and most types, whose values stay what the module computes; the checks' balls specialize it
+// (a ball that encloses no finite number). The usual notation's formula takes it for its
+// operations whose values take no part in the function's (the exponent of a whole power),
+// so that their domain is the function's in balls too.
+template <class T>
+struct Undefined {
+  static bool test(const T&) { return false; }
+};
+
 // Sees nothing.
 struct NoObserver {
   template <class T>

@@ -14,10 +14,14 @@
 //     (1/2) * x; it is read where a name or "(" follows a complete operand;
 //   a minus sign alone is 0 - a, as a leading "-" is in the function language;
 //   a whole power (the exponent a constant whole number) is the word language's
-//     exponentiation: x^3 as ^3(, x^-3 as 1 / x^3, x^1 as x, x^0 as 1; e^a is exp(a); any
-//     other power is std::pow, written '^' among the operators.
+//     exponentiation: x^3 as ^3(, x^-3 as ^_3(, x^1 as x, x^0 as 1, and from 10 on the same
+//     rows with std::pow's value (exprops::power); e^a is exp(a); any other power is
+//     std::pow, written '^' among the operators;
+//   the signs U+2212 (minus), U+00D7 (times) and U+00B7 (middle dot) are -, * and *.
 // The domain: every word's argument passes the word's usual rule (words.h), no divisor is 0,
-// and a power that is not whole passes exprops::powerRejects.
+// and a power that is not whole passes exprops::powerRejects; every operation of the text
+// counts, also those whose value takes no part in the function's (a whole power's exponent,
+// x^(ln(x)^0)).
 #pragma once
 
 #include <cstddef>
@@ -43,19 +47,24 @@ struct Node {
   bool varies = false;  // depends on x
 };
 
-// Why a text cannot be read: where (1 for the first character; one past the last when the
-// text ended too soon) and what was expected there.
+// Why a text cannot be read: where (1 for the first character, counting characters as typed,
+// a UTF-8 sequence as one; one past the last when the text ended too soon; 0 for the text as
+// a whole) and what was expected there, or why what stands there cannot be read.
 struct Error {
   int column = 0;
   std::string expected;  // "\")\" expected"
-  // "Cannot read the function at column 7: \")\" expected."
-  std::string message() const;
+  // "Cannot read the function at column 7: \")\" expected."; `what` names the text.
+  std::string message(std::string_view what = "the function") const;
 };
 
 class Formula {
  public:
-  // The operations in the order they are evaluated; the last is the function's value.
+  // The operations in the order they are evaluated. Each operation of the text is one, also
+  // where its value takes no part in the function's (the exponent of a whole power), so that
+  // its domain is the function's.
   const std::vector<Node>& nodes() const { return nodes_; }
+  // The node whose value is the function's.
+  int root() const { return root_; }
 
   // The value at x, over any number type, with every word applied shown to seen.word(row,
   // digit, argument) and every divisor of a "/" to seen.divisor(value), in a fixed order.
@@ -86,7 +95,9 @@ class Formula {
         }
       }
     }
-    return v.back();
+    for (int k : unused_)
+      if (reading::Undefined<T>::test(v[std::size_t(k)])) return v[std::size_t(k)];
+    return v[std::size_t(root_)];
   }
 
   // What one evaluation costs, in the units of reading::Reading::cost: three, and a unit for
@@ -96,9 +107,19 @@ class Formula {
  private:
   friend class Parser;
   std::vector<Node> nodes_;
+  int root_ = 0;
+  std::vector<int> unused_;  // the nodes the function's value does not depend on
 };
 
-// Reads a text in the usual notation. Blanks are allowed anywhere.
+// Reads a text in the usual notation. Blanks are allowed anywhere. Brackets may nest 200 deep
+// (a function of the programs' 99 characters, 49 at most); the reading takes time linear in
+// the length of the text.
 std::variant<Formula, Error> parse(std::string_view text);
+
+// Reads a constant of the usual notation, an answer such as pi/2, 2sqrt(2) or 1e-3: its
+// value, or why it has none. A text that holds x, or an operation outside the domain (a
+// division by 0, ln(0)), is refused at the column of what fails; a value that is not a finite
+// double (e^1000) is refused as a whole (column 0).
+std::variant<double, Error> parseConstant(std::string_view text);
 
 }  // namespace standard

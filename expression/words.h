@@ -29,6 +29,9 @@ enum class Rule : std::uint8_t {
   NonPositive,  // a <= 0
   Zero,         // a == 0
   Negative,     // a < 0
+  BeyondOne,    // |a| > 1
+  FromOne,      // |a| >= 1
+  BelowOne,     // a < 1
 };
 
 // Ordered comparisons: a NaN argument passes every rule.
@@ -46,6 +49,12 @@ inline bool rejects(Rule r, double a) {
       return a == 0;
     case Rule::Negative:
       return a < 0;
+    case Rule::BeyondOne:
+      return a > 1 || a < -1;
+    case Rule::FromOne:
+      return a >= 1 || a <= -1;
+    case Rule::BelowOne:
+      return a < 1;
   }
   return false;
 }
@@ -59,7 +68,8 @@ constexpr bool isSeparator(char c) { return isOperator(c) || c == '{'; }
 constexpr bool isProduct(char op) { return op == '*' || op == '/'; }
 
 struct Word {
-  std::string_view text;          // as typed; '#' stands for one digit, 0 to 9
+  std::string_view text;          // as typed; '#' stands for one digit, 0 to 9; "" for a
+                                  // function of the usual notation alone, which no walk finds
   std::string_view meaning;       // a few words for the help: what the word does to its argument
   Rule rule;                      // what the domain checks reject in the argument
   std::string_view names;         // its usual names, blank-separated ("" for none): how the
@@ -80,7 +90,7 @@ struct Word {
   // index 0 is read, nor anything after i. Read from the right: "(" first.
   constexpr bool endsAt(const char* fn, int i) const {
     const int n = length();
-    if (i < n - 1) return false;
+    if (n == 0 || i < n - 1) return false;
     for (int k = n - 1; k >= 0; --k) {
       const char c = fn[i - n + 1 + k], want = text[std::size_t(k)];
       if (want == '#' ? !isDigit(c) : c != want) return false;
@@ -117,7 +127,10 @@ Row(std::string_view, std::string_view, Rule, std::string_view, Rule, Op, bool =
 // The usual notation writes a word by its names, sin(x); the powers by "^" and numbers as
 // numbers, so those rows have no name. Its domain rejects an argument where the word divides
 // by 0: csc( and cot( divide by sin a and tan a, which are 0 at a double a only where a is 0;
-// tan( and sec( divide by cos a, which is 0 at no double.
+// tan( and sec( divide by cos a, which is 0 at no double; a negative power, x^-3, at 0.
+// The rows after the digit are functions of the usual notation alone: no text of the function
+// language, so that every text it reads keeps its meaning; their rule, unused by the words,
+// is their usual rule, which the checks also take for where the function ends or has a pole.
 // clang-format off
 inline constexpr auto kRows = std::tuple{
     Row{"sin(", "sine", Rule::None, "sin", Rule::None, [](auto a, int) { using std::sin; return sin(a); }},
@@ -128,11 +141,22 @@ inline constexpr auto kRows = std::tuple{
     Row{"cot(", "cotangent, 1 / tangent", Rule::Even, "cot", Rule::Zero, [](auto a, int) { using std::tan; return 1.0 / tan(a); }},
     Row{"e^(", "e to the power", Rule::None, "exp", Rule::None, [](auto a, int) { using std::exp; return exp(a); }},
     Row{"^#(", "the power d: ^2( squares", Rule::None, "", Rule::None, [](auto a, int d) { return exprops::power(a, d); }},
-    Row{"^_#(", "1 / the power d", Rule::Zero, "", Rule::None, [](auto a, int d) { return 1.0 / exprops::power(a, d); }},
+    Row{"^_#(", "1 / the power d", Rule::Zero, "", Rule::Zero, [](auto a, int d) { return exprops::inversePower(a, d); }},
     Row{"log(", "natural logarithm", Rule::NonPositive, "log ln", Rule::NonPositive, [](auto a, int) { using std::log; return log(a); }},
     Row{"mod(", "absolute value", Rule::None, "abs", Rule::None, [](auto a, int) { using std::fabs; return fabs(a); }},
     Row{"sr(", "square root", Rule::Negative, "sqrt", Rule::Negative, [](auto a, int) { using std::sqrt; return sqrt(a); }},
     Row{"#", "the number d", Rule::None, "", Rule::None, [](auto a, int d) { return decltype(a)(double(d)); }, false},
+    Row{"", "arc sine", Rule::BeyondOne, "asin arcsin", Rule::BeyondOne, [](auto a, int) { using std::asin; return asin(a); }},
+    Row{"", "arc cosine", Rule::BeyondOne, "acos arccos", Rule::BeyondOne, [](auto a, int) { using std::acos; return acos(a); }},
+    Row{"", "arc tangent", Rule::None, "atan arctan", Rule::None, [](auto a, int) { using std::atan; return atan(a); }},
+    Row{"", "hyperbolic sine", Rule::None, "sinh", Rule::None, [](auto a, int) { using std::sinh; return sinh(a); }},
+    Row{"", "hyperbolic cosine", Rule::None, "cosh", Rule::None, [](auto a, int) { using std::cosh; return cosh(a); }},
+    Row{"", "hyperbolic tangent", Rule::None, "tanh", Rule::None, [](auto a, int) { return exprops::tanh(a); }},
+    Row{"", "inverse hyperbolic sine", Rule::None, "asinh arsinh arcsinh", Rule::None, [](auto a, int) { return exprops::asinh(a); }},
+    Row{"", "inverse hyperbolic cosine", Rule::BelowOne, "acosh arcosh arccosh", Rule::BelowOne, [](auto a, int) { return exprops::acosh(a); }},
+    Row{"", "inverse hyperbolic tangent", Rule::FromOne, "atanh artanh arctanh", Rule::FromOne, [](auto a, int) { return exprops::atanh(a); }},
+    Row{"", "logarithm to base 10", Rule::NonPositive, "log10", Rule::NonPositive, [](auto a, int) { return exprops::log10(a); }},
+    Row{"", "logarithm to base 2", Rule::NonPositive, "log2", Rule::NonPositive, [](auto a, int) { return exprops::log2(a); }},
 };
 // clang-format on
 
@@ -159,6 +183,8 @@ inline constexpr std::size_t kSine = row("sin("), kCosine = row("cos("), kTangen
                              kExponential = row("e^("), kPower = row("^#("), kNegativePower = row("^_#("),
                              kLogarithm = row("log("), kModulus = row("mod("), kSquareRoot = row("sr("),
                              kDigit = row("#");
+// The functions of the usual notation alone come after the words.
+inline constexpr std::size_t kFirstUsualOnly = kDigit + 1;
 
 // The row of the word that ends at position i of fn, or -1 when none does.
 inline int find(const char* fn, int i) {
@@ -211,6 +237,7 @@ T apply(std::size_t row, const T& a, int d) {
 // standing for any digit): then the shorter word ends the longer one, and at that position
 // the walk would take whichever row comes first.
 consteval bool couldEndTogether(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return false;  // a function of the usual notation alone ends nowhere
   auto same = [](char p, char q) { return p == q || (p == '#' && isDigit(q)) || (q == '#' && isDigit(p)); };
   for (std::size_t k = 1; k <= a.size() && k <= b.size(); ++k)
     if (!same(a[a.size() - k], b[b.size() - k])) return false;
@@ -226,26 +253,43 @@ consteval bool printable(std::string_view s) {
 // Each rule says what goes wrong without it. A broken rule stops the build at the throw
 // that names it.
 consteval bool tableIsSound() {
+  bool usualOnly = false;
   for (const Word& w : kWords) {
-    // A word is typed as part of one whitespace-free word, and listed in the help.
-    if (w.text.empty() || !printable(w.text)) throw "a word's text must be printable characters, no blank";
     if (w.meaning.empty()) throw "a word needs a meaning for the help";
-    // The text is cut into terms at every separator before any word is read.
-    for (char c : w.text)
-      if (isSeparator(c)) throw "a word's text must not hold + - * / or {";
-    if (w.text.find('#') != w.text.rfind('#')) throw "a word holds one digit at most";
-    // The nested domain check finds a term's outermost word by the "(" that ends it, and
-    // cuts the term into pieces at every "(".
-    const std::size_t open = w.text.find('(');
-    if (w.argument && open != w.text.size() - 1) throw "a word that takes an argument ends in its only \"(\"";
-    if (!w.argument && open != std::string_view::npos) throw "a word without argument holds no \"(\"";
-    // The usual notation reads a name as a run of small letters, and then its "(".
+    if (w.text.empty()) {
+      // A function of the usual notation alone: no walk finds it (Word::endsAt), so every
+      // text of the function language keeps the meaning it has without the row.
+      usualOnly = true;
+      if (w.names.empty()) throw "a row without a text needs a usual name";
+      if (!w.argument) throw "a function of the usual notation takes an argument";
+      if (w.rule != w.usualRule) throw "a row without a text has its usual rule as its rule";
+    } else {
+      if (usualOnly) throw "the functions of the usual notation alone come after every word";
+      // A word is typed as part of one whitespace-free word, and listed in the help.
+      if (!printable(w.text)) throw "a word's text must be printable characters, no blank";
+      // The text is cut into terms at every separator before any word is read.
+      for (char c : w.text)
+        if (isSeparator(c)) throw "a word's text must not hold + - * / or {";
+      if (w.text.find('#') != w.text.rfind('#')) throw "a word holds one digit at most";
+      // The nested domain check finds a term's outermost word by the "(" that ends it, and
+      // cuts the term into pieces at every "(".
+      const std::size_t open = w.text.find('(');
+      if (w.argument && open != w.text.size() - 1) throw "a word that takes an argument ends in its only \"(\"";
+      if (!w.argument && open != std::string_view::npos) throw "a word without argument holds no \"(\"";
+    }
+    // The usual notation reads a name as a run of small letters, with the digits that follow
+    // them where the two make a name (log10), and then its "(".
     if (!w.argument && !w.names.empty()) throw "a word without argument has no usual name";
-    if (w.names.empty() && w.usualRule != Rule::None) throw "a word without a usual name has no usual rule";
+    if (w.names.empty() && w.usualRule != Rule::None && w.digitPosition() < 0)
+      throw "a word the usual notation never writes has no usual rule";
     forEachName(w.names, [](std::string_view n) {
       if (n.empty()) throw "usual names are separated by one blank";
-      for (char c : n)
-        if (c < 'a' || c > 'z') throw "a usual name is small letters only";
+      bool digits = false;
+      for (char c : n) {
+        if (isDigit(c)) digits = true;
+        else if (c < 'a' || c > 'z' || digits) throw "a usual name is small letters, then digits perhaps";
+      }
+      if (isDigit(n[0])) throw "a usual name begins with a letter";
       if (n == kVariableName || n == kPiName || n == kEName) throw "a usual name must not be x, pi or e";
     });
   }

@@ -20,7 +20,7 @@
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "expression/compiled.h"
-#include "plotter/frame.h"
+#include "graph/frame.h"
 
 double pointAt(double j, double b, double px) {
   px = std::clamp(px, kFrameStart, kFrameEnd);
@@ -458,19 +458,18 @@ class Explorer {
       progress_.reset();
       picture_.remove();
       clearPicture();
-      picture_.draw(f_, view);
-      shown_ = view;
+      shown_ = picture_.draw(f_, view);
       updateReadout();
       if (hooks_.stage) hooks_.stage(ViewStage::drawn);
     }
     if (hooks_.stage) hooks_.stage(ViewStage::presented);
     char line[160];
-    if (view.chosenY)
-      std::snprintf(line, sizeof line, "plotpad: range %.17g %.17g y-range %.17g %.17g\n", view.a, view.b, view.min,
-                    view.max);
+    if (shown_.chosenY)
+      std::snprintf(line, sizeof line, "plotpad: range %.17g %.17g y-range %.17g %.17g\n", shown_.a, shown_.b,
+                    shown_.min, shown_.max);
     else
-      std::snprintf(line, sizeof line, "plotpad: range %.17g %.17g\n", view.a, view.b);
-    lines_ << line << crowdedLine(f_, view) << std::flush;
+      std::snprintf(line, sizeof line, "plotpad: range %.17g %.17g\n", shown_.a, shown_.b);
+    lines_ << line << crowdedLine(f_, shown_) << std::flush;
   }
 
   // The readout follows the pointer inside the frame, and is gone outside it and during a drag.

@@ -13,8 +13,11 @@
 #include "canvas/canvas.h"
 #include "console/answers.h"
 #include "expression/compiled.h"
+#include "graph/frame.h"
+#include "graph/curves.h"
+#include "graph/fit.h"
+#include "graph/plot.h"
 #include "plotter/explore.h"
-#include "plotter/frame.h"
 #include "sampling/bounded_scan.h"
 #include "sampling/limits.h"
 #include "sampling/walk.h"
@@ -27,18 +30,7 @@ namespace {
 // neighbouring columns near t round to the same double.
 constexpr double kSweepSize = 4503599627370496.0;  // 2^52
 
-// Calls visit(x, t, ct2) for each sample of the sweep over [j, b], in order: x its pixel
-// column, t its point, ct2 its count (a tick falls where it is a multiple of
-// kSamplesPerTick). The loop's own test decides, as the drawing's does.
-template <typename Visit>
-void sweep(double j, double b, Visit visit) {
-  int ct2 = kSamplesPerTick;
-  for (double i = kFrameSize * j / (b - j); i <= kFrameSize * b / (b - j); i += 0.5, ++ct2) {
-    const double x = i - kFrameSize * j / (b - j) + kFrameStart;
-    const double t = (b - j) * i / kFrameSize;
-    visit(x, t, ct2);
-  }
-}
+using graph::sweep;
 
 // The scans see the range only at their fixed step: a range a few steps wide, or a curve
 // that turns between them, can have sweep samples that the scans' extremes would put
@@ -75,33 +67,8 @@ std::vector<SampleValue> definedSamples(const CompiledFunction& f, double j, dou
   return samples;
 }
 
-// The rows of the frame, from the top edge down to the bottom edge.
-bool insideRows(double y) { return y >= kFrameStart && y <= kFrameEnd; }
-
-// The part of the segment from (x1, y1) to (x2, y2) that lies within the frame's rows (its
-// columns always do); false when none does.
-bool clipToRows(double& x1, double& y1, double& x2, double& y2) {
-  if ((y1 < kFrameStart && y2 < kFrameStart) || (y1 > kFrameEnd && y2 > kFrameEnd)) return false;
-  // Moves the end (xa, ya) along the segment to the row.
-  auto cut = [](double& xa, double& ya, double xb, double yb, double row) {
-    xa = xa + (xb - xa) * (row - ya) / (yb - ya);
-    ya = row;
-  };
-  if (y1 < kFrameStart) cut(x1, y1, x2, y2, kFrameStart);
-  if (y1 > kFrameEnd) cut(x1, y1, x2, y2, kFrameEnd);
-  if (y2 < kFrameStart) cut(x2, y2, x1, y1, kFrameStart);
-  if (y2 > kFrameEnd) cut(x2, y2, x1, y1, kFrameEnd);
-  return true;
-}
-
-// The bulk of the values: the 1st and the 99th percentile of the sorted values.
-struct Bulk {
-  double low, high;
-};
-Bulk bulkOf(const std::vector<double>& sorted) {
-  const std::size_t tail = (sorted.size() - 1) / 100;
-  return {sorted[tail], sorted[sorted.size() - 1 - tail]};
-}
+using Bulk = graph::Span;
+using graph::bulkOf;
 
 std::vector<double> sortedValues(const std::vector<SampleValue>& samples) {
   std::vector<double> values;
@@ -113,10 +80,8 @@ std::vector<double> sortedValues(const std::vector<SampleValue>& samples) {
 
 // fitY's range for the sorted values of the samples (at least one).
 std::optional<YRange> fitOf(const std::vector<double>& sorted) {
-  const Bulk bulk = bulkOf(sorted);
-  const double margin = (bulk.high - bulk.low) / 10;
-  YRange y{std::max(bulk.low - margin, sorted.front()), std::min(bulk.high + margin, sorted.back())};
-  if (y.low == y.high) y = {y.low - 1, y.high + 1};  // level: a line across the middle, as the plot draws one
+  const graph::Span fit = graph::fitToBulk(sorted);
+  const YRange y{fit.low, fit.high};
   if (checkYRange(y) != RangeProblem::none) return std::nullopt;
   return y;
 }
@@ -126,11 +91,7 @@ constexpr double kCrowdedRows = 10;
 
 }  // namespace
 
-bool plotDefined(const CompiledFunction& f, double t, double& val) {
-  if (!f.validNested(t)) return false;
-  val = f.value(t);
-  return std::isfinite(val);
-}
+bool plotDefined(const CompiledFunction& f, double t, double& val) { return graph::definedAt(f, t, val); }
 
 bool scanEveryPoint(const CompiledFunction& f, double a, double b, double& j, double& min, double& max,
                     const ScanGoOn& goOn) {
@@ -309,106 +270,168 @@ std::optional<YRange> fitY(const CompiledFunction& f, const PlotView& view) {
   return fitOf(sortedValues(samples));
 }
 
-std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
-  if (view.chosenY) return "";
-  const std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
-  if (samples.empty()) return "";
+namespace {
+
+// A crowded picture: the defined samples, how many rows their bulk takes, and the fit.
+struct Crowding {
+  std::vector<SampleValue> samples;
+  double rows;
+  YRange fit;
+};
+
+std::optional<Crowding> crowdingOf(const CompiledFunction& f, const PlotView& view) {
+  if (view.chosenY) return std::nullopt;
+  std::vector<SampleValue> samples = definedSamples(f, view.j, view.b);
+  if (samples.empty()) return std::nullopt;
   const std::vector<double> values = sortedValues(samples);
   const Bulk bulk = bulkOf(values);
   const double rows = (bulk.high - bulk.low) * (kFrameSize / (view.max - view.min));
   const std::optional<YRange> fit = fitOf(values);
-  if (!(rows < kCrowdedRows) || !fit || (view.min >= fit->low && view.max <= fit->high)) return "";
+  if (!(rows < kCrowdedRows) || !fit || (view.min >= fit->low && view.max <= fit->high)) return std::nullopt;
+  return Crowding{std::move(samples), rows, *fit};
+}
+
+}  // namespace
+
+std::optional<YRange> crowdedFit(const CompiledFunction& f, const PlotView& view) {
+  const std::optional<Crowding> crowding = crowdingOf(f, view);
+  if (!crowding) return std::nullopt;
+  return crowding->fit;
+}
+
+std::string crowdedLine(const CompiledFunction& f, const PlotView& view) {
+  const std::optional<Crowding> crowding = crowdingOf(f, view);
+  if (!crowding) return "";
+  const YRange& fit = crowding->fit;
   // Where the values run off: the sample farthest outside the fitted range.
-  double far = 0, where = samples.front().t;
-  for (const SampleValue& s : samples) {
-    const double out = std::max(fit->low - s.val, s.val - fit->high);
+  double far = 0, where = crowding->samples.front().t;
+  for (const SampleValue& s : crowding->samples) {
+    const double out = std::max(fit.low - s.val, s.val - fit.high);
     if (out > far) {
       far = out;
       where = s.t;
     }
   }
-  const int crowded = static_cast<int>(std::ceil(rows));
+  const int crowded = static_cast<int>(std::ceil(crowding->rows));
   char line[256];
   std::snprintf(line, sizeof line,
                 "plotpad: the values run off near x = %g and set the scale: most of the curve lies within %d "
                 "row%s; f in the window or --y-range %.17g %.17g fits y to the rest\n",
-                where, std::max(crowded, 1), crowded > 1 ? "s" : "", fit->low, fit->high);
+                where, std::max(crowded, 1), crowded > 1 ? "s" : "", fit.low, fit.high);
   return line;
 }
 
-void PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
-  const double j = view.j, b = view.b, min = view.min;
-  const double scale = kFrameSize / (view.max - view.min);
-
-  // The frame: the right, top, left and bottom edges, then their colour in the same order.
-  l1_.emplace(kFrameEnd, kFrameEnd, kFrameEnd, kFrameStart);
-  l2_.emplace(kFrameStart, kFrameStart, kFrameEnd, kFrameStart);
-  l3_.emplace(kFrameStart, kFrameStart, kFrameStart, kFrameEnd);
-  l4_.emplace(kFrameStart, kFrameEnd, kFrameEnd, kFrameEnd);
-  l1_->setColor(COLOR("red"));
-  l2_->setColor(COLOR("red"));
-  l3_->setColor(COLOR("red"));
-  l4_->setColor(COLOR("red"));
-
-  // The sweep: two samples per column, from column kFrameStart at j to kFrameEnd at b.
-  double x = kFrameStart, y = 0, x1 = 0, y1 = 0, val = 0;
-  bool drawn = false;  // a defined sample was reached
-  sweep(j, b, [&](double column, double t, int ct2) {
-    x = column;
-    if (!plotDefined(f, t, val)) return;
-    y = kFrameEnd - scale * (val - min);
-    if (drawn) {
-      double xa = x1, ya = y1, xb = x, yb = y;
-      if (!view.chosenY || clipToRows(xa, ya, xb, yb)) {
-        Line segment(xa, ya, xb, yb);
-        segment.setColor(COLOR("blue"));
-        segment.imprint();
-      }
-    }
-    if (ct2 % kSamplesPerTick == 0 && (!view.chosenY || insideRows(y))) {
-      Text xLabel(x, kLabelRow, t);
-      xLabel.imprint();
-      Text yLabel(kLabelColumn, y, val);
-      yLabel.imprint();
-      Line up(x, kFrameEnd, x, y);
-      up.setColor(COLOR("green"));
-      up.imprint();
-      Line across(x, y, kFrameStart, y);
-      across.setColor(COLOR("green"));
-      across.imprint();
-    }
-    x1 = x;
-    y1 = y;
-    drawn = true;
-  });
-
-  t1_.emplace(x, kLabelRow, b);
-  t1_->imprint();
-  // No row for it when no sample was defined, or, with a y range, the last lies outside the frame.
-  if (drawn && (!view.chosenY || insideRows(y))) {
-    t2_.emplace(kLabelColumn, y, f.value(b));
-    t2_->imprint();
+graph::Plot PlotPicture::plotOf(const CompiledFunction& f, const PlotView& view) const {
+  graph::Plot plot;
+  plot.style = options_ ? options_->style : graph::Style::classic;
+  const bool clear = plot.style == graph::Style::clear;
+  plot.j = view.j;
+  plot.b = view.b;
+  plot.min = view.min;
+  plot.max = view.max;
+  plot.chosenY = view.chosenY;
+  plot.samples = graph::sweepSamples(view.j, view.b);
+  plot.endValue = f.value(view.b);
+  plot.curves.push_back(graph::curveOf(f, plot.samples));
+  graph::Curve& typed = plot.curves.front();
+  const bool more = options_ && (!options_->also.empty() || options_->derivative);
+  if ((clear || more) && typed_) typed.label = typed_->text();
+  if (!clear) typed.colour = {0, 0, 255};  // the classic curve's blue
+  if (options_ && options_->derivative && typed_) {
+    graph::Curve d = graph::derivativeOf(*typed_, plot.samples, typed);
+    d.label = std::string("d/dx ") + typed_->text();
+    d.dashed = true;
+    d.colour = plot.curves.front().colour;  // the typed function's
+    plot.curves.push_back(std::move(d));
   }
+  std::size_t colour = 1;
+  if (options_)
+    for (const Function& g : options_->also) {
+      graph::Curve c = graph::curveOf(g.compiled(), plot.samples);
+      c.label = g.text();
+      c.colour = graph::kPalette[colour++ % graph::kPaletteSize];
+      plot.curves.push_back(std::move(c));
+    }
+
+  // The clear style's y range, unless it is the user's: fitted to the bulk of the typed
+  // function's values where a few of them crowd the rest, and taking in the bulk of every
+  // other curve's, but never so far that the typed curve is crowded into less than a fourth
+  // of the frame; with a little room above and below, as graphing calculators leave.
+  if (clear && !view.chosenY) {
+    if (const std::optional<YRange> fit = crowdedFit(f, view)) {
+      plot.min = fit->low;
+      plot.max = fit->high;
+      plot.fitted = true;
+    }
+    const double span = plot.max - plot.min, lowest = plot.min - 1.5 * span, highest = plot.max + 1.5 * span;
+    for (std::size_t c = 1; c < plot.curves.size(); ++c) {
+      std::vector<double> values;
+      for (std::size_t k = 0; k < plot.samples.size(); ++k)
+        if (plot.curves[c].defined[k]) values.push_back(plot.curves[c].values[k]);
+      if (values.empty()) continue;
+      std::sort(values.begin(), values.end());
+      const graph::Span bulk = graph::fitToBulk(values);
+      plot.min = std::min(plot.min, std::max(bulk.low, lowest));
+      plot.max = std::max(plot.max, std::min(bulk.high, highest));
+    }
+    const double margin = (plot.max - plot.min) / 20;
+    if (std::isfinite(plot.min - margin) && std::isfinite(plot.max + margin)) {
+      plot.min -= margin;
+      plot.max += margin;
+    }
+  }
+
+  // The breaks: every curve's but the classic typed one's, which bridges every gap.
+  if (clear || more) {
+    std::size_t also = 0;
+    for (std::size_t c = 0; c < plot.curves.size(); ++c) {
+      graph::Curve& curve = plot.curves[c];
+      if (curve.dashed) continue;  // the derivative's, made with it
+      const CompiledFunction& g = c == 0 ? f : options_->also[also++].compiled();
+      curve.broken = graph::breaksOf(g, plot.samples, curve, plot.min, plot.max);
+    }
+    if (options_->derivative && plot.curves.size() > 1 && plot.curves[1].dashed) {
+      std::vector<std::uint8_t>& broken = plot.curves[1].broken;
+      for (std::size_t k = 0; k < broken.size(); ++k) broken[k] = broken[k] || plot.curves[0].broken[k];
+    }
+    if (!clear) plot.curves.front().broken.clear();
+  }
+  return plot;
 }
 
-void PlotPicture::remove() {
-  t2_.reset();
-  t1_.reset();
-  l4_.reset();
-  l3_.reset();
-  l2_.reset();
-  l1_.reset();
+PlotView PlotPicture::draw(const CompiledFunction& f, const PlotView& view) {
+  const graph::Plot plot = plotOf(f, view);
+  picture_.draw(plot);
+  PlotView drawn = view;
+  drawn.min = plot.min;
+  drawn.max = plot.max;
+  drawn.fitted = plot.fitted;
+  return drawn;
 }
 
-void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,
-              const ExploreHooks* hooks) {
+namespace {
+
+void drawPicture(const CompiledFunction& f, PlotPicture& picture, const PlotView& view,
+                 const std::function<void(int)>& watch, const ExploreHooks* hooks) {
   initCanvas(kPlotterTitle, 500, 500);
   getClick();
   if (watch) watch(1);
-  PlotPicture picture;
   picture.draw(f, view);
   if (watch) watch(2);
   explore(f, view, picture, hooks ? *hooks : ExploreHooks{});
+}
+
+}  // namespace
+
+void drawPlot(const CompiledFunction& f, const PlotView& view, const std::function<void(int)>& watch,
+              const ExploreHooks* hooks) {
+  PlotPicture picture;
+  drawPicture(f, picture, view, watch, hooks);
+}
+
+void drawPlot(const Function& typed, const PlotOptions& options, const PlotView& view) {
+  PlotPicture picture(typed, options);
+  drawPicture(typed.compiled(), picture, view, nullptr, nullptr);
 }
 
 void drawPlot(const CompiledFunction& f, double j, double b, double min, double max,
@@ -416,14 +439,13 @@ void drawPlot(const CompiledFunction& f, double j, double b, double min, double 
   drawPlot(f, PlotView{j, b, j, min, max}, watch);
 }
 
-void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
+void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options) {
   out << "ENTER THE EQUATION: ";
   const std::optional<Function> eq = readFunction(in, out);
   if (!eq) return;
   double a = 0, b = 0;
   out << "Enter the range: ";
-  if (!readNumber(in, out, a, "the start of the range") || !readNumber(in, out, b, "the end of the range"))
-    return;
+  if (!readRange(in, out, a, b)) return;
   if (const RangeProblem p = checkLimits(a, b); p != RangeProblem::none) {
     out << problemMessage(p);
     return;
@@ -436,11 +458,18 @@ void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y
   }
   if (y) view = withYRange(view, *y);
   out.flush();
-  std::cerr << crowdedLine(f, view) << std::flush;
-  drawPlot(f, view);
+  // The clear style fits y where the values crowd; the classic says so.
+  if (options.style == graph::Style::classic) std::cerr << crowdedLine(f, view) << std::flush;
+  drawPlot(*eq, options, view);
 }
 
-void grapher(const std::optional<YRange>& y) {
-  requireDisplay();
-  grapher(std::cin, std::cout, y);
+void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y) {
+  grapher(in, out, y, PlotOptions{});
 }
+
+void grapher(const std::optional<YRange>& y, const PlotOptions& options) {
+  requireDisplay();
+  grapher(std::cin, std::cout, y, options);
+}
+
+void grapher(const std::optional<YRange>& y) { grapher(y, PlotOptions{}); }

@@ -5,10 +5,12 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "canvas/canvas.h"
+#include "expression/function.h"
+#include "graph/plot.h"
 
-class CompiledFunction;
 struct ExploreHooks;
 
 // A y range: the value low on the frame's bottom edge, high on its top edge.
@@ -29,6 +31,22 @@ void grapher(const std::optional<YRange>& y = std::nullopt);
 
 // The same, with the dialogue on the given streams.
 void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y = std::nullopt);
+
+// What the picture holds besides the typed function: its style, further functions, and the
+// typed function's derivative.
+struct PlotOptions {
+  graph::Style style = graph::Style::classic;
+  // Each with its own colour and legend entry. In the classic style they are drawn over the
+  // typed function's frame and scale.
+  std::vector<Function> also;
+  bool derivative = false;  // f' by automatic differentiation at each sample, dashed
+};
+// The most functions --also adds.
+inline constexpr std::size_t kMostAlso = 8;
+
+// The plotter with those options.
+void grapher(const std::optional<YRange>& y, const PlotOptions& options);
+void grapher(std::istream& in, std::ostream& out, const std::optional<YRange>& y, const PlotOptions& options);
 
 // Step of the scans.
 constexpr double kScanStep = 0.000001;
@@ -67,6 +85,8 @@ struct PlotView {
   // min and max are a y range of the user's choosing: the curve is clipped at the frame,
   // and a tick whose point lies outside it is left out.
   bool chosenY = false;
+  // min and max were fitted to the bulk of the values (the clear style's picture of a pole).
+  bool fitted = false;
 };
 
 // Why a range gives no plot, in the order the dialogue checks.
@@ -115,24 +135,35 @@ std::optional<YRange> fitY(const CompiledFunction& f, const PlotView& view);
 // user's).
 std::string crowdedLine(const CompiledFunction& f, const PlotView& view);
 
-// The picture of a view in the open canvas. draw makes the frame, the curve from j to b,
-// the ticks and the end labels; the frame and the end labels stay live shapes until
-// remove (or the destructor) takes them away, the end labels first, then the frame's edges
-// from the last made to the first.
+// The picture of a view in the open canvas (graph/plot.h): the typed function and, when
+// given, the options' further curves, in their style. In the classic style draw makes the
+// frame, the curve from j to b, the ticks and the end labels; the frame and the end labels
+// stay live shapes until remove (or the destructor) takes them away, the end labels first,
+// then the frame's edges from the last made to the first.
 class PlotPicture {
  public:
   PlotPicture() = default;
-  ~PlotPicture() { remove(); }
-  PlotPicture(const PlotPicture&) = delete;
-  PlotPicture& operator=(const PlotPicture&) = delete;
+  // The picture of typed with the options (both must outlive it).
+  PlotPicture(const Function& typed, const PlotOptions& options) : typed_(&typed), options_(&options) {}
 
-  void draw(const CompiledFunction& f, const PlotView& view);
-  void remove();
+  // Draws the view of f (the typed function's compiled form); returns the view as drawn: in
+  // the clear style, a view whose few values next to a pole set the scale has y fitted to
+  // the rest.
+  PlotView draw(const CompiledFunction& f, const PlotView& view);
+  void remove() { picture_.remove(); }
+
+  // The data of that picture.
+  graph::Plot plotOf(const CompiledFunction& f, const PlotView& view) const;
 
  private:
-  std::optional<Line> l1_, l2_, l3_, l4_;  // the frame's right, top, left and bottom edges
-  std::optional<Text> t1_, t2_;            // the end x label and the end y label
+  const Function* typed_ = nullptr;
+  const PlotOptions* options_ = nullptr;
+  graph::Picture picture_;
 };
+
+// The y range that fitY gives when the view's picture is crowded as crowdedLine says (most
+// of the curve within a few rows because of a few far values); nothing otherwise.
+std::optional<YRange> crowdedFit(const CompiledFunction& f, const PlotView& view);
 
 // From the opened window to the end: opens the canvas, waits for a click, draws the
 // picture of the view, lets the user explore it until a click or the window's close
@@ -140,6 +171,8 @@ class PlotPicture {
 // when the first click has come and 2 when the picture is finished (for timing).
 void drawPlot(const CompiledFunction& f, const PlotView& view,
               const std::function<void(int)>& watch = nullptr, const ExploreHooks* hooks = nullptr);
+// The same with the typed function and the options' further curves.
+void drawPlot(const Function& typed, const PlotOptions& options, const PlotView& view);
 // The same for the plotted range [j, b] as typed.
 void drawPlot(const CompiledFunction& f, double j, double b, double min, double max,
               const std::function<void(int)>& watch = nullptr);

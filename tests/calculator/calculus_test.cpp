@@ -81,6 +81,16 @@ TEST(Differentiator, Dialogues) {
       {"minus three x at 1", derivative, "0-3*^1( 1", kYes + "1" + kDer + "-3"},
       {"absolute value at 0", derivative, "mod( 0", kNo + "0"},
       {"sine at 0", derivative, "sin( 0", kYes + "0" + kDer + "1"},
+      // The step h = 1e-5 and the test |rhd - lhd| < 0.001: for a smooth function
+      // rhd - lhd is about h f''(x), so e^x is differentiable where e^x < 100 and not above.
+      // Cases on both sides, 1% from the edge, pin the product of the two constants; the
+      // printed value pins the mean of the two quotients (either one alone is 5e-4 off
+      // at 90).
+      {"x^4 at 2: h f'' = 0.00048", derivative, "^4( 2", kYes + "2" + kDer + "32"},
+      {"e^x at 4.5: h f'' = 0.0009", derivative, "e^( 4.5", kYes + "4.5" + kDer + "90.0171"},
+      {"e^x at 4.595: h f'' = 0.00099", derivative, "e^( 4.595", kYes + "4.595" + kDer + "98.9881"},
+      {"e^x at 4.616: h f'' = 0.00101", derivative, "e^( 4.616", kNo + "4.616"},
+      {"e^x at 5: h f'' = 0.00148", derivative, "e^( 5", kNo + "5"},
       // The snap: exact integers keep their sign, 2.995 goes to 3, 2.985 stays,
       // plus and minus 0.004 go to 0.
       {"slope exactly -2", derivative, "0-2*^1( 0", kYes + "0" + kDer + "-2"},
@@ -90,6 +100,8 @@ TEST(Differentiator, Dialogues) {
       {"0.004 snaps to 0", derivative, "^2( 0.002", kYes + "0.002" + kDer + "0"},
       {"-0.004 snaps to 0", derivative, "^2( -0.002", kYes + "-0.002" + kDer + "0"},
       {"beyond 2^31 unsnapped", derivative, "9*9*9*9*9*9*9*9*9*9*^1( 0", kYes + "0" + kDer + "3.48678e+09"},
+      {"2^31 itself unsnapped", derivative, "8*8*8*8*8*8*8*8*8*8*2*^1( 0", kYes + "0" + kDer + "2.14748e+09"},
+      {"just past 2^31 unsnapped", derivative, "6*9*9*9*9*9*9*9*9*9*^1( 0", kYes + "0" + kDer + "2.32452e+09"},
       // Failures.
       {"point outside the domain", derivative, "log( 0", kAsk + "Bad input.Point not in domain. "},
       {"undefined beside the point", derivative, "sr( 0", kNo + "0"},
@@ -102,6 +114,9 @@ TEST(Differentiator, Dialogues) {
       {"x^2 at 2", derivative, "x^2 2", kYes + "2" + kDer + "0", "\"x\" \"^\""},
       {"sin(x) at 0", derivative, "sin(x) 0", kNo + "0", "\"x\" \")\""},
       {"xlog( outside the domain", derivative, "xlog( -1", kAsk + "Bad input.Point not in domain. ", "\"x\""},
+      // The last printable character is named as itself, others by their code.
+      {"~ is named as typed", derivative, "~^2( 1", kNo + "1", "\"~\""},
+      {"a control character by its code", derivative, "\x7f^2( 1", kNo + "1", "\"\\x7f\""},
       {"point not a number", derivative, "sin( x",
        "ENTER THE FUNCTION: Enter the point at which derivative is to be computed: "
        "Bad input.Expected a number for the point.\n"},
@@ -155,8 +170,22 @@ TEST(Integrator, Dialogues) {
        kIntegral + "0 and 0.000455 is 2.98526\n"},
       {"area 2.98526 stays", integrator, std::string("1 ") + kSixFours + " 0 0.000455",
        kArea + "0 and 0.000455 is 2.98526\n"},
+      // Both comparisons are strict: 100000 * 1e-7 and 9900000 * 1e-7 round to the doubles
+      // 0.01 and 0.99, whose fractional parts are exactly the bounds, and stay.
+      {"exactly 0.01 stays", integrator, "0 5*5*5*5*5*2*2*2*2*2 0 1e-07", kIntegral + "0 and 1e-07 is 0.01\n"},
+      {"exactly 0.99 stays", integrator, "0 5*5*5*5*5*5*5*2*2*2*2*2*2*2-5*5*5*5*5*2*2*2*2*2 0 1e-07",
+       kIntegral + "0 and 1e-07 is 0.99\n"},
       {"0.0046 snaps to 0", integrator, std::string("0 ") + kSixFours + " 0 6e-07",
        kIntegral + "0 and 6e-07 is 0\n"},
+      // Near 1e9 an ulp (1.19e-7) exceeds the step: each addition moves a point by one
+      // ulp, and the end, 8 ulps on, is hit exactly. All 9 points count (9 * 38.742...),
+      // upward, downward and below zero.
+      {"end hit exactly near 1e9", integrator, "0 9*9*9*9*9*9*9*9*9 1000000000 1000000000.000001",
+       kIntegral + "1e+09 and 1e+09 is 348.678\n"},
+      {"end hit exactly near 1e9, reversed", integrator, "0 9*9*9*9*9*9*9*9*9 1000000000.000001 1000000000",
+       kIntegral + "1e+09 and 1e+09 is -348.678\n"},
+      {"end hit exactly near -1e9", integrator, "1 9*9*9*9*9*9*9*9*9 -1000000000.000001 -1000000000",
+       kArea + "-1e+09 and -1e+09 is 348.678\n"},
       {"beyond 2^31 unsnapped", integrator, "0 e^(e^( 3.5 3.5001",
        kIntegral + "3.5 and 3.5001 is 2.41552e+10\n"},
       // The domain pass: one point outside is tolerated and summed, a second ends the tool.

@@ -115,6 +115,9 @@ TEST(Cubic, RootsOfEachCase) {
       // Both extrema above zero, and (with a negative a) both below.
       {"1 0 -3 3", kAskAll + "ONLY ONE REAL ROOT: -2.1038", 0},
       {"-1 0 3 -3", kAskAll + "ONLY ONE REAL ROOT: -2.1038", 0},
+      // Tiny values: p(0) p(1) = 2e-400 underflows to 0, which the search takes for a sign
+      // change, and every point of [0, 1] is within the tolerance: the first mid is printed.
+      {"1e-200 0 0 -2e-200", kAskAll + "ONLY ONE REAL ROOT: 0.5", 0},
   };
   expectDialogues(runCubic, std::begin(cases), std::end(cases));
 }

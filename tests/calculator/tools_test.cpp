@@ -15,6 +15,7 @@
 #include "calculator/menu.h"
 #include "calculator/tool_table.h"
 #include "canvas/offscreen.h"
+#include "console/answers.h"
 #include "tests/support/check_lines.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
@@ -184,6 +185,35 @@ TEST(ToolTable, BadAnswersAtEveryPrompt) {
         }
         checkLinesAfter(plain, run(tool, input, true), what);
       }
+    }
+  }
+}
+
+// With --syntax standard every number a dialogue asks for is a constant of the usual
+// notation: each tool answered so prints, with and without its check, exactly what it prints
+// for the same values typed as plain numbers in the function language; so the check works
+// from the value read (the integral of x^2 from 0 to 1/2, not to 1).
+TEST(ToolTable, NumbersAsExpressionsInTheUsualNotation) {
+  const struct {
+    const char* tool;
+    std::string usual, words;
+  } cases[] = {
+      {"differentiator", "sin(x)\npi/2\n", "sin( 1.5707963267948966"},
+      {"differentiator", "ln(x)\n  e^2\n", "log( 7.3890560989306504"},
+      {"integrator", "0\nx^2\n0\n1/2\n", "0 ^2( 0 0.5"},
+      {"integrator", "1\n3x \u2212 1\n\u2212sqrt(4)\n1e-1\n", "1 3*^1(-1 -2 0.1"},
+      {"quadratic", "1\n-(1+2)\n2\n", "1 -3 2"},
+      {"quadratic", "2/2\n0\n-pi^2\n", "1 0 -9.869604401089358"},
+      {"cubic", "1\n0\n-7\n2*3\n", "1 0 -7 6"},
+  };
+  for (const auto& c : cases) {
+    const Tool& tool = *findTool(c.tool);
+    for (bool check : {false, true}) {
+      const std::string words = run(tool, c.words, check);
+      setFunctionSyntax(Syntax::standard);
+      const std::string usual = run(tool, c.usual, check);
+      setFunctionSyntax(Syntax::words);
+      EXPECT_EQ(usual, words) << c.tool << " on " << c.usual << (check ? " checked" : "");
     }
   }
 }

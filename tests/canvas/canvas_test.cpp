@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "canvas/offscreen.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -377,6 +378,91 @@ TEST_F(CanvasTest, ClearPictureKeepsLiveShapesAndTextWidthIsTheBox) {
     }
   EXPECT_EQ(to, 399);
   EXPECT_EQ(to - from + 1, width);
+}
+
+// A crisp, solid polyline is its segments painted as Lines, pixel for pixel: with far points,
+// points that are not finite (which break it), doubled points and a single point.
+TEST_F(CanvasTest, APolylineIsPaintedAsItsSegments) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<Point>> cases = {
+      {{60, 400}, {61.5, 380.25}, {200, 100}, {440, 420.5}},
+      {{50, 50}, {3e9, 250}, {450, 450}, {-1e12, -1e12}},
+      {{100, 100}, {200, nan}, {300, 300}, {300, 300}, {inf, 0}, {400, 120}, {410, 125}},
+      {{250, 250}},
+  };
+  for (const std::vector<Point>& points : cases) {
+    SCOPED_TRACE(points.size());
+    initCanvas("test", 500, 500);
+    {
+      Polyline p(points);
+      p.setColor(COLOR("blue"));
+      p.imprint();
+    }
+    const Picture polyline = currentPicture();
+    initCanvas("test", 500, 500);
+    for (std::size_t k = 1; k < points.size(); ++k) {
+      Line l(points[k - 1].x, points[k - 1].y, points[k].x, points[k].y);
+      l.setColor(COLOR("blue"));
+      l.imprint();
+    }
+    EXPECT_EQ(pictureDifference(currentPicture(), polyline), "");
+  }
+}
+
+// Width, dash and smoothness: a 1-pixel line covers one row; dashes of 6 alternate ink and
+// white along it, the pattern running on across the polyline's corner; smooth edges blend.
+TEST_F(CanvasTest, LinesTakeAWidthADashAndSmoothEdges) {
+  Line thin(100, 100, 200, 100);
+  thin.setWidth(1);
+  EXPECT_EQ(inkRange(false, 150, 90, 110), std::make_pair(100, 100));
+  Line thinUp(300, 100.4, 300, 200);
+  thinUp.setWidth(1);
+  EXPECT_EQ(inkRange(true, 150, 290, 310), std::make_pair(300, 300));
+
+  Polyline dashed({{100, 200}, {130, 200}, {190, 200}});
+  dashed.setWidth(1);
+  dashed.setDash(6);
+  std::string row;
+  for (int x = 100; x < 136; ++x) row += offscreen::pixel(x, 200) == kWhite ? '.' : '#';
+  EXPECT_EQ(row, "######......######......######......");
+
+  Polyline smooth({{100, 300}, {300, 340}});
+  smooth.setSmooth();
+  bool blended = false;
+  for (int y = 300; y < 345; ++y) {
+    const std::uint32_t p = offscreen::pixel(200, y);
+    blended = blended || (p != kWhite && p != kBlack);
+  }
+  EXPECT_TRUE(blended) << "a smooth slanted line has pixels between black and white";
+  const std::vector<offscreen::Event>& e = offscreen::events();
+  ASSERT_GE(e.size(), 3u);
+  EXPECT_EQ(e.back().op, offscreen::Op::SetLine);
+  EXPECT_TRUE(e.back().smooth);
+  const auto created = std::find_if(e.begin(), e.end(), [](const offscreen::Event& ev) {
+    return ev.op == offscreen::Op::Create && ev.kind == offscreen::Kind::Polyline;
+  });
+  ASSERT_NE(created, e.end());
+  ASSERT_EQ(created->points.size(), 3u);
+  EXPECT_EQ(created->points[1].x, 130);
+}
+
+// A filled polygon covers its inside in its colour and nothing outside; unfilled, its
+// outline closes back to the first point; a point that is not finite draws nothing.
+TEST_F(CanvasTest, APolygonIsFilledOrItsOutline) {
+  Polygon filled({{100, 100}, {200, 100}, {200, 200}});
+  filled.setColor(COLOR("yellow"));
+  filled.setFill();
+  EXPECT_EQ(offscreen::pixel(190, 120), 0xFFFF00u);
+  EXPECT_EQ(offscreen::pixel(110, 190), kWhite);
+  EXPECT_EQ(inkRange(true, 150, 90, 210), std::make_pair(150, 199));
+
+  Polygon outline({{300, 300}, {400, 300}, {400, 400}});
+  EXPECT_EQ(offscreen::pixel(350, 350), kBlack) << "the closing edge, back to the first point";
+  EXPECT_EQ(offscreen::pixel(380, 330), kWhite) << "the inside of an outline";
+
+  Polygon broken({{50, 300}, {std::numeric_limits<double>::quiet_NaN(), 350}, {90, 400}});
+  broken.setFill();
+  EXPECT_EQ(inkRange(true, 350, 40, 100), std::make_pair(-1, -1));
 }
 
 using CanvasDeathTest = CanvasTest;

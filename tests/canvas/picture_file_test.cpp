@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -85,6 +87,18 @@ TEST(PictureFormat, KnownByExtensionInAnyCase) {
       EXPECT_FALSE(pictureFormatKnown(other)) << other;
   }
   for (const char* other : {"x.gif", "", "x.jpeg", "x."}) EXPECT_FALSE(pictureFormatKnown(other)) << other;
+}
+
+// The formats as the help and the refusals list them: "PNG, SVG or PDF".
+TEST(PictureFormat, ListedWithCommasAndTheLastJoin) {
+  std::string names, extensions;
+  const std::size_t n = std::size(picture::kFormats);
+  for (std::size_t i = 0; i < n; ++i) {
+    names += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(picture::kFormats[i].name);
+    extensions += std::string(i == 0 ? "" : ", ") + std::string(picture::kFormats[i].extension);
+  }
+  EXPECT_EQ(picture::list(&picture::Format::name, " or "), names);
+  EXPECT_EQ(picture::list(&picture::Format::extension, ", "), extensions);
 }
 
 // Each format of the table writes a file of its own kind, picked by the name's ending in
@@ -216,6 +230,37 @@ TEST_F(PictureFile, PdfHoldsTheFrameOverTheCurve) {
   for (const char* edge : {"50 50 m 450 50 l S", "50 50 m 50 450 l S", "50 450 m 450 450 l S"})
     EXPECT_NE(content.find(edge, frame), std::string::npos) << edge;
   EXPECT_NE(content.find("TJ"), std::string::npos) << "the tick label is text";
+}
+
+// A polyline of many points is one path in SVG and in PDF: one move, then its lines (cairo
+// joins those that run on in one direction), and one stroke.
+TEST_F(PictureFile, APolylineIsOnePathInVectorPictures) {
+  std::vector<Point> points;
+  for (int k = 0; k <= 400; ++k) points.push_back({50.0 + k, 250 + 100 * std::sin(k / 25.0)});
+  {
+    Polyline curve(points);
+    curve.setColor(COLOR("blue"));
+    curve.imprint();
+  }
+  std::string error;
+  ASSERT_TRUE(savePicture(dir + "curve.svg", error)) << error;
+  xmlDoc* doc = xmlReadFile((dir + "curve.svg").c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<std::string> strokes = svgStrokes(xmlDocGetRootElement(doc)->children);
+  xmlFreeDoc(doc);
+  ASSERT_EQ(strokes.size(), 1u);
+  const std::string& path = strokes[0];
+  EXPECT_EQ(std::count(path.begin(), path.end(), 'M'), 1);
+  EXPECT_GT(std::count(path.begin(), path.end(), 'L'), 100);
+  ASSERT_TRUE(savePicture(dir + "curve.pdf", error)) << error;
+  const std::string content = pdfStreams(readFile(dir + "curve.pdf"));
+  auto count = [&](const char* pattern) {
+    const std::regex re(pattern);
+    return std::distance(std::sregex_iterator(content.begin(), content.end(), re), std::sregex_iterator());
+  };
+  EXPECT_EQ(count("\\d m\\b"), 1) << "one move";
+  EXPECT_GT(count("\\d l\\b"), 100);
+  EXPECT_EQ(count("\\bS\\b"), 1) << "one stroke";
 }
 
 TEST_F(PictureFile, AFailedSaveSaysWhyAndLeavesNoFile) {

@@ -551,4 +551,59 @@ TEST(Session, TheNoteOnce) {
   }
 }
 
+// The functions of the usual notation alone, in the balls of the references: derivatives and
+// integrals against closed forms, and none where there is none (the edges and poles of their
+// domains).
+TEST(UsualFunctions, ReferencesAgainstClosedForms) {
+  auto usual = [](const char* text) {
+    std::string error;
+    return *Function::read(text, Syntax::standard, error);
+  };
+  const double none = NAN, ln2 = std::log(2.0), ln10 = std::log(10.0);
+  const struct {
+    const char* text;
+    double x, want;
+  } derivatives[] = {
+      {"asin(x)", 0.5, 1 / std::sqrt(0.75)},   {"arccos(x)", 0.5, -1 / std::sqrt(0.75)},
+      {"atan(x)", 1, 0.5},                     {"sinh(x)", 1, std::cosh(1.0)},
+      {"cosh(x)", 1, std::sinh(1.0)},          {"tanh(x)", 0.5, 1 - std::tanh(0.5) * std::tanh(0.5)},
+      {"asinh(x)", 1, 1 / std::sqrt(2.0)},     {"acosh(x)", 2, 1 / std::sqrt(3.0)},
+      {"atanh(x)", 0.5, 4.0 / 3},              {"log10(x)", 2, 1 / (2 * ln10)},
+      {"log2(x)", 4, 1 / (4 * ln2)},           {"asin(x^2)", 0.5, 1 / std::sqrt(1 - 0.0625)},
+      {"asin(x)", 1, none},                    {"atanh(x)", 1, none},
+      {"acosh(x)", 1, none},                   {"log10(x)", 0, none},
+      {"acos(x)", 2, none},
+  };
+  for (const auto& c : derivatives) {
+    const check::DerivativeReference r = check::derivativeReference(usual(c.text), c.x);
+    expectReference(r, c.want, std::string(c.text) + " at " + std::to_string(c.x) + ": " + r.why);
+  }
+  const struct {
+    const char* text;
+    double ll, ul;
+    bool area;
+    double want;
+  } integrals[] = {
+      {"asin(x)", 0, 1, false, std::acos(-1.0) / 2 - 1},  // an edge of the domain at the end
+      {"atan(x)", 0, 1, false, std::atan(1.0) - ln2 / 2},
+      {"sinh(x)", 0, 1, false, std::cosh(1.0) - 1},
+      {"cosh(x)", -1, 1, false, 2 * std::sinh(1.0)},
+      {"tanh(x)", -1, 1, true, 2 * std::log(std::cosh(1.0))},
+      {"acosh(x)", 1, 2, false, 2 * std::acosh(2.0) - std::sqrt(3.0)},
+      {"atanh(x)", 0, 0.5, false, 0.5 * std::atanh(0.5) + 0.5 * std::log(0.75)},
+      {"log10(x)", 0, 1, false, -1 / ln10},
+      {"log2(x)", 1, 2, false, 2 - 1 / ln2},
+      {"atanh(x)", 0, 2, false, none},  // undefined beyond 1
+      {"log2(x)", -1, 1, false, none},
+  };
+  for (const auto& c : integrals) {
+    const check::IntegralReference r = check::integralReference(usual(c.text), c.ll, c.ul, c.area);
+    const std::string what = std::string(c.text) + " " + std::to_string(c.ll) + ".." + std::to_string(c.ul);
+    expectReference(r, c.want, what + ": " + r.why);
+    if (!std::isnan(c.want)) {
+      EXPECT_TRUE(r.trusted()) << what << ": error " << r.error;
+    }
+  }
+}
+
 }  // namespace

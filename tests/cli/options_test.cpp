@@ -16,6 +16,7 @@ constexpr cli::Option kOptions[] = {
     {"shape", "NAME", "the shape to draw:\ncircle or square"},
     {"quiet", nullptr, "say nothing"},
     {"move", "DX DY", "move the shape by DX DY", 0, 2},
+    {"with", "NAME", "draw another shape too, up to 3", 0, 1, 3},
 };
 std::string moreWords() { return "Made when asked for.\n"; }
 constexpr cli::Program kDemo{"demo", "Draws a shape.", kOptions, "More words.\n", moreWords};
@@ -30,7 +31,7 @@ struct Case {
 std::string tried(const std::string& problem) { return "demo: " + problem + " (try 'demo --help')\n"; }
 
 const std::string kHelp =
-    "Usage: demo [--shape NAME] [--quiet] [--move DX DY] [--help] [--version]\n"
+    "Usage: demo [--shape NAME] [--quiet] [--move DX DY] [--with NAME] [--help] [--version]\n"
     "Draws a shape.\n"
     "\n"
     "Options:\n"
@@ -38,6 +39,7 @@ const std::string kHelp =
     "                circle or square\n"
     "  --quiet       say nothing\n"
     "  --move DX DY  move the shape by DX DY\n"
+    "  --with NAME   draw another shape too, up to 3\n"
     "  -h, --help    show this help and end\n"
     "  --version     show the version and end\n"
     "\n"
@@ -81,6 +83,11 @@ const Case kCases[] = {
     {{"--move", "1"}, 2, {}, "", tried("option '--move' needs 2 values")},
     {{"--move"}, 2, {}, "", tried("option '--move' needs a value")},
     {{"--move", "1", "2", "3"}, 2, {}, "", tried("unexpected argument '3'")},
+    // An option that may be given several times keeps each value, in order, up to its limit.
+    {{"--with", "a b", "--shape", "c", "--with", "--d"}, -1, {{"with", "a b\n--d"}, {"shape", "c"}}, "", ""},
+    {{"--with", "a", "--with", "b", "--with", ""}, -1, {{"with", "a\nb\n"}}, "", ""},
+    {{"--with", "a", "--with", "b", "--with", "c", "--with", "d"}, 2, {}, "",
+     tried("option '--with' may be given at most 3 times")},
 };
 
 TEST(Options, EachCaseGivesItsStatusValuesAndLines) {
@@ -106,4 +113,28 @@ TEST(Options, EachCaseGivesItsStatusValuesAndLines) {
   }
 }
 
+TEST(Options, TheValuesOfARepeatedOptionInOrder) {
+  EXPECT_EQ(cli::values({{"with", "a b\n\n--d"}}, "with"), (std::vector<std::string>{"a b", "", "--d"}));
+  EXPECT_EQ(cli::values({{"with", ""}}, "with"), (std::vector<std::string>{""}));
+  EXPECT_EQ(cli::values({{"shape", "c"}}, "with"), (std::vector<std::string>{}));
+}
+
 }  // namespace
+
+// A line may be exactly the width, never one more; a longer word stands alone.
+TEST(Options, WrappedKeepsLinesToTheWidth) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"aaa bbb ccc", 7, "aaa bbb\nccc"},
+      {"aaa bbb ccc", 6, "aaa\nbbb\nccc"},
+      {"aaa bbb ccc", 11, "aaa bbb ccc"},
+      {"aaa bbb ccc", 10, "aaa bbb\nccc"},
+      {"a longword b", 4, "a\nlongword\nb"},
+      {"", 5, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cli::wrapped(c.text, c.width), c.want) << c.text << " at " << c.width;
+}

@@ -2,7 +2,8 @@
 # What each program loads, from the dynamic linker's own account of every object it maps
 # (LD_DEBUG=files), at start and later: a console tool, --help and --version map neither the
 # drawing's libraries (cairo, fontconfig) nor the window's (SDL); a picture without a window
-# maps the drawing's alone; a window maps both. No display is needed.
+# (plotpad --output, calcpad --picture) maps the drawing's alone; a window maps both. No
+# display is needed.
 # Usage: libraries.sh CALCPAD PLOTPAD
 source "$(dirname "$0")/lib.sh"
 CALCPAD=$(realpath "$1")
@@ -34,6 +35,7 @@ $CALCPAD --help||no|no
 $CALCPAD --tool quadratic|1\n-3\n2\n|no|no
 $CALCPAD --tool differentiator|sin(\n0\n|no|no
 $CALCPAD --tool integrator|0\nsin(\n0 1\n|no|no
+$CALCPAD --tool cubic --picture roots.png|1\n0\n-7\n6\n|yes|no
 $PLOTPAD --version||no|no
 $PLOTPAD --help||no|no
 $PLOTPAD --output sine.png|sin(\n0 1\n|yes|no

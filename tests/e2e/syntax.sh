@@ -3,7 +3,7 @@
 # --tool (no display) and once through calcpad's menus; the plot written by --output is the
 # picture of the same function in the function language, byte for byte; --check gives the
 # same lines as for the same function in words; an unreadable text is refused with its
-# column, and the dialogue ends there.
+# column, and the dialogue ends there. Numbers are constants of the notation.
 # Usage: syntax.sh CALCPAD PLOTPAD
 source "$(dirname "$0")/lib.sh"
 calcpad=$(realpath "$1")
@@ -36,6 +36,21 @@ tool "an unreadable function" differentiator $'sin(2x\n0\n' \
 tool "an unreadable function, integral" integrator $'0\n(x+1))\n0\n1\n' \
   "${press}ENTER THE FUNCTION:Bad input.Cannot read the function at column 6: an operator or the end of the function expected."$'\n'
 
+# Numbers are constants of the notation, read to the end of their line; a pasted minus sign
+# reads as "-"; what cannot be read is refused at its column of the line as typed.
+tool "derivative of sin(x) at pi/2" differentiator $'sin(x)\npi/2\n' \
+  "$ask_point"$'\nFunct1ion is differentiable at 1.5708\nValue of the derivative is: 0'
+tool "derivative of 2-3x, a pasted minus sign, at -1" differentiator $'2\xe2\x88\x923x\n\xe2\x88\x921\n' \
+  "$ask_point"$'\nFunct1ion is differentiable at -1\nValue of the derivative is: -3'
+tool "integral of x^2 to 1/2" integrator $'0\nx^2\n0\n1/2\n' \
+  "$press$limits"$'Definite integral between the limits 0 and 0.5 is 0.0416667\n'
+tool "a point of 0,5" differentiator $'sin(x)\n0,5\n' \
+  "${ask_point}Bad input.Cannot read the point at column 2: \",\" is not part of the notation: a decimal fraction is written with a point, 0.5."$'\n'
+tool "a function after blanks" differentiator $'   sin(2x\n0\n' \
+  "ENTER THE FUNCTION: Bad input.Cannot read the function at column 10: \")\" expected."$'\n'
+headless "$calcpad" $'0\nx^2\n0\n1/2\n' --syntax standard --check --tool integrator
+check "--check of the integral to 1/2: the reference of 1/2" grep -q '^check: reference 0.04166666666666666' "$E2E_TMP/out"
+
 # The same function both ways: the same picture, byte for byte.
 headless "$plotpad" $'sin(x)^2 - 4x\n0 6.28\n' --syntax standard --output "$E2E_TMP/usual.png"
 expect_eq "plot, usual notation: status" "$RC" 0
@@ -43,6 +58,10 @@ expect_eq "plot, usual notation: dialogue" "$OUT" "ENTER THE EQUATION: Enter the
 headless "$plotpad" $'^2(sin(-4*^1(\n0 6.28\n' --output "$E2E_TMP/words.png"
 expect_eq "plot, words: status" "$RC" 0
 check "plot: the same picture both ways" cmp -s "$E2E_TMP/usual.png" "$E2E_TMP/words.png"
+headless "$plotpad" $'sin(x)^2 - 4x\n-pi/2 2pi\n' --syntax standard --output "$E2E_TMP/usual-range.png"
+expect_eq "plot, a range of constants: status" "$RC" 0
+headless "$plotpad" $'^2(sin(-4*^1(\n-1.5707963267948966 6.283185307179586\n' --output "$E2E_TMP/words-range.png"
+check "plot: a range of constants, the picture of its values" cmp -s "$E2E_TMP/usual-range.png" "$E2E_TMP/words-range.png"
 headless "$plotpad" $'log(x\n1 2\n' --syntax standard --output "$E2E_TMP/none.png"
 expect_eq "plot, unreadable: status" "$RC" 1
 expect_eq "plot, unreadable: dialogue" "$OUT" \

@@ -28,7 +28,7 @@ std::string randomText(std::mt19937_64& rng) {
   static const char other[] = "+-*/{()xsincotaelgmdr^_";
   std::vector<std::string_view> withArgument;
   for (const words::Word& w : words::kWords)
-    if (w.argument) withArgument.push_back(w.text);
+    if (w.argument && !w.text.empty()) withArgument.push_back(w.text);
   const std::size_t length = rng() % 121;
   std::string t;
   while (t.size() < length) {

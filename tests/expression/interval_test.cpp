@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expression/compiled.h"
+#include "expression/function.h"
 #include "tests/expression/word_texts.h"
 
 namespace {
@@ -125,4 +126,72 @@ TEST(IntervalTest, BoundsAreNarrowWhereTheFunctionIsSmooth) {
   }
 }
 
+// The same for the functions of the usual notation alone and its long whole powers
+// (std::pow's), alone and in combinations, over ranges about their edges (-1, 0, 1) too; at
+// points spread over each range and at runs of neighbouring doubles, where a library result
+// that is not monotone would show.
+TEST(IntervalTest, EnclosesTheUsualNotationsFunctionsAtManyPoints) {
+  std::vector<std::string> texts = {"x^10", "x^11", "x^-10", "x^-13", "x^1000", "(x/1000)^12", "(1+x/1e6)^1000000",
+                                    "asin(x)^2 + acos(x)", "atan(x)/x", "sqrt(acosh(x))", "log10(abs(x)) - log2(x)",
+                                    "tanh(sinh(x)) * cosh(x)", "atanh(sin(x))", "asinh(x^3)"};
+  for (const words::Word& w : words::kWords)
+    if (w.text.empty()) texts.push_back(std::string(w.names.substr(0, w.names.find(' '))) + "(x)");
+  std::mt19937_64 rng(36);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::string error;
+  for (const std::string& text : texts) {
+    const auto f = Function::read(text, Syntax::standard, error);
+    ASSERT_TRUE(f) << text << ": " << error;
+    for (int r = 0; r < 400; ++r) {
+      Interval x = someRange(rng);
+      if (r % 2 == 0) {  // about an edge of the new functions' domains
+        const double edge = r % 3 == 0 ? 1.0 : r % 3 == 1 ? -1.0 : 0.0;
+        const double w = std::pow(10.0, -16 + 16 * unit(rng));
+        x = {edge - w * unit(rng), edge + w * unit(rng)};
+      }
+      const CompiledFunction::Bounds b = f->compiled().bounds(x.lo, x.hi);
+      double run = x.lo;
+      for (int k = 0; k < 80; ++k) {
+        double t = k < 20 ? run : x.lo + (x.hi - x.lo) * unit(rng);
+        if (k < 20) run = std::nextafter(run, INFINITY);
+        if (k == 79) t = x.hi;
+        if (!(t >= x.lo && t <= x.hi)) continue;
+        const double v = f->value(t);
+        ASSERT_TRUE(b.value.holds(v)) << text << " at " << t << " in [" << x.lo << ", " << x.hi << "]: " << v
+                                      << " outside [" << b.value.lo << ", " << b.value.hi << "]"
+                                      << (b.value.nan ? " or NaN" : "");
+        if (b.nested != Verdict::maybe) {
+          ASSERT_EQ(f->validNested(t), b.nested == Verdict::all) << text << " at " << t;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
+
+// A divisor that ends exactly at a zero, from either side or as either zero, may be that zero:
+// the quotient holds the infinity of each sign it can give (1 / -0 is -inf) and, over 0 / 0,
+// NaN. Its other end alone would miss them.
+TEST(IntervalTest, DivisorsEndingAtZero) {
+  using interval::kInf;
+  struct Case {
+    Interval a, b;
+  };
+  const Case cases[] = {
+      {Interval(1.0), Interval(0.0, 1.0)},   {Interval(1.0), Interval(-1.0, 0.0)},
+      {Interval(1.0), Interval(-0.0, 1.0)},  {Interval(1.0), Interval(-1.0, -0.0)},
+      {Interval(-3.0), Interval(0.0, 2.0)},  {Interval(2.0, 5.0), Interval(-0.5, 0.0)},
+      {Interval(0.0, 1.0), Interval(0.0, 1.0)},
+  };
+  for (const Case& c : cases) {
+    const Interval q = c.a / c.b;
+    for (double x : {c.a.lo, c.a.hi})
+      for (double y : {c.b.lo, c.b.hi, 0.0, -0.0, (c.b.lo + c.b.hi) / 2}) {
+        if (!c.b.holds(y)) continue;
+        EXPECT_TRUE(q.holds(x / y)) << x << " / " << y << " in [" << c.b.lo << ", " << c.b.hi << "]";
+      }
+    EXPECT_TRUE(q.holds(kInf) && q.holds(-kInf)) << "[" << c.b.lo << ", " << c.b.hi << "]";
+  }
+  EXPECT_TRUE((Interval(0.0, 1.0) / Interval(0.0, 1.0)).nan);
+}

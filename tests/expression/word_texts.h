@@ -19,11 +19,12 @@ inline std::string typed(const words::Word& w, char d) {
 }
 
 // Every word of the table as typed, in table order; a word with a digit once per digit of
-// `digits`. The digit alone is left out when `withDigit` is false.
+// `digits`. The digit alone is left out when `withDigit` is false, and the functions of the
+// usual notation alone, which have no text, always.
 inline std::vector<std::string> everyWord(std::string_view digits = "2", bool withDigit = true) {
   std::vector<std::string> all;
   for (const words::Word& w : words::kWords) {
-    if (!w.argument && !withDigit) continue;
+    if ((!w.argument && !withDigit) || w.text.empty()) continue;
     if (w.digitPosition() < 0) {
       all.push_back(typed(w, '0'));
       continue;

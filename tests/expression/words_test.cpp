@@ -3,7 +3,9 @@
 // plain arithmetic, never the row's own operation), and the points its domain check must
 // reject and accept. Both evaluators and both domain forms, as the text is read and
 // compiled, must agree with these cases; a row without value or domain cases here fails.
-// A new word is a row in the table and its cases in the two tables below.
+// A new word is a row in the table and its cases in the two tables below. A function of the
+// usual notation alone (a row without a text) has its cases written in that notation, by
+// each of its names, in the two tables after them.
 #include "expression/words.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 
 #include "expression/compiled.h"
 #include "expression/expression.h"
+#include "expression/function.h"
 #include "tests/expression/word_texts.h"
 
 namespace {
@@ -110,6 +113,69 @@ const DomainCase kDomains[] = {
     {"7", {}, kAnywhere},
 };
 
+// The functions of the usual notation alone, by name.
+const ValueCase kUsualValues[] = {
+    {"asin", 0.5, 0.523598775598298873077107230547},
+    {"asin", -0.3, -0.304692654015397496333703340287},
+    {"arcsin", 1, 1.57079632679489661923132169164},
+    {"asin", 1.0000000000000002, kNaN},
+    {"acos", 0.5, 1.04719755119659774615421446109},
+    {"arccos", -1, 3.14159265358979323846264338328},
+    {"acos", 1, 0},
+    {"acos", -2, kNaN},
+    {"atan", 1, 0.78539816339744830961566084582},
+    {"arctan", -2, -1.10714871779409050301706546018},
+    {"atan", kInf, 1.57079632679489661923132169164},
+    {"sinh", 1, 1.1752011936438014568823818506},
+    {"sinh", -0.5, -0.521095305493747361622425626411},
+    {"sinh", 1000, kInf},
+    {"cosh", 1, 1.54308063481524377847790562076},
+    {"cosh", -2, 3.76219569108363145956221347777},
+    {"cosh", 0, 1},
+    {"tanh", 0.5, 0.462117157260009758502318483644},
+    {"tanh", -3, -0.995054753686730451331880185255},
+    {"tanh", kInf, 1},
+    {"asinh", 1, 0.88137358701954302523260932498},
+    {"arsinh", -0.5, -0.481211825059603447497758913424},
+    {"arcsinh", 0, 0},
+    {"acosh", 2, 1.31695789692481670862504634731},
+    {"arcosh", 1.5, 0.962423650119206894995517826849},
+    {"arccosh", 1, 0},
+    {"acosh", 0.5, kNaN},
+    {"atanh", 0.5, 0.549306144334054845697622618461},
+    {"artanh", -0.9, -1.47221948958322023000451371594},
+    {"arctanh", 1, kInf},
+    {"atanh", 2, kNaN},
+    {"log10", 1000, 3},
+    {"log10", 2, 0.301029995663981195213738894724},
+    {"log10", 0, -kInf},
+    {"log10", -1, kNaN},
+    {"log2", 8, 3},
+    {"log2", 10, 3.32192809488736234787031942949},
+    {"log2", 0.3, -1.73696559416620621980702221579},
+    {"log2", 0, -kInf},
+};
+
+const DomainCase kUsualDomains[] = {
+    {"asin", {1.0000000000000002, -1.0000000000000002, 2, kInf, -kInf}, {1, -1, 0, -0.0, 0.5, kNaN}},
+    {"acos", {1.0000000000000002, -1.0000000000000002, -3, kInf}, {1, -1, 0, 0.99, kNaN}},
+    {"atan", {}, kAnywhere},
+    {"sinh", {}, kAnywhere},
+    {"cosh", {}, kAnywhere},
+    {"tanh", {}, kAnywhere},
+    {"asinh", {}, kAnywhere},
+    {"acosh", {0.9999999999999999, 0, -5, -kInf}, {1, 2, 1e300, kInf, kNaN}},
+    {"atanh", {1, -1, 2, -kInf}, {0.9999999999999999, -0.5, 0, -0.0, kNaN}},
+    {"log10", {0, -0.0, -2, -1e-300, -kInf}, {0.5, 1e-300, 1, kInf, kNaN}},
+    {"log2", {0, -0.0, -2, -1e-300, -kInf}, {0.5, 1e-300, 1, kInf, kNaN}},
+};
+
+// name(x) in the usual notation.
+Function usual(const char* name) {
+  std::string error;
+  return *Function::read(std::string(name) + "(x)", Syntax::standard, error);
+}
+
 // Within 2 ulps of want; NaN only for NaN, an infinity only for itself.
 bool close(double want, double got) {
   if (std::isnan(want) || std::isnan(got)) return std::isnan(want) && std::isnan(got);
@@ -131,10 +197,43 @@ TEST(WordTable, EveryRowHasValueAndDomainCases) {
     ++domains[std::size_t(k)];
     EXPECT_FALSE(c.accepted.empty()) << c.text << ": no point it accepts";
   }
-  for (std::size_t k = 0; k < words::kCount; ++k) {
-    EXPECT_GT(values[k], 0) << "the word \"" << words::kWords[k].text << "\" has no value cases here";
-    EXPECT_GT(domains[k], 0) << "the word \"" << words::kWords[k].text << "\" has no domain cases here";
+  for (const ValueCase& c : kUsualValues) {
+    const int k = words::rowNamed(c.text);
+    ASSERT_GE(k, int(words::kFirstUsualOnly)) << c.text << " is no function of the usual notation alone";
+    ++values[std::size_t(k)];
   }
+  for (const DomainCase& c : kUsualDomains) {
+    const int k = words::rowNamed(c.text);
+    ASSERT_GE(k, int(words::kFirstUsualOnly)) << c.text << " is no function of the usual notation alone";
+    ++domains[std::size_t(k)];
+  }
+  for (std::size_t k = 0; k < words::kCount; ++k) {
+    const std::string_view name = words::kWords[k].text.empty() ? words::kWords[k].names : words::kWords[k].text;
+    EXPECT_GT(values[k], 0) << "the word \"" << name << "\" has no value cases here";
+    EXPECT_GT(domains[k], 0) << "the word \"" << name << "\" has no domain cases here";
+  }
+}
+
+// The functions of the usual notation alone, read by their names and compiled (one point and
+// blocks), against their closed forms and domains.
+TEST(WordTable, UsualFunctionsAreTheirClosedFormsAndDomains) {
+  for (const ValueCase& c : kUsualValues) {
+    const Function f = usual(c.text);
+    double block = 0;
+    f.compiled().values(&c.x, &block, 1);
+    EXPECT_TRUE(close(c.want, f.value(c.x))) << c.text << " at " << c.x << ": " << f.value(c.x) << ", want " << c.want;
+    EXPECT_TRUE(close(c.want, block)) << c.text << " at " << c.x << " in a block: " << block;
+    EXPECT_TRUE(close(c.want, f(c.x))) << c.text << " at " << c.x << " read over double";
+  }
+  for (const DomainCase& c : kUsualDomains)
+    for (bool want : {false, true})
+      for (double x : want ? c.accepted : c.rejected) {
+        const Function f = usual(c.text);
+        EXPECT_EQ(want, f.validNested(x)) << c.text << " at " << x;
+        std::uint8_t ok = 2;
+        f.compiled().validNestedMany(&x, &ok, 1);
+        EXPECT_EQ(want, ok == 1) << c.text << " at " << x << " in a block";
+      }
 }
 
 TEST(WordTable, ValuesAreTheClosedForms) {
@@ -157,6 +256,22 @@ TEST(WordTable, DomainsRejectAndAcceptTheirPoints) {
         EXPECT_EQ(want, f.validDirect(x)) << c.text << " at " << x << ", direct, compiled";
       }
     }
+  }
+}
+
+// The functions of the usual notation alone are no words: the function language reads their
+// names as it reads any other letters (atan( is a, then tan(: the walk meets "a", NaN), so
+// every text keeps its meaning; no position of any text finds one of their rows.
+TEST(WordTable, FunctionsOfTheUsualNotationAloneAreNoWords) {
+  for (std::size_t k = words::kFirstUsualOnly; k < words::kCount; ++k) {
+    EXPECT_TRUE(words::kWords[k].text.empty());
+    words::forEachName(words::kWords[k].names, [&](std::string_view n) {
+      const std::string text = std::string(n) + "(";
+      for (int i = 0; i < int(text.size()); ++i) EXPECT_LT(words::find(text.c_str(), i), int(words::kFirstUsualOnly)) << text;
+      EXPECT_TRUE(std::isnan(composite2(text.c_str(), 0.5))) << text;
+      const std::string shielded = "sin({" + text;  // after a "{": no part in the value
+      EXPECT_EQ(composite2(shielded.c_str(), 0.5), std::sin(0.5)) << shielded;
+    });
   }
 }
 

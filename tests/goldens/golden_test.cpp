@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "calculator/menu.h"
+#include "graph/answers.h"
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
 #include "plotter/graphplotter.h"
 #include "tests/support/clicks.h"
 #include "tests/support/console.h"
+#include "tests/support/dialogue_results.h"
 #include "tests/support/menu_points.h"
 #include "tests/support/offscreen_test.h"
 #include "tests/support/pictures.h"
@@ -48,6 +50,24 @@ TEST_F(Goldens, MenuScreens) {
   EXPECT_EQ(console.output(), "");
 }
 
+// The plotter's finished picture of the answers, drawn with the options, is the golden
+// picture of that name at the second click.
+void expectGoldenPlot(const char* name, const char* answers, const PlotOptions& options = {}) {
+  SCOPED_TRACE(answers);
+  ClickQueue clicks({{250, 250}, {250, 250}});
+  clicks.onWait = [&] {
+    if (clicks.waits == 2) {
+      EXPECT_TRUE(matchesGolden(name));
+    }
+  };
+  std::istringstream in(answers);
+  std::ostringstream out;
+  grapher(in, out, std::nullopt, options);
+  EXPECT_EQ(out.str(), "ENTER THE EQUATION: Enter the range: ");
+  EXPECT_EQ(clicks.waits, 2);
+  if (offscreen::windowOpen()) closeCanvas();
+}
+
 // The finished picture, as the window shows it at the second click.
 TEST_F(Goldens, PlotterPictures) {
   struct Case {
@@ -63,20 +83,64 @@ TEST_F(Goldens, PlotterPictures) {
       {"plot-square-both-signs", "^2( -1 1"},
       {"plot-cube", "^3( -2 2"},
   };
+  for (const Case& c : cases) expectGoldenPlot(c.name, c.answers);
+}
+
+// The clear style, with further curves and the derivative, as the window shows it.
+TEST_F(Goldens, ClearPictures) {
+  struct Case {
+    const char* name;
+    const char* answers;
+    std::vector<const char*> also;
+    bool derivative;
+  };
+  const Case cases[] = {
+      {"clear-sine", "sin( 0 6.28", {}, false},
+      {"clear-tan", "tan( -3 3", {}, false},      // y fitted past the poles, named; the branches apart
+      {"clear-inverse", "^_1( -2 2", {}, false},  // the pole at a sample
+      {"clear-family", "sin( -3 3", {"sin(^2(", "2*sin("}, true},
+      {"clear-corner", "mod(sin( -4 4", {}, true},  // the derivative broken at the corners
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answers);
-    ClickQueue clicks({{250, 250}, {250, 250}});
-    clicks.onWait = [&] {
-      if (clicks.waits == 2) {
-        EXPECT_TRUE(matchesGolden(c.name));
-      }
-    };
-    std::istringstream in(c.answers);
-    std::ostringstream out;
-    grapher(in, out);
-    EXPECT_EQ(out.str(), "ENTER THE EQUATION: Enter the range: ");
-    EXPECT_EQ(clicks.waits, 2);
-    if (offscreen::windowOpen()) closeCanvas();
+    PlotOptions options;
+    options.style = graph::Style::clear;
+    for (const char* text : c.also) options.also.push_back(Function::ofWords(text));
+    options.derivative = c.derivative;
+    expectGoldenPlot(c.name, c.answers, options);
+  }
+}
+
+// The classic picture with a further curve and the derivative: the typed curve as always,
+// the others over its frame and scale, with a legend.
+TEST_F(Goldens, ClassicWithMoreCurves) {
+  PlotOptions options;
+  options.also.push_back(Function::ofWords("cos("));
+  options.derivative = true;
+  expectGoldenPlot("plot-cube-more", "^3( -2 2", options);
+}
+
+// Each tool's answer as calcpad --picture draws it.
+TEST_F(Goldens, AnswerPictures) {
+  const DifferentiatorResult tangent = answeredDerivative("sin(", 1, true, 0.540302, 0, 0);
+  const DifferentiatorResult corner = answeredDerivative("mod(", 0, false, 0, 1, -1);
+  const IntegratorResult integral = answeredIntegral("sin(", 0, 0, 6.28, 0);
+  const QuadraticResult quadratic = answeredQuadratic(1, -3, 2, QuadraticResult::different, 2, 1);
+  const CubicResult cubic = answeredCubic(1, 0, -7, 6, CubicResult::three, {-3, 1, 2});
+  const std::pair<const char*, ToolResult> cases[] = {
+      {"answer-tangent", tangent}, {"answer-corner", corner},       {"answer-integral", integral},
+      {"answer-quadratic", quadratic}, {"answer-cubic", cubic},
+  };
+  for (const auto& [name, result] : cases) {
+    SCOPED_TRACE(name);
+    const std::optional<graph::Plot> plot = graph::answerPlot(result);
+    ASSERT_TRUE(plot);
+    initCanvas("calcpad", 500, 500);
+    {
+      graph::Picture picture;
+      picture.draw(*plot);
+      EXPECT_TRUE(matchesGolden(name));
+    }
+    closeCanvas();
   }
 }
 

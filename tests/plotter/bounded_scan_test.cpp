@@ -80,7 +80,10 @@ TEST(BoundedScan, EveryWordAndCombinationsOverRangesOfEveryWidth) {
   };
   const Range ranges[] = {{0, 1e-6},   {-1e-6, 2e-6}, {0, 0.2},   {-0.1, 0.2}, {1.5, 0.15},
                           {3.1, 0.1},  {-2, 4},       {0, 100},   {-50, 100},  {0, 1000},
-                          {-5e3, 1e4}, {0.001, 0.05}, {-1e4, 1e4}};
+                          {-5e3, 1e4}, {0.001, 0.05}, {-1e4, 1e4},
+                          // Ending exactly at 0 from below, and starting at -0: a divisor's
+                          // interval then ends at a zero of either sign.
+                          {-1e-6, 1e-6}, {-0.2, 0.2},  {-1000, 1000}, {-0.0, 0.2}};
   for (const std::string& text : texts) {
     const CompiledFunction f(text.c_str());
     for (const Range& r : ranges) {

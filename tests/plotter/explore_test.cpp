@@ -160,6 +160,11 @@ TEST(ExploreReadout, XAndFOfXOrUndefinedAtTheColumn) {
       // Narrow views: x gets the digits that tell neighbouring columns apart.
       {"sin(", {3.14, 3.1404, 3.14, 0, 1}, 251, "x = 3.140201  f(x) = 0.00139165"},
       {"^1(", {1e6, 1e6 + 4e-6, 1e6, 0, 1}, 150, "x = 1000000.000001  f(x) = 1e+06"},
+      // At least the labels' 6 digits, where 3 would tell the columns apart...
+      {"sin(", {0, 4.111, 0, -1, 1}, 51, "x = 0.0102775  f(x) = 0.0102773"},
+      // ... and at most 17, for the narrowest view: neighbouring columns one ulp apart.
+      {"^1(", {1, 1 + 400 * 2.220446049250313e-16, 1, 0, 1}, 51, "x = 1.0000000000000002  f(x) = 1"},
+      {"^1(", {1, 1 + 400 * 2.220446049250313e-16, 1, 0, 1}, 52, "x = 1.0000000000000004  f(x) = 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " at column " + std::to_string(c.px));
@@ -206,6 +211,11 @@ TEST(ExploreScan, RangesTheDialogueRefuses) {
       {"sin(", -0.0, 0.0, RangeProblem::empty},
       {"sr(", -0.000001, 0, RangeProblem::definedOnlyAtEnd},  // the second point, 0, is the end
       {"sin(", 1, 1.0000000000000002, RangeProblem::tooNarrow},
+      // Columns are told apart down to one ulp: at 1, 400 ulps across the frame is the edge.
+      {"sin(", 1, 1 + 400 * 2.220446049250313e-16, RangeProblem::tooNarrow},
+      {"sin(", 1, 1 + 401 * 2.220446049250313e-16, RangeProblem::none},
+      {"sin(", -1 - 401 * 2.220446049250313e-16, -1, RangeProblem::none},
+      {"sin(", -1 - 400 * 2.220446049250313e-16, -1, RangeProblem::tooNarrow},
       {"sin(", 0, 1, RangeProblem::none},
   };
   for (const Case& c : cases) {
@@ -278,7 +288,7 @@ class ExploreLoop : public ::testing::Test {
   // Plots text over [a, b] as typed, clicks once, then gives the steps' inputs; after the
   // last the wait must have ended (by a click or a close). Returns the standard output.
   std::string run(const std::string& text, const std::string& range, const std::vector<Step>& steps,
-                  const std::optional<YRange>& y = std::nullopt) {
+                  const std::optional<YRange>& y = std::nullopt, const PlotOptions& options = {}) {
     bool firstClick = false;
     offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
       if (firstClick) return std::nullopt;
@@ -297,7 +307,7 @@ class ExploreLoop : public ::testing::Test {
     });
     std::istringstream in(text + "\n" + range + "\n");
     std::ostringstream out;
-    grapher(in, out, y);
+    grapher(in, out, y, options);
     EXPECT_EQ(next, steps.size());
     offscreen::setInputScript(nullptr);
     offscreen::setClickScript(nullptr);
@@ -307,7 +317,7 @@ class ExploreLoop : public ::testing::Test {
   // The picture plotpad draws for text with the range typed (and the y range given), at its
   // second click.
   static Picture plotOf(const std::string& text, const std::string& range,
-                        const std::optional<YRange>& y = std::nullopt) {
+                        const std::optional<YRange>& y = std::nullopt, const PlotOptions& options = {}) {
     Picture p;
     int clicks = 0;
     offscreen::setClickScript([&]() -> std::optional<std::pair<int, int>> {
@@ -316,7 +326,7 @@ class ExploreLoop : public ::testing::Test {
     });
     std::istringstream in(text + "\n" + range + "\n");
     std::ostringstream out;
-    grapher(in, out, y);
+    grapher(in, out, y, options);
     offscreen::setClickScript(nullptr);
     return p;
   }
@@ -388,6 +398,31 @@ TEST_F(ExploreLoop, EveryViewIsThePlotOfItsRangeTypedAnew) {
     SCOPED_TRACE(line);
     const std::string range = line.substr(std::strlen("plotpad: range "));
     EXPECT_EQ(differentPixels(picture, plotOf("sin(", range)), 0);
+  }
+}
+
+// The clear style with a further curve and the derivative explores as the classic does:
+// every view, fitted past the poles again, is its range typed anew with the same options;
+// none names a y range of its own.
+TEST_F(ExploreLoop, TheClearStyleExploresAlike) {
+  PlotOptions options;
+  options.style = graph::Style::clear;
+  options.also.push_back(Function::ofWords("sin("));
+  options.derivative = true;
+  const std::vector<Step> steps = {
+      {wheel(150, 250, 1)}, {kAway},           {key(Key::right), keep()}, {key(Key::minus), keep()},
+      {key(Key::r), keep()}, {kClick[0], keep()}, {kClick[1]},
+  };
+  run("tan(", "-3 3", steps, std::nullopt, options);
+  const auto lines = rangeLines();
+  ASSERT_EQ(lines.size(), 4u) << errors.str();
+  EXPECT_EQ(lines[3], "plotpad: range -3 3");
+  ASSERT_EQ(kept.size(), 4u);
+  for (const auto& [line, picture] : kept) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.find("y-range"), std::string::npos);
+    const std::string range = line.substr(std::strlen("plotpad: range "));
+    EXPECT_EQ(differentPixels(picture, plotOf("tan(", range, std::nullopt, options)), 0);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -71,6 +72,8 @@ TEST(PlotterScan, MatchesThePlainScanPointForPoint) {
       {"^_1(", -0.0, 0.01},         // 1/(-0) is -inf: not finite, skipped
       {"sin(", -5e-324, 0.01},      // a subnormal start
       {"^1(", -0.0, -0.0},          // the single point -0
+      {"0*sin(", 3.1, 3.2},         // +0 up to pi, -0 after: the first zero is kept across
+      {"0*sin(", 3.141, 3.2},       // pieces, and within the first piece
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + std::string(" over ") + std::to_string(c.a) + ".." + std::to_string(c.b));
@@ -82,7 +85,12 @@ TEST(PlotterScan, MatchesThePlainScanPointForPoint) {
       EXPECT_EQ(j, -7);
       continue;
     }
-    // Bit for bit: -0 and +0 are different starts and different extremes.
+    // Bit for bit: -0 and +0 are different starts and different extremes. The scan of
+    // every point gives the same, whether or not the scans by bounds took its place.
+    EXPECT_EQ(bits(j), bits(j0));
+    EXPECT_EQ(bits(min), bits(min0));
+    EXPECT_EQ(bits(max), bits(max0));
+    ASSERT_TRUE(scanEveryPoint(f, c.a, c.b, j, min, max));
     EXPECT_EQ(bits(j), bits(j0));
     EXPECT_EQ(bits(min), bits(min0));
     EXPECT_EQ(bits(max), bits(max0));
@@ -102,8 +110,15 @@ Event shape(Op op, Kind kind, int id, double a = 0, double b = 0, double c = 0, 
   return Event{op, kind, id, a, b, c, d, std::move(text), color, false};
 }
 
+Event polyline(int id, std::vector<Point> points) {
+  Event e = shape(Op::Create, Kind::Polyline, id);
+  e.points = std::move(points);
+  return e;
+}
+
 // The drawing calls of a plot of text over [j, b] with n samples, positions taken from the
-// ideal sample k: column 50 + k / 2 at the point j + (b - j) k / 800.
+// ideal sample k: column 50 + k / 2 at the point j + (b - j) k / 800. The curve is one
+// polyline from each tick to the next (or to the end).
 std::vector<Event> modelPlot(const char* text, double j, double b, double min, double max, int n) {
   const Color red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
   std::vector<Event> e;
@@ -122,6 +137,16 @@ std::vector<Event> modelPlot(const char* text, double j, double b, double min, d
     e.push_back(shape(Op::Imprint, Kind::Text, id));
     return id;
   };
+  std::vector<Point> piece;
+  auto drawPiece = [&] {
+    if (piece.size() >= 2) {
+      e.push_back(polyline(++id, piece));
+      e.push_back(shape(Op::SetColor, Kind::Polyline, id, 0, 0, 0, 0, "", blue));
+      e.push_back(shape(Op::Imprint, Kind::Polyline, id));
+      e.push_back(shape(Op::Destroy, Kind::Polyline, id));
+    }
+    piece.clear();
+  };
   bool any = false;
   double x = 0, y = 0, x1 = 0, y1 = 0;
   for (int k = 0; k < n; ++k) {
@@ -131,10 +156,11 @@ std::vector<Event> modelPlot(const char* text, double j, double b, double min, d
     if (!definedAt(text, t, v)) continue;
     y = 450 - 400 * (v - min) / (max - min);
     if (any) {
-      const int s = line(x1, y1, x, y, blue);
-      e.push_back(shape(Op::Destroy, Kind::Line, s));
+      if (piece.empty()) piece.push_back({x1, y1});
+      piece.push_back({x, y});
     }
     if (k % 200 == 0) {
+      drawPiece();
       const int ids[4] = {label(x, 475, t), label(25, y, v), line(x, 450, x, y, green),
                           line(x, y, 50, y, green)};
       const Kind kinds[4] = {Kind::Text, Kind::Text, Kind::Line, Kind::Line};
@@ -144,6 +170,7 @@ std::vector<Event> modelPlot(const char* text, double j, double b, double min, d
     y1 = y;
     any = true;
   }
+  drawPiece();
   const int t1 = label(x, 475, b);
   int t2 = -1;
   if (any) t2 = label(25, y, composite2(text, b));
@@ -172,6 +199,12 @@ void expectSameCalls(const std::vector<Event>& got, const std::vector<Event>& wa
       if (g.kind == Kind::Line) {
         EXPECT_NEAR(g.c, w.c, tolerance);
         EXPECT_NEAR(g.d, w.d, tolerance);
+      } else if (g.kind == Kind::Polyline) {
+        ASSERT_EQ(g.points.size(), w.points.size());
+        for (std::size_t p = 0; p < g.points.size(); ++p) {
+          EXPECT_NEAR(g.points[p].x, w.points[p].x, tolerance) << "point " << p;
+          EXPECT_NEAR(g.points[p].y, w.points[p].y, tolerance) << "point " << p;
+        }
       } else {
         EXPECT_EQ(g.text, w.text);
       }
@@ -185,6 +218,22 @@ void expectSameCalls(const std::vector<Event>& got, const std::vector<Event>& wa
   }
 }
 
+// The segments of the curve drawn: those of every blue polyline, in order.
+struct Segment {
+  double x1, y1, x2, y2;
+};
+std::vector<Segment> curveSegments(const std::vector<Event>& e) {
+  std::vector<Segment> out;
+  for (std::size_t n = 0; n + 1 < e.size(); ++n) {
+    if (e[n].op != Op::Create || e[n].kind != Kind::Polyline || e[n + 1].op != Op::SetColor ||
+        e[n + 1].color != Color{0, 0, 255})
+      continue;
+    for (std::size_t p = 1; p < e[n].points.size(); ++p)
+      out.push_back({e[n].points[p - 1].x, e[n].points[p - 1].y, e[n].points[p].x, e[n].points[p].y});
+  }
+  return out;
+}
+
 class PlotterPicture : public OffscreenTest {
  protected:
   void TearDown() override {
@@ -193,7 +242,7 @@ class PlotterPicture : public OffscreenTest {
   }
 
   // Runs the plotter on the input with two clicks; returns what it wrote.
-  std::string run(const std::string& input) {
+  std::string run(const std::string& input, const PlotOptions& options = {}) {
     ClickQueue queue({{250, 250}, {250, 250}});
     queue.onWait = [&] {
       if (queue.waits == 1) {
@@ -214,7 +263,7 @@ class PlotterPicture : public OffscreenTest {
     std::istringstream in(input);
     std::ostringstream out, err;
     std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
-    grapher(in, out);
+    grapher(in, out, std::nullopt, options);
     clicks = queue.waits;
     std::cerr.rdbuf(oldErr);
     errors = err.str();
@@ -315,14 +364,14 @@ TEST_F(PlotterPicture, NarrowRangesFillTheFrame) {
     SCOPED_TRACE(std::string(c.text) + " " + c.range);
     EXPECT_EQ(run(std::string(c.text) + " " + c.range + "\n"), "ENTER THE EQUATION: Enter the range: ");
     double top = 1e9, bottom = -1e9;
-    for (const Event& e : offscreen::events()) {
-      if (e.op != Op::Create || e.kind != Kind::Line || e.a == e.c) continue;  // frame and guides
-      if (e.b == e.d && (e.c == 50 || e.a == 50)) continue;                       // guides across
-      top = std::min({top, e.b, e.d});
-      bottom = std::max({bottom, e.b, e.d});
+    const std::vector<Segment> segments = curveSegments(offscreen::events());
+    EXPECT_FALSE(segments.empty());
+    for (const Segment& e : segments) {
+      top = std::min({top, e.y1, e.y2});
+      bottom = std::max({bottom, e.y1, e.y2});
       if (c.diagonal) {
-        EXPECT_NEAR(e.b, 500 - e.a, 1e-6);
-        EXPECT_NEAR(e.d, 500 - e.c, 1e-6);
+        EXPECT_NEAR(e.y1, 500 - e.x1, 1e-6);
+        EXPECT_NEAR(e.y2, 500 - e.x2, 1e-6);
       }
     }
     EXPECT_NEAR(top, 50, 0.5);
@@ -363,13 +412,13 @@ TEST_F(PlotterPicture, AYRangeClipsTheCurveAtTheFrame) {
         xLabels += e[n].b == 475;
         yLabels += e[n].a == 25;
       }
-      if (e[n].kind != Kind::Line || e[n + 1].op != Op::SetColor || e[n + 1].color != Color{0, 0, 255}) continue;
-      for (double y : {e[n].b, e[n].d}) {
+    }
+    for (const Segment& s : curveSegments(e))
+      for (double y : {s.y1, s.y2}) {
         EXPECT_GE(y, 50);
         EXPECT_LE(y, 450);
         onEdge += y == 50 || y == 450;
       }
-    }
     EXPECT_EQ(xLabels, c.ticks + 1);
     EXPECT_EQ(yLabels, c.ticks + (c.endLabel ? 1 : 0));
     if (c.ticks > 0) {
@@ -443,6 +492,42 @@ TEST_F(PlotterPicture, DrawingCallsFollowTheSamples) {
     expectPlot(c.text, c.a, c.b);
     closeCanvas();
   }
+}
+
+// Further curves in the classic style: the typed curve, its ticks and labels are drawn with
+// exactly the calls of the plot alone; the other curves come after them, over its frame and
+// scale, cut at the frame, with a legend naming each as typed.
+TEST_F(PlotterPicture, MoreCurvesLeaveTheClassicPictureAsItWas) {
+  PlotOptions options;
+  options.also.push_back(Function::ofWords("^2("));
+  options.derivative = true;
+  EXPECT_EQ(run("sin( -3 3\n", options), "ENTER THE EQUATION: Enter the range: ");
+  const std::vector<Event> all = offscreen::events();
+  // The end y label is the last shape of the typed plot; the shapes made after it are the others'.
+  std::size_t last = 0;
+  for (std::size_t n = 0; n < all.size(); ++n)
+    if (all[n].op == Op::Create && all[n].kind == Kind::Text && all[n].a == 25) last = n;
+  std::set<int> others;
+  std::vector<Event> typed;
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    if (n > last + 1 && all[n].op == Op::Create) others.insert(all[n].shape);
+    if (!others.count(all[n].shape)) {
+      typed.push_back(all[n]);
+    } else if (all[n].op == Op::Create && all[n].kind == Kind::Text) {
+      texts.push_back(all[n].text);
+    } else if (all[n].op == Op::Create && all[n].kind == Kind::Polyline) {
+      for (const Point& p : all[n].points) {
+        EXPECT_GE(p.y, 50);
+        EXPECT_LE(p.y, 450);
+      }
+    }
+  }
+  double j = 0, min = 0, max = 0;
+  ASSERT_TRUE(scanRange(CompiledFunction("sin("), -3, 3, j, min, max));
+  const int samples = std::fabs(endXLabel().a - 450) < 1e-6 ? 801 : 800;
+  expectSameCalls(typed, modelPlot("sin(", j, 3, min, max, samples));
+  EXPECT_EQ(texts, (std::vector<std::string>{"sin(", "d/dx sin(", "^2("}));
 }
 
 // A text with characters outside the language is drawn as the language reads it ("x^2" is its

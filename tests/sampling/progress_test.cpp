@@ -61,6 +61,15 @@ TEST(ProgressLine, TextFitsTheWidth) {
       {6, 2, " 50.0"},
       {1, 2, ""},
       {0, -1, " 50.0% done, 2.5 million points/s, ? left"},
+      // The units change at a minute and at an hour exactly; seconds round up below a
+      // minute and are cut above it.
+      {22, 0, " 50.0% done, 0 s left"},
+      {22, 0.2, " 50.0% done, 1 s left"},
+      {30, 59.5, " 50.0% done, 60 s left"},
+      {30, 60, " 50.0% done, 1 min 00 s left"},
+      {30, 119.9, " 50.0% done, 1 min 59 s left"},
+      {30, 3599, " 50.0% done, 59 min 59 s left"},
+      {30, 3600, " 50.0% done, 1 h 00 min left"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
