@@ -7,9 +7,13 @@
 // run of c, and the peak memory of a [0, 10] integration, measured in a child process. The CPU column of the
 // table is the time of all threads: on a busy machine, half of ours shows what two free cores would take.
 // Then the same two on one core (the process's affinity cut to its first core, as under
-// taskset -c 0), and the parts of the walk that no second core can share: making the
-// points and the ordered sum. The whole time per point on one core over the larger of the
-// two is about the most cores the integrator can use.
+// taskset -c 0), and the parts of the walk: making the points one after the other (the
+// walk alone) and by their index (any thread), summing a piece ahead (any thread), adding
+// a piece from its summary (in walk order: the one part no second core can share) and the
+// ordered sum term by term (where a summary does not settle a piece). The whole time per
+// point on one core over the part in walk order is about the most cores the integrator can
+// use. The integrator's whole run, process and all, on 1, 2, 4 and all cores is
+// bench_integrator's.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -152,15 +156,55 @@ void BM_MakePoints(benchmark::State& state) {
   }
 }
 
-void BM_OrderedSum(benchmark::State& state) {
+void BM_PointsByIndex(benchmark::State& state) {
+  std::vector<double> xs(kWalkPiece);
+  const WalkGrid grid({0, 1, kStep, WalkDirection::up});
+  for (auto _ : state) {
+    for (std::uint64_t k = 0; k < grid.size(); k += kWalkPiece) {
+      grid.fill(k, xs.data(), std::size_t(std::min<std::uint64_t>(kWalkPiece, grid.size() - k)));
+      benchmark::DoNotOptimize(xs.data());
+    }
+  }
+}
+
+// The values of a piece of sin( over [0, 1], and the pieces of the walk.
+std::vector<double> sinePiece() {
   std::vector<double> values(kWalkPiece);
-  for (std::size_t k = 0; k < kWalkPiece; ++k) values[k] = std::sin(k * kStep);
-  const std::uint64_t pieces = 10'000'001 / kWalkPiece;
+  for (std::size_t k = 0; k < kWalkPiece; ++k) values[k] = std::sin(double(k) * kStep);
+  return values;
+}
+const std::uint64_t kPieces = 10'000'001 / kWalkPiece;
+
+void BM_OrderedSum(benchmark::State& state) {
+  const std::vector<double> values = sinePiece();
   for (auto _ : state) {
     double sum = 0;
-    for (std::uint64_t p = 0; p < pieces; ++p) {
+    for (std::uint64_t p = 0; p < kPieces; ++p) {
       benchmark::DoNotOptimize(values.data());
       sum = orderedSum(sum, values.data(), kWalkPiece, kStep, false);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void BM_SumAhead(benchmark::State& state) {
+  const std::vector<double> values = sinePiece();
+  for (auto _ : state) {
+    for (std::uint64_t p = 0; p < kPieces; ++p) {
+      benchmark::DoNotOptimize(values.data());
+      benchmark::DoNotOptimize(sumAhead(0.3, values.data(), kWalkPiece, kStep, false));
+    }
+  }
+}
+
+void BM_AddAhead(benchmark::State& state) {
+  const std::vector<double> values = sinePiece();
+  const PieceSum piece = sumAhead(0.3, values.data(), kWalkPiece, kStep, false);
+  for (auto _ : state) {
+    double sum = 0.3;
+    for (std::uint64_t p = 0; p < kPieces; ++p) {
+      benchmark::DoNotOptimize(&piece);
+      if (!addAhead(sum, piece)) sum = 0.3;
     }
     benchmark::DoNotOptimize(sum);
   }
@@ -244,11 +288,17 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->Iterations(1)
       ->Repetitions(kRuns);
-  benchmark::RegisterBenchmark("ordered sum", BM_OrderedSum)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Iterations(1)
-      ->Repetitions(kRuns);
+  using Part = void (*)(benchmark::State&);
+  const std::pair<const char*, Part> parts[] = {{"points by index", BM_PointsByIndex},
+                                                {"ordered sum", BM_OrderedSum},
+                                                {"sum ahead", BM_SumAhead},
+                                                {"add ahead", BM_AddAhead}};
+  for (const auto& [name, f] : parts)
+    benchmark::RegisterBenchmark(name, f)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(kRuns);
   // The runs of all the benchmarks are taken in a random order, so that a floor and the
   // figure measured against it meet the same spells of load on a shared machine.
   std::vector<char*> args(argv, argv + argc);
@@ -269,9 +319,10 @@ int main(int argc, char** argv) {
     static const Workload* current;
     current = &w;
     const double plain = secondsOf([] { benchmark::DoNotOptimize(plainSum(*current)); }) / points * 1e9;
-    // The aims: the work spread over two cores, less what cannot be spread.
-    const char* target = w.direct == sine ? "<= 0.58" : w.direct == polynomial ? "<= 1.3" : "<= 0.60";
-    const double aim = w.direct == sine ? 0.58 : w.direct == polynomial ? 1.3 : 0.60;
+    // The aim: the work spread over every usable core, less what cannot be spread.
+    const double aim = 1.3 / double(usableCores()) + 0.05;
+    char target[32];
+    std::snprintf(target, sizeof target, "<= %.3g", aim);
     const double ba = mine / floor, cb = plain / mine;
     report(std::string(w.label) + " ns/point", mine, floor, NAN, ba, target, ba <= aim);
     // Texts of sines and logarithms spend most of their time in the same libm calls on
@@ -284,19 +335,25 @@ int main(int argc, char** argv) {
     const double points = double(pointsOf(w));
     const double floor = capture.seconds[std::string("floor, one core/") + w.label] / points * 1e9;
     const double mine = capture.seconds[std::string("ours, one core/") + w.label] / points * 1e9;
-    const bool sin = w.direct == sine;
-    report(std::string(w.label) + " one core ns/point", mine, floor, NAN, mine / floor, sin ? "<= 1.05" : "",
-           sin && mine / floor <= 1.05);
+    report(std::string(w.label) + " one core ns/point", mine, floor, NAN, mine / floor, "<= 1",
+           mine / floor <= 1);
   }
   {
     const double points = double(pointsOf(kWorkloads[0]));
-    const double make = capture.seconds["make points"] / points * 1e9;
-    const double sum = capture.seconds["ordered sum"] / points * 1e9;
+    auto perPoint = [&](const char* name) { return capture.seconds[name] / points * 1e9; };
     const double whole = capture.seconds[std::string("ours, one core/") + kWorkloads[0].label] / points * 1e9;
-    report("walk: making the points, serial, ns/point", make, NAN, NAN, NAN, "", false);
-    report("walk: the ordered sum, serial, ns/point", sum, NAN, NAN, NAN, "", false);
-    report("integral sin( one core / larger serial part (cores usable)", whole / std::max(make, sum), NAN,
+    const double inOrder = perPoint("add ahead");
+    report("walk: making the points one after the other, ns/point", perPoint("make points"), NAN, NAN, NAN,
+           "", false);
+    report("walk: making the points by index (any thread), ns/point", perPoint("points by index"), NAN, NAN,
+           NAN, "", false);
+    report("walk: summing a piece ahead (any thread), ns/point", perPoint("sum ahead"), NAN, NAN, NAN, "",
+           false);
+    report("walk: adding a piece from its summary (in order), ns/point", inOrder, NAN, NAN, NAN, "", false);
+    report("walk: the ordered sum term by term (unsettled pieces), ns/point", perPoint("ordered sum"), NAN,
            NAN, NAN, "", false);
+    report("integral sin( one core / the part in order (cores usable)", whole / inOrder, NAN, NAN, NAN, "",
+           false);
   }
   const double mb = peakMegabytes();
   report("integral sin( [0,10] peak memory MB", mb, NAN, NAN, NAN, "<= 20", mb <= 20);

@@ -3,9 +3,9 @@
 //
 // The sample points are made by repeated addition of the step from the lower limit, and
 // the sum is taken in walk order, f(i) * h + sum, exactly as the plain loop does; the
-// values are computed on every usable core by the ordered walk. The domain pass (which tolerates
-// one point outside the domain and stops at the second) visits the same points as an
-// upward sum, so the two are made in one walk: the sum is printed only if the pass lets it.
+// values, and the sum piece by piece, are computed on every usable core (walk_sum.h). The domain pass (which
+// tolerates one point outside the domain and stops at the second) visits the same points as an upward sum, so
+// the two are made in one walk: the sum is printed only if the pass lets it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,8 +19,7 @@
 #include "expression/compiled.h"
 #include "expression/function.h"
 #include "sampling/limits.h"
-#include "sampling/ordered_sum.h"
-#include "sampling/walk.h"
+#include "sampling/walk_sum.h"
 
 namespace {
 
@@ -49,37 +48,22 @@ bool readDialogue(std::optional<Function>& fn, double& ll, double& ul, Integrato
 }
 
 // The walk from ll towards ul, upward or downward, summing f(i) * h (|f(i)| * h for the
-// area) in walk order. The upward walk also makes the domain pass over the same points:
-// false when a second point fails the domain check (and the walk ends there).
+// area) in walk order (walk_sum.h). The upward walk also makes the domain pass over the same
+// points: false when a second point fails the domain check (and the walk ends there).
 template <bool absolute>
 bool walkSum(const CompiledFunction& f, double ll, double ul, WalkDirection direction, double& sum) {
-  const double h = kStep;
   // Nothing to count where every point is in the domain.
   const bool domainPass = direction == WalkDirection::up && !f.validDirectEverywhere();
-  struct Piece {
-    double values[kWalkPiece];
-    std::uint8_t ok[kWalkPiece];
-  };
-  int ct = 0;
-  double s = 0;
-  orderedWalk<Piece>(
-      {ll, ul, h, direction},
-      [&](std::span<const double> xs, Piece& out) {
-        if (domainPass) f.validDirectMany(xs.data(), out.ok, xs.size());
-        f.values(xs.data(), out.values, xs.size());
+  return ::walkSum(
+      WalkRange{ll, ul, kStep, direction}, absolute, 1,
+      [&](const double* xs, double* v, std::size_t n) { f.values(xs, v, n); },
+      [&](std::span<const double> xs) {
+        if (!domainPass) return 0;
+        std::uint8_t ok[kWalkPiece];
+        f.validDirectMany(xs.data(), ok, xs.size());
+        return static_cast<int>(std::count(ok, ok + xs.size(), std::uint8_t(0)));
       },
-      [&](std::span<const double> xs, const Piece& in) {
-        // The pass tolerates one point outside the domain and ends at the second; the sum
-        // of a piece that holds it is never printed.
-        if (domainPass) {
-          ct += static_cast<int>(std::count(in.ok, in.ok + xs.size(), std::uint8_t(0)));
-          if (ct > 1) return false;
-        }
-        s = orderedSum(s, in.values, xs.size(), h, absolute);
-        return true;
-      });
-  sum = s;
-  return ct <= 1;
+      sum);
 }
 
 // The sum for limits ll and ul, before any snap: the walk's sum, the midpoint product for

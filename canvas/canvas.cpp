@@ -1,22 +1,27 @@
 // The canvas: retained shapes over a background, rendered by cairo into an image
-// in memory, presented in an SDL window (or kept off screen for in-process tests).
+// in memory, presented in an SDL window (or kept off screen for in-process tests). This is
+// the program's part: the state and the shapes; the drawing and the window are modules
+// loaded when first needed (modules.h).
 #include "canvas/canvas.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <locale>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <utility>
 
 #include "canvas/canvas_internal.h"
+#include "canvas/modules.h"
 #include "canvas/offscreen.h"
 
 namespace canvas_detail {
@@ -34,6 +39,17 @@ State& state() {
   std::exit(1);
 }
 
+void cannotOpenWindow(const std::string& reason) {
+  std::cout.flush();
+  std::fflush(stdout);
+  const std::string& windowless = state().windowless;
+  const std::string instead = windowless.empty() ? "" : "; without a window, use '" + windowless + "'";
+  std::fprintf(stderr, "%s: cannot open a window: %s%s\n", program_invocation_short_name, reason.c_str(),
+               instead.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
 // One change of the picture: counted, and shown on screen when the window is due a frame
 // (and no batch holds it back).
 void pictureChanged() {
@@ -41,25 +57,42 @@ void pictureChanged() {
   ++s.updates;
   s.dirty = true;
   s.unshown = true;
-  if (s.window && s.batches == 0) windowMaybePresent();
+  if (s.window && s.batches == 0) window().maybePresent();
 }
 
 namespace {
 
-std::mutex wakeMutex;
-std::condition_variable wakeChanged;
-bool woken = false;
+std::atomic<bool> woken{false};
+
+// What wakeInput writes to, from any thread, to end a sleep: made when first needed (a
+// console tool never makes it), never one of the standard streams' numbers (one of them may
+// be closed when the program starts), and open to the end of the program, so that no wake
+// can meet it closed. -1 when it cannot be made: the sleeps then end on time only.
+int wakeCounter() {
+  static const int counter = [] {
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd >= 0 && fd <= STDERR_FILENO) {
+      const int high = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      close(fd);
+      fd = high;
+    }
+    return fd;
+  }();
+  return counter;
+}
 
 }  // namespace
 
-bool takeWake() {
-  std::lock_guard lock(wakeMutex);
-  return std::exchange(woken, false);
-}
+bool takeWake() { return woken.exchange(false); }
 
-void sleepUntilWoken(long long ns) {
-  std::unique_lock lock(wakeMutex);
-  wakeChanged.wait_for(lock, std::chrono::nanoseconds(ns), [] { return woken; });
+void sleepUntilWoken(int fd, int timeoutMs) {
+  const int counter = wakeCounter();
+  pollfd fds[2] = {{counter, POLLIN, 0}, {fd, POLLIN, 0}};
+  poll(fds, 2, timeoutMs);  // a negative descriptor is passed over
+  std::uint64_t count = 0;
+  if ((fds[0].revents & POLLIN) && read(counter, &count, sizeof count) < 0) {
+    // Taken by an earlier read: nothing to clear.
+  }
 }
 
 }  // namespace canvas_detail
@@ -141,8 +174,8 @@ void initCanvas(const char* window_title, int width, int height) {
   if (s.open) closeCanvas();
   if (width < 1) width = 1;
   if (height < 1) height = 1;
-  if (!s.offscreen) windowCreate(window_title ? window_title : "", width, height);
-  resetPicture(width, height);
+  if (!s.offscreen) window().create(window_title ? window_title : "", width, height);
+  drawing().resetPicture(width, height);
   s.shapes.clear();
   s.log.clear();
   s.updates = 0;
@@ -152,7 +185,7 @@ void initCanvas(const char* window_title, int width, int height) {
   s.closePending = false;
   s.queued.clear();
   s.open = true;
-  if (s.window) windowPresent();
+  if (s.window) window().present();
 }
 
 void closeCanvas() {
@@ -161,15 +194,15 @@ void closeCanvas() {
   s.shapes.clear();
   s.dirty = true;
   s.open = false;
-  if (s.window) windowClose();
+  if (s.window) window().close();
 }
 
 int getClick() {
   requireOpen();
   State& s = state();
-  if (s.window) return *windowWaitClick(true);
+  if (s.window) return *window().waitClick(true);
   if (!s.script) throw offscreen::ScriptEnded{};
-  renderComposite();
+  drawing().renderComposite();
   auto click = s.script();
   if (!click) throw offscreen::ScriptEnded{};
   return click->first * 65536 + click->second;
@@ -178,9 +211,9 @@ int getClick() {
 std::optional<int> getClickOrClose() {
   requireOpen();
   State& s = state();
-  if (s.window) return windowWaitClick(false);
+  if (s.window) return window().waitClick(false);
   if (!s.script) return std::nullopt;
-  renderComposite();
+  drawing().renderComposite();
   auto click = s.script();
   if (!click) return std::nullopt;
   return click->first * 65536 + click->second;
@@ -190,13 +223,13 @@ void discardInput() {
   requireOpen();
   State& s = state();
   s.queued.clear();
-  if (s.window) windowDiscardInput();
+  if (s.window) window().discardInput();
 }
 
 Input waitInput(double timeoutSeconds) {
   requireOpen();
   State& s = state();
-  if (s.window) return windowWaitInput(timeoutSeconds);
+  if (s.window) return window().waitInput(timeoutSeconds);
   // Off screen no time passes between inputs: the timeout never runs out.
   if (takeWake()) return {};
   if (!s.queued.empty()) {
@@ -205,7 +238,7 @@ Input waitInput(double timeoutSeconds) {
     return next;
   }
   if (s.inputScript) {
-    renderComposite();
+    drawing().renderComposite();
     auto input = s.inputScript();
     if (!input) throw offscreen::ScriptEnded{};
     return *input;
@@ -219,11 +252,12 @@ Input waitInput(double timeoutSeconds) {
 }
 
 void wakeInput() {
-  {
-    std::lock_guard lock(wakeMutex);
-    woken = true;
+  woken.store(true);
+  // A sleeping wait (sleepUntilWoken) ends and finds the flag. Only a counter at its limit
+  // refuses, and it is readable then: the sleep ends all the same.
+  const std::uint64_t one = 1;
+  if (const int counter = wakeCounter(); counter >= 0 && write(counter, &one, sizeof one) < 0) {
   }
-  wakeChanged.notify_all();
 }
 
 void setPictureShift(int dx, int dy) {
@@ -232,13 +266,13 @@ void setPictureShift(int dx, int dy) {
   s.shift = dx;
   s.shiftY = dy;
   s.unshown = true;
-  if (s.window && s.batches == 0) windowMaybePresent();
+  if (s.window && s.batches == 0) window().maybePresent();
 }
 
 void clearPicture() {
   requireOpen();
   State& s = state();
-  resetPicture(s.width, s.height);
+  drawing().resetPicture(s.width, s.height);
   if (s.offscreen) {
     offscreen::Event e{};
     e.op = offscreen::Op::Clear;
@@ -249,13 +283,13 @@ void clearPicture() {
   pictureChanged();
 }
 
-int textWidth(const std::string& message) { return textWidth(message, state().style); }
+int textWidth(const std::string& message) { return drawing().textWidth(message, state().style); }
 
 PictureBatch::PictureBatch() { ++state().batches; }
 
 PictureBatch::~PictureBatch() {
   State& s = state();
-  if (--s.batches == 0 && s.window && s.unshown) windowPresent();
+  if (--s.batches == 0 && s.window && s.unshown) window().present();
 }
 
 void settextstyle(int font, int direction, int charsize) {
@@ -318,7 +352,7 @@ void Shape::imprint() {
   ShapeData* d = live(id_);
   if (!d) return;
   record(offscreen::Op::Imprint, id_, *d);
-  paintIntoBackground(*d);
+  drawing().paintIntoBackground(*d);
   pictureChanged();
 }
 
@@ -369,9 +403,18 @@ Text::Text(double cx, double cy, const char* message) : Text(cx, cy, std::string
 
 Text::Text(double cx, double cy, double value) : Text(cx, cy, formatNumber(value)) {}
 
+void requireDisplay() { window().openDisplay(); }
+
+void setWindowlessUse(const char* command) { state().windowless = command ? command : ""; }
+
 namespace offscreen {
 
-void enable(bool on) { state().offscreen = on; }
+void enable(bool on) {
+  // The picture lives in memory: drawing it needs the drawing module, loaded now so that a
+  // missing one is told before any question.
+  if (on) drawing();
+  state().offscreen = on;
+}
 
 void setClickScript(ClickScript script) { state().script = std::move(script); }
 
@@ -382,7 +425,7 @@ bool enabled() { return state().offscreen; }
 int pictureShift() { return state().shift; }
 int pictureShiftY() { return state().shiftY; }
 
-std::uint32_t pixel(int x, int y) { return picturePixelAt(x, y); }
+std::uint32_t pixel(int x, int y) { return drawing().pixelAt(x, y); }
 
 bool savePng(const std::string& path) {
   std::string error;
@@ -391,7 +434,7 @@ bool savePng(const std::string& path) {
 
 long updateCount() { return state().updates; }
 
-std::string fonts() { return fontsInUse(); }
+std::string fonts() { return drawing().fontsInUse(); }
 
 bool windowOpen() { return state().open; }
 
@@ -400,7 +443,7 @@ const std::vector<Event>& events() { return state().log; }
 void clearEvents() { state().log.clear(); }
 
 void presentNow() {
-  if (state().window) windowPresent();
+  if (state().window) window().present();
 }
 
 }  // namespace offscreen

@@ -1,7 +1,11 @@
 // Inside the canvas: the shared state of the kit and the pieces that render and present it.
-// Only the canvas's own sources include this.
+// The state lives in the program; the drawing and the window are modules that it loads when
+// first needed (canvas/modules.h), each reaching the same state. Only the canvas's own
+// sources include this.
 #pragma once
 
+// The state names cairo's surfaces; the program's part of the canvas calls nothing of cairo
+// (it does not link it: a call would not build).
 #include <cairo.h>
 
 #include <deque>
@@ -62,13 +66,33 @@ struct State {
   bool closePending = false;  // a close seen while inputs were discarded
   offscreen::InputScript inputScript;
   std::deque<Input> queued;  // inputs made ready before they were asked for (off screen)
+  std::string windowless;    // what the program offers without a window ("plotpad --output FILE")
 };
 
+// The one state: the program's own, which it hands to the modules it loads.
 State& state();
+
+// The program's part (canvas.cpp, formats.cpp).
 [[noreturn]] void notInitialised();
 void pictureChanged();
+// Writes the picture in the given format to path (canvas/file_write.h, writeFile).
+bool writePicture(const std::string& path, const picture::Format& format, std::string& error);
+// Writes the picture in the given format to a new file in the working folder, named stem
+// and the format's extension, or stem-2 and the extension and so on, the first name that is
+// free (canvas/file_write.h, writeNewFile); sets name to it.
+bool writeNewPicture(const std::string& stem, const picture::Format& format, std::string& name,
+                     std::string& error);
+// wakeInput's flag: taken (and cleared) by the wait.
+bool takeWake();
+// Sleeps until wakeInput is called, fd (unless negative) can be read, or timeoutMs (-1: no
+// limit) has passed.
+void sleepUntilWoken(int fd, int timeoutMs);
+// What the window's S key does: the picture saved as a PNG in the working folder, named by
+// the date and time, and the name (or why it could not be saved) on standard error.
+void saveSnapshot();
+[[noreturn]] void cannotOpenWindow(const std::string& reason);
 
-// picture.cpp
+// The drawing module (picture.cpp, export.cpp).
 void resetPicture(int width, int height);
 void paintIntoBackground(const ShapeData& shape);
 void renderComposite();  // brings the composite up to date (cheap when nothing changed)
@@ -82,27 +106,10 @@ void paintPicture(cairo_t* cr);
 // The width of a Text's box on the raster pictures.
 int textWidth(const std::string& message, const TextStyle& style);
 
-// export.cpp
-// Writes the picture in the given format to path (canvas/file_write.h, writeFile).
-bool writePicture(const std::string& path, const picture::Format& format, std::string& error);
-// Writes the picture in the given format to a new file in the working folder, named stem
-// and the format's extension, or stem-2 and the extension and so on, the first name that is
-// free (canvas/file_write.h, writeNewFile); sets name to it.
-bool writeNewPicture(const std::string& stem, const picture::Format& format, std::string& name,
-                     std::string& error);
-
-// window.cpp
-void windowCreate(const std::string& title, int width, int height);
-void windowClose();
-void windowPresent();
-void windowMaybePresent();  // presents when the last frame is old enough
-// A close ends the program when closeEnds is set, else gives nothing.
-std::optional<int> windowWaitClick(bool closeEnds);
-void windowDiscardInput();
-Input windowWaitInput(double timeoutSeconds);
-// wakeInput's flag: taken (and cleared) by the wait, which sleeps on it between polls.
-bool takeWake();
-void sleepUntilWoken(long long ns);
+// The picture files' bytes, made from the current picture.
+bool pngBytes(std::string& bytes, std::string& error);
+bool svgBytes(std::string& bytes, std::string& error);
+bool pdfBytes(std::string& bytes, std::string& error);
 
 // The fonts the text is drawn with, by family and style: "script: F S; plain: F S".
 std::string fontsInUse();

@@ -1,26 +1,30 @@
-// The real window: SDL shows the composite picture and delivers the clicks.
+// The real window, the window module: SDL shows the composite picture and delivers the
+// clicks. A wait blocks until the X server sends something on the program's connection or
+// wakeInput is called, whichever comes first (the program's sleepUntilWoken): no polling. (SDL's
+// own event wait is not used: while it waits, each event it takes sends a wake-up message
+// to the window on a second connection, which can reach the server after the window is
+// gone, and the error comes back when SDL, quitting, has put Xlib's default handler back,
+// which ends the program.)
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "canvas/canvas_internal.h"
-#include "canvas/picture_formats.h"
+#include "canvas/modules.h"
 
 namespace canvas_detail {
 
 namespace {
+
+const Host* given = nullptr;
 
 // At most one frame per this many nanoseconds while the picture keeps changing;
 // a waiting click always shows the whole picture first.
@@ -32,16 +36,9 @@ long long nowNs() {
   return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
 }
 
-std::string windowless;  // what the program offers without a window ("plotpad --output FILE")
-
 [[noreturn]] void cannotOpen(const std::string& reason) {
-  std::cout.flush();
-  std::fflush(stdout);
-  const std::string instead = windowless.empty() ? "" : "; without a window, use '" + windowless + "'";
-  std::fprintf(stderr, "%s: cannot open a window: %s%s\n", program_invocation_short_name, reason.c_str(),
-               instead.c_str());
-  std::fflush(stderr);
-  std::exit(1);
+  given->cannotOpenWindow(reason);
+  std::exit(1);  // not reached: the program's own ends it, with its message
 }
 
 [[noreturn]] void closedByUser() {
@@ -102,7 +99,19 @@ void watchXErrors() {
   }
 }
 
+// The connection to the X server that the window's events come on (-1: none known), and
+// Xlib's count of the events it holds for it, reading what has come (reached as
+// XSetErrorHandler is).
+int xConnection = -1;
 Display* xDisplay = nullptr;
+using EventsQueuedFn = int (*)(Display*, int);
+EventsQueuedFn eventsQueued = nullptr;
+
+// Whether Xlib holds events that SDL has not taken yet: then there is no waiting on the
+// connection, which has handed them over already.
+bool xEventsHeld() {
+  return xDisplay && eventsQueued && eventsQueued(xDisplay, QueuedAfterFlush) > 0;
+}
 
 void watchXWindow(SDL_Window* window) {
   xCreating = false;
@@ -112,6 +121,9 @@ void watchXWindow(SDL_Window* window) {
   xWindow = info.info.x11.window;
   xDisplay = info.info.x11.display;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  eventsQueued = reinterpret_cast<EventsQueuedFn>(dlsym(RTLD_DEFAULT, "XEventsQueued"));
+  if (!eventsQueued) return;  // the wait then looks every few milliseconds
+  xConnection = ConnectionNumber(xDisplay);
 }
 
 bool windowDestroyed(const SDL_Event& e) {
@@ -132,10 +144,13 @@ void forgetXWindow() {
   if (xWindowGone && xDisplay && sync) sync(xDisplay, 0);
   closedXWindow = xWindow;
   xWindow = 0;
+  xConnection = -1;
   xDisplay = nullptr;
 }
 bool xWindowIsGone() { return xWindowGone; }
 #else
+constexpr int xConnection = -1;
+bool xEventsHeld() { return false; }
 void watchXErrors() {}
 void watchXWindow(SDL_Window*) {}
 bool windowDestroyed(const SDL_Event&) { return false; }
@@ -143,27 +158,17 @@ void forgetXWindow() {}
 bool xWindowIsGone() { return false; }
 #endif
 
-// The picture as a PNG in the working folder, named by the date and time: a new file, made
-// under the first of canvas-DATE-TIME.png, canvas-DATE-TIME-2.png ... that nothing has.
-void saveSnapshot() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char stamp[64];
-  std::strftime(stamp, sizeof stamp, "canvas-%Y%m%d-%H%M%S", &local);
-  std::string name = stamp + std::string(picture::kPng.extension);
-  std::string error;
-  if (writeNewPicture(stamp, picture::kPng, name, error))
-    std::fprintf(stderr, "%s: picture saved as %s\n", program_invocation_short_name, name.c_str());
-  else
-    std::fprintf(stderr, "%s: cannot save the picture as %s: %s\n", program_invocation_short_name,
-                 name.c_str(), error.c_str());
-  std::fflush(stderr);
-}
-
 // The video subsystem on a display that shows windows, or the end of the program. Kept
 // from the first call until the window closes.
 bool videoUp = false;
+
+// Sleeps until the X server sends something, wakeInput is called, or timeoutMs (-1: no
+// limit) has passed. Without an X connection (another video driver) it looks every 5 ms.
+void sleepForEvents(int timeoutMs) {
+  if (xEventsHeld()) return;
+  if (xConnection < 0) timeoutMs = timeoutMs < 0 ? 5 : std::min(timeoutMs, 5);
+  given->sleepUntilWoken(xConnection, timeoutMs);
+}
 
 void openDisplay() {
   if (videoUp) return;
@@ -193,8 +198,6 @@ void openDisplay() {
   }
   videoUp = true;
 }
-
-}  // namespace
 
 void windowCreate(const std::string& title, int width, int height) {
   State& s = state();
@@ -228,7 +231,8 @@ void windowClose() {
 void windowPresent() {
   State& s = state();
   if (!s.window) return;
-  renderComposite();
+  int stride = 0;
+  const unsigned char* pixels = given->drawing->compositePixels(stride);
   SDL_Surface* surface = xWindowIsGone() ? nullptr : SDL_GetWindowSurface(s.window);
   if (surface) {
     int w = std::min(surface->w, s.width), h = std::min(surface->h, s.height);
@@ -238,8 +242,7 @@ void windowPresent() {
     bool locked = SDL_MUSTLOCK(surface) ? SDL_LockSurface(surface) == 0 : true;
     if (locked) {
       if (w - std::abs(dx) > 0 && h - std::abs(dy) > 0) {
-        const int stride = cairo_image_surface_get_stride(s.composite);
-        const auto* source = cairo_image_surface_get_data(s.composite) +
+        const auto* source = pixels +
                              static_cast<std::ptrdiff_t>(std::max(0, -dy)) * stride +
                              static_cast<std::ptrdiff_t>(std::max(0, -dx)) * 4;
         auto* target = static_cast<unsigned char*>(surface->pixels) +
@@ -271,8 +274,6 @@ void windowDiscardInput() {
       s.closePending = true;
   }
 }
-
-namespace {
 
 // The keys waitInput reports, by SDL's key code; "=" is "+" without the shift key.
 std::optional<Key> keyOf(SDL_Keycode code) {
@@ -306,25 +307,32 @@ void followShift(const SDL_Event& e) {
 }
 
 // The next event of any window, or false once the deadline (in nowNs's time; negative: none)
-// has passed or wakeInput was called. The window is kept up to date meanwhile.
+// has passed or wakeInput was called. The window is kept up to date meanwhile. Once SDL has
+// taken every event Xlib holds and its own queue is empty, nothing but the server can bring
+// one: the wait sleeps on the connection (and on wakeInput's counter) until then. (Not
+// SDL_PollEvent: it stops at the end of the events it took last, before events taken since,
+// while a picture was presented, and those would wait for the next event from the server.)
 bool nextEvent(SDL_Event& e, long long deadline) {
   State& s = state();
   for (;;) {
-    if (takeWake()) return false;
+    if (given->takeWake()) return false;
     if (s.unshown) windowPresent();
-    // Polled rather than waited for, as in windowWaitClick; between polls the wait sleeps
-    // on wakeInput's flag, so a wake ends it at once.
-    if (SDL_PollEvent(&e)) return true;
-    const long long now = nowNs();
-    if (deadline >= 0 && now >= deadline) return false;
-    sleepUntilWoken(deadline < 0 ? 5'000'000LL : std::min(5'000'000LL, deadline - now));
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    int waitMs = -1;  // as long as it takes
+    if (deadline >= 0) {
+      const long long left = deadline - nowNs();
+      if (left <= 0) return false;
+      waitMs = static_cast<int>(std::min<long long>(1'000'000'000, (left + 999'999) / 1'000'000));
+    }
+    sleepForEvents(waitMs);
   }
 }
 
 // A key pressed: the S key saves the picture; Escape and q close; the explorer's keys are reported.
 std::optional<Input> keyInput(const SDL_KeyboardEvent& key) {
   if (key.keysym.sym == SDLK_s) {
-    if (!key.repeat) saveSnapshot();
+    if (!key.repeat) given->saveSnapshot();
     return std::nullopt;
   }
   if (key.keysym.sym == SDLK_ESCAPE) return Input{.kind = Input::Kind::closed, .key = Key::escape};
@@ -390,8 +398,6 @@ std::optional<Input> inputOf(const SDL_Event& e, Uint32 ours) {
   return pointerInput(e, ours);
 }
 
-}  // namespace
-
 Input windowWaitInput(double timeoutSeconds) {
   State& s = state();
   const Uint32 ours = SDL_GetWindowID(s.window);
@@ -421,8 +427,20 @@ std::optional<int> windowWaitClick(bool closeEnds) {
   }
 }
 
+constexpr WindowModule kTable{
+    openDisplay,  windowCreate,       windowClose,     windowPresent, windowMaybePresent,
+    windowWaitClick, windowDiscardInput, windowWaitInput,
+};
+
+}  // namespace
+
+State& state() { return *given->state; }
+
 }  // namespace canvas_detail
 
-void requireDisplay() { canvas_detail::openDisplay(); }
-
-void setWindowlessUse(const char* command) { canvas_detail::windowless = command ? command : ""; }
+extern "C" __attribute__((visibility("default"))) const canvas_detail::ModuleInfo* canvas_window_module(
+    const canvas_detail::Host* host) {
+  static constexpr canvas_detail::ModuleInfo kInfo = canvas_detail::moduleInfo(&canvas_detail::kTable);
+  canvas_detail::given = host;
+  return &kInfo;
+}

@@ -102,7 +102,7 @@ PlainAnswer plainWalk(const WalkRange& range, const Values& values, const std::f
         p.loAt = lAt;
         p.hiAt = hAt;
       },
-      [&](std::span<const double> xs, const PieceRecord& p) {
+      [&](const WalkPiece& xs, const PieceRecord& p) {  // its points are not copied for this
         if (p.first < xs.size()) {
           if (!r.found) {
             r.found = true;

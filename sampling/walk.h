@@ -12,12 +12,14 @@
 // with the piece's points and an `Out` of its own, on any thread and for several pieces
 // at a time; then, piece after piece in walk order, one at a time (on any thread, each
 // call finished before the next begins),
-//     consume(xs, out)
-// with the same points and the same `Out`. consume returns false to end the walk: no later
-// piece is consumed. The walk owns the `Out`s (a few per thread, reused). compute must
-// write nothing but its `out`; keep running totals (sums, counts, minima) in consume,
-// so that they are taken in walk order and are the same as the plain loop's. Neither may
-// throw.
+//     consume(piece, out)
+// with the same `Out`, and the same points as a WalkPiece (below: their number and each
+// point by its index, made when asked) or, for a consume that takes them so, as a
+// std::span<const double> (made for it: that costs the consuming thread a little per point).
+// consume returns false to end the walk: no later piece is consumed. The walk owns the
+// `Out`s (reused). compute must write nothing but its `out`; keep running totals (sums,
+// counts, minima) in consume, so that they are taken in walk order and are the same as the
+// plain loop's. Neither may throw.
 //
 // Example, the sum of f(x) * h over an upward walk:
 //
@@ -25,12 +27,20 @@
 //     double sum = 0;
 //     orderedWalk<Values>({a, b, h, WalkDirection::up},
 //         [&](std::span<const double> xs, Values& out) { f.values(xs.data(), out.v, xs.size()); },
-//         [&](std::span<const double> xs, const Values& out) {
-//           sum = orderedSum(sum, out.v, xs.size(), h, false);  // ordered_sum.h: the loop
-//           return true;                                         // sum = v * h + sum, in order
+//         [&](const WalkPiece& piece, const Values& out) {
+//           sum = orderedSum(sum, out.v, piece.size(), h, false);  // ordered_sum.h: the loop
+//           return true;                                           // sum = v * h + sum, in order
 //         });
 //
-// With one usable core, or a walk of a few pieces, everything runs on the calling thread.
+// (the sum over a walk keeps less than the values: walk_sum.h sums each piece ahead).
+//
+// The walk shares its pieces among threads only where that pays. The first pieces are
+// timed on the calling thread; the cost of handing a batch of pieces from thread to thread
+// is measured once per process (walk.cpp: a helper thread starts the threads and measures
+// it while the first walk goes on alone); pieces go in batches big enough that handing one
+// costs at most a few percent of its work, and the walk stays on the calling thread where
+// even so the other cores would not give back what they cost. With one usable core, or a
+// walk of a few pieces, everything runs on the calling thread.
 // While a long walk runs a progress line may show on standard error (progress.h).
 // If a point plus the step gives the point itself (magnitudes of 2^30 and beyond for a
 // step of 1e-7), the plain loop would never end: the walk ends after that point instead.
@@ -42,6 +52,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -108,35 +119,96 @@ class WalkGrid {
 // The cores this process may run on (its affinity mask), at least 1.
 unsigned usableCores();
 
+// One piece of a walk as consume sees it: its points, by index within the piece. Where the
+// walk's points come from a grid, the walk keeps no copy of them: a point is made again
+// when asked, bit for bit the one compute had.
+class WalkPiece {
+ public:
+  WalkPiece(const double* xs, std::size_t n) : xs_(xs), n_(n), front_(xs[0]), back_(xs[n - 1]) {}
+  // The points from the grid's index `first` on; its first and last point, as compute had them.
+  WalkPiece(const WalkGrid& grid, std::uint64_t first, std::size_t n, double front, double back)
+      : grid_(&grid), first_(first), n_(n), front_(front), back_(back) {}
+  std::size_t size() const { return n_; }
+  double operator[](std::size_t i) const { return xs_ ? xs_[i] : grid_->at(first_ + i); }
+  double front() const { return front_; }
+  double back() const { return back_; }
+  // xs[i] = (*this)[i] for every point of the piece.
+  void fill(double* xs) const;
+
+ private:
+  const double* xs_ = nullptr;
+  const WalkGrid* grid_ = nullptr;
+  std::uint64_t first_ = 0;
+  std::size_t n_;
+  double front_, back_;
+};
+
+// What the last walk shared by threads did, for the benchmarks: its plan and its measured
+// costs. The process's last shared walk; all zero before one.
+struct WalkReport {
+  unsigned threads = 0;       // threads asked for
+  std::size_t batch = 0;      // pieces per batch
+  std::size_t tokens = 0;     // batches in flight at most
+  std::uint64_t batches = 0;  // batches handed out
+  std::uint64_t pieces = 0;   // pieces in the shared part
+  double pieceSeconds = 0;    // the work of one piece (points and compute), timed at the start
+  double handoffSeconds = 0;  // the measured cost of handing one batch on (once per process)
+  double seconds = 0;         // the shared part, from start to end
+  double workSeconds = 0;     // the time all threads spent computing pieces, summed
+};
+WalkReport lastWalkReport();
+
 namespace walk_detail {
 
-// The walk over type-erased slots: compute(slot, xs) and consume(slot, xs) for slots
-// 0..slots-1. Returns the number of points consumed (in pieces consume accepted).
-// adaptive: the walk may stay on the calling thread where the work is too cheap to share.
-std::uint64_t walk(const WalkRange& range, unsigned threads, bool adaptive, std::size_t slots,
-                   const std::function<void(std::size_t slot, std::span<const double> xs)>& compute,
-                   const std::function<bool(std::size_t slot, std::span<const double> xs)>& consume);
+using Reserve = std::function<void(std::size_t slots)>;
+using Compute = std::function<void(std::size_t slot, std::span<const double> xs)>;
+using Consume = std::function<bool(std::size_t slot, const WalkPiece& piece)>;
 
-// How many pieces may be in flight with this many threads (each has an `Out`).
-std::size_t slotsFor(unsigned threads);
+struct Options {
+  unsigned threads;   // how many threads share the work
+  bool adaptive;      // the walk may stay on the calling thread where sharing does not pay
+  std::size_t batch;  // pieces per batch; 0: chosen from the measured costs
+};
+
+// The walk over type-erased slots: reserve(slots) makes room for that many `Out`s (of
+// outSize bytes each) before any compute, then compute(slot, xs) and consume(slot, piece)
+// for slots below it. Returns the number of points consumed (in pieces consume accepted).
+std::uint64_t walk(const WalkRange& range, const Options& options, const Reserve& reserve,
+                   const Compute& compute, const Consume& consume, std::size_t outSize);
+
+// The cost of handing one batch of pieces from thread to thread among this many threads,
+// measured the first time it is asked for (then kept): seconds of thread time per batch.
+double handoffSeconds(unsigned threads);
+
+template <typename Out, typename Consume>
+bool consumeAs(Consume& consume, const WalkPiece& piece, const Out& out, double* room) {
+  if constexpr (std::is_invocable_v<Consume&, const WalkPiece&, const Out&>) {
+    return consume(piece, out);
+  } else {
+    piece.fill(room);
+    return consume(std::span<const double>(room, piece.size()), out);
+  }
+}
 
 }  // namespace walk_detail
 
 // Walks the range; returns the number of points in the pieces that consume accepted.
 // threads: how many threads share the work; 0 (the default) is one per usable core, and
-// then a walk whose compute costs less than making and consuming its points stays on the
-// calling thread (the first piece is timed to tell).
+// then the walk shares only where that pays (see above). batch (for tests): pieces per
+// batch, 0 to choose from the measured costs.
 template <typename Out, typename Compute, typename Consume>
-std::uint64_t orderedWalk(const WalkRange& range, Compute&& compute, Consume&& consume,
-                          unsigned threads = 0) {
-  const bool adaptive = threads == 0;
-  if (adaptive) threads = usableCores();
-  const std::size_t slots = walk_detail::slotsFor(threads);
-  const std::unique_ptr<Out[]> outs(new Out[slots]);
+std::uint64_t orderedWalk(const WalkRange& range, Compute&& compute, Consume&& consume, unsigned threads = 0,
+                          std::size_t batch = 0) {
+  const walk_detail::Options options{threads == 0 ? usableCores() : threads, threads == 0, batch};
+  std::unique_ptr<Out[]> outs;
+  std::unique_ptr<double[]> room;  // the points made for a consume that takes a span
+  if constexpr (!std::is_invocable_v<Consume&, const WalkPiece&, const Out&>)
+    room.reset(new double[kWalkPiece]);
   return walk_detail::walk(
-      range, threads, adaptive, slots,
+      range, options, [&](std::size_t slots) { outs.reset(new Out[slots]); },
       [&](std::size_t slot, std::span<const double> xs) { compute(xs, outs[slot]); },
-      [&](std::size_t slot, std::span<const double> xs) -> bool {
-        return consume(xs, std::as_const(outs[slot]));
-      });
+      [&](std::size_t slot, const WalkPiece& piece) -> bool {
+        return walk_detail::consumeAs<Out>(consume, piece, std::as_const(outs[slot]), room.get());
+      },
+      sizeof(Out));
 }

@@ -3,11 +3,13 @@
 // evaluator.
 #include <errno.h>  // program_invocation_short_name
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,6 +301,42 @@ TEST(Integrator, SameSumsAsThePlainLoop) {
   }
   for (const char* kind : {"refused", "finite", "inf", "-inf", "nan"})
     EXPECT_GT(kinds[kind], 0) << "no result printed as " << kind;
+}
+
+// Random functions over random ranges of a hundred pieces or so of the walk, with the
+// process's cores cut to 1, 2 and 3 and left whole: the integrator shares its walk where
+// that pays, and its sums are the plain loop's to the last bit all the same. The ranges
+// reach sums that cross zero and functions with a domain.
+TEST(Integrator, SameSumsOnAnyNumberOfCores) {
+  const char* texts[] = {"sin(",  "sr(",          "^3(-^1(", "e^(^2(",      "log(sin(",
+                         "^1(-1", "cos(^2(*sin(", "8/^1(",   "mod(^1(-sr(", "^_2(+3"};
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  std::mt19937_64 random(35);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int trial = 0; trial < 24; ++trial) {
+    // All the cores first: the thread pool is made for them.
+    const std::size_t cores = trial % 4 == 0 ? cpus.size() : std::min(cpus.size(), std::size_t(trial % 4));
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (std::size_t k = 0; k < cores; ++k) CPU_SET(cpus[k], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    const char* text = texts[random() % std::size(texts)];
+    const int choice = int(random() % 2);
+    double ll = -2 + 4 * unit(random), ul = ll + 0.005 + 0.025 * unit(random);
+    if (random() % 3 == 0) std::swap(ll, ul);
+    std::ostringstream input;
+    input.precision(17);
+    input << choice << ' ' << text << ' ' << ll << ' ' << ul;
+    const std::string got = run(integrator, input.str(), 17);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(got, kPress + kLimits + plainIntegrator(choice, text, ll, ul, 17))
+        << text << " from " << ll << " to " << ul << (choice ? " (area)" : "") << " on " << cores << " cores";
+  }
 }
 
 }  // namespace

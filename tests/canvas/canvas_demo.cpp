@@ -4,12 +4,20 @@
 // With --note TEXT it first writes TEXT without flushing it (for the test that closing the
 // window flushes standard output); with --pause it says when the shapes are made and waits
 // for a line on standard input before the first click wait. With --measure it times
-// presenting and picture updates and prints the figures instead.
+// presenting and picture updates and prints the figures instead. With --wake another thread
+// calls wakeInput once the window waits for an input with no time limit: "woken" is printed
+// when a wait ends with nothing (a wait that the wake does not end never ends).
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "canvas/canvas.h"
 #include "canvas/offscreen.h"
@@ -58,10 +66,54 @@ int measure() {
   return 0;
 }
 
+// Whether the thread is blocked in a wait for file descriptors: where a window's event wait
+// sleeps until the window system or a wake has something for it.
+bool waitsForEvents(pid_t thread) {
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  if (!(in >> number)) return false;
+  for (long waits : {
+#ifdef SYS_poll
+           static_cast<long>(SYS_poll),
+#endif
+#ifdef SYS_select
+           static_cast<long>(SYS_select),
+#endif
+           static_cast<long>(SYS_ppoll), static_cast<long>(SYS_pselect6)})
+    if (number == waits) return true;
+  return false;
+}
+
+// Three times: once the window's thread has been seen in that wait at 20 looks in a row (its
+// new window's own events are over by then), another thread wakes it.
+int wake() {
+  initCanvas("Canvas Demo", 500, 500);
+  const auto waiter = static_cast<pid_t>(syscall(SYS_gettid));
+  for (int round = 0; round < 3; ++round) {
+    std::atomic<bool> over{false};
+    std::thread waker([waiter, &over] {
+      for (int seen = 0; !over && seen < 20;) {
+        seen = waitsForEvents(waiter) ? seen + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      wakeInput();
+    });
+    // The inputs of the window (the pointer over it) are passed over.
+    while (waitInput(-1).kind != Input::Kind::none) {
+    }
+    over = true;
+    waker.join();
+  }
+  std::cout << "woken" << std::endl;
+  closeCanvas();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return measure();
+  if (argc > 1 && std::strcmp(argv[1], "--wake") == 0) return wake();
   // --note TEXT: written, unflushed, before the first wait. --pause: "drawn" is printed
   // when the shapes are made, and the first wait starts once a line is read.
   const char* note = argc > 2 && std::strcmp(argv[1], "--note") == 0 ? argv[2] : nullptr;

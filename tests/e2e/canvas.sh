@@ -1,7 +1,8 @@
 #!/bin/bash
 # The canvas in a real window under Xvfb, through the small demo program: title, pixels,
 # the packed click value, clicks and keys that do not end a wait, the S key's PNG,
-# closing the canvas, the window destroyed from outside, and no display at all.
+# closing the canvas, the window destroyed from outside, a wake from another thread, and no
+# display at all.
 # Usage: canvas.sh CANVAS_DEMO WM_CLOSE
 source "$(dirname "$0")/lib.sh"
 DEMO=$(realpath "$1")
@@ -107,6 +108,12 @@ check "waiting before the window manager closes it" in_wait "$wid"
 "$WM_CLOSE" "$wid"
 expect_eq "exit status when the window manager closes it" "$(wait_exit "$APP_PID")" 0
 expect_eq "standard output flushed" "$(cat "$E2E_TMP/out")" unflushed
+
+# --- A wake from another thread ends a wait with no time limit ---------------------------
+# The demo wakes its wait once it sleeps in the window system's event wait.
+launch "$DEMO" /dev/null --wake
+expect_eq "exit status of the woken wait" "$(wait_exit "$APP_PID")" 0
+expect_eq "the wait ends with nothing" "$(cat "$E2E_TMP/out")" woken
 
 # --- No display: one line on standard error, status 1 -----------------------------------
 # Each case: the environment changes, then the reason the line must give.

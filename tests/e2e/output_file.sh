@@ -15,8 +15,9 @@ source "$(dirname "$0")/lib.sh"
 W=$(mktemp -d)
 chmod 755 "$W"
 trap 'rm -rf "$W"; e2e_cleanup' EXIT
-mkdir "$W/bin" "$W/d" "$W/locked"
+mkdir -p "$W/bin" "$W/d" "$W/locked" "$W/lib"
 cp "$1" "$W/bin/plotpad"
+cp -r "$(dirname "$1")/../lib/calcpad" "$W/lib/"  # the canvas's modules, where plotpad looks for them
 if [ "$(id -u)" = 0 ]; then
   USER_NAME=nobody
   as_user() { runuser -u nobody -- "$@"; }

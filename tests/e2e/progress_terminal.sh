@@ -4,10 +4,12 @@
 # a scan: the line never wraps, no drawing leaves a line behind, and a signal erases the
 # line before the program ends with the signal's usual status. plotpad --output scans as
 # the window does, with no display. The scan is one that lasts minutes here, so that it is
-# still running on a machine many times faster; each run is ended by the signal.
-# Usage: progress_terminal.sh PLOTPAD
+# still running on a machine many times faster; each run is ended by the signal. Then the
+# integrator, its walk shared by every core, ended by Ctrl-C the same way.
+# Usage: progress_terminal.sh PLOTPAD CALCPAD
 source "$(dirname "$0")/lib.sh"
 plotpad=$(realpath "$1")
+calcpad=$(realpath "$2")
 cd "$E2E_TMP" || e2e_die "no temporary folder"
 
 PROMPTS="ENTER THE EQUATION: Enter the range: "
@@ -20,11 +22,14 @@ start_terminal 30
 # Its process id goes to $E2E_TMP/pid, its exit status to $E2E_TMP/status: the shell around
 # it catches SIGINT (a caught signal is the default again in the program it starts), so it
 # lives on to write the status of a program ended by Ctrl-C.
-run() {
+# run_program PROGRAM ARGUMENTS ANSWERS: the same for any program, its arguments a string
+# for sh.
+run() { run_program "$plotpad" "--output \"$E2E_TMP/plot.png\"" "$E2E_TMP/answers"; }
+run_program() {
   tmx kill-window -t e2e:run 2>/dev/null
   rm -f "$E2E_TMP/status" "$E2E_TMP/pid"
-  tmx new-window -d -t e2e -n run -e PLOTPAD_PROGRESS_DELAY=0 \
-    "trap : INT; sh -c 'echo \$\$ >\"$E2E_TMP/pid.tmp\" && mv \"$E2E_TMP/pid.tmp\" \"$E2E_TMP/pid\" && exec \"\$0\" --output \"$E2E_TMP/plot.png\" <\"$E2E_TMP/answers\"' '$plotpad'; echo \$? >'$E2E_TMP/status.tmp' && mv '$E2E_TMP/status.tmp' '$E2E_TMP/status'"
+  tmx new-window -d -t e2e -n run -e PLOTPAD_PROGRESS_DELAY=0 -e CALCPAD_PROGRESS_DELAY=0 \
+    "trap : INT; sh -c 'echo \$\$ >\"$E2E_TMP/pid.tmp\" && mv \"$E2E_TMP/pid.tmp\" \"$E2E_TMP/pid\" && exec \"\$0\" $2 <\"$3\"' '$1'; echo \$? >'$E2E_TMP/status.tmp' && mv '$E2E_TMP/status.tmp' '$E2E_TMP/status'"
   tmx resize-window -t e2e:run -x 30 -y 24
 }
 # rows WIDTH TEXT: the rows TEXT takes in a terminal WIDTH columns wide, trailing blanks cut.
@@ -83,5 +88,25 @@ expect_eq "Ctrl-C: the status of a program ended by SIGINT" "$(term_status)" 130
 # program; nothing of the line is left.
 expect_eq "Ctrl-C: the line erased" "$(screen)" "$(rows 30 "$PROMPTS^C")"
 check "Ctrl-C: no picture" test ! -e "$E2E_TMP/plot.png"
+
+# --- The integrator: Ctrl-C in the middle of its walk -------------------------------------
+# 1e11 points of sin(: minutes on many cores.
+printf '0\nsin(\n0\n10000\n' >"$E2E_TMP/integral"
+INTEGRAL_PROMPTS="Press 0 to find the integral of a function in a given range:
+Press 1 to find the area of a function in a given range:
+ENTER THE FUNCTION:Specify the lower limit
+Specify the upper limit"
+# shows_integral_line: the screen is the prompts, and one row below them holding a short line.
+shows_integral_line() {
+  local shot
+  shot=$(screen | grep -v '^$')
+  [ "$(head -n -1 <<<"$shot")" = "$(rows 30 "$INTEGRAL_PROMPTS")" ] && grep -qE "$SHORT" <<<"$(tail -n 1 <<<"$shot")"
+}
+run_program "$calcpad" "--tool integrator" "$E2E_TMP/integral"
+check "integrator, Ctrl-C: the line shows" wait_for shows_integral_line
+tmx send-keys -t e2e:run C-c
+expect_eq "integrator, Ctrl-C: the status of a program ended by SIGINT" "$(term_status)" 130
+# The cursor stood at the start of the row after the last prompt: ^C is echoed there.
+expect_eq "integrator, Ctrl-C: the line erased" "$(screen)" "$(rows 30 "$INTEGRAL_PROMPTS")"$'\n'"^C"
 
 e2e_finish

@@ -20,7 +20,8 @@ real_apt_get=$(command -v apt-get)
 
 groups=(run test bench lint fuzz package pictures)
 # Every name of every group, alternatives and optional ones included.
-names_in_script=$(sed -n '/^group_[a-z]*=(/,/)/p' "$script" | sed 's/#.*//' | tr -d '()"' |
+# (Comments first: a bracket in one must not end its group.)
+names_in_script=$(sed 's/#.*//' "$script" | sed -n '/^group_[a-z]*=(/,/)/p' | tr -d '()"' |
   sed 's/^group_[a-z]*=//' | sed 's/[ |]/\n/g' | sed 's/?$//' | grep -v '^$' | LC_ALL=C sort -u)
 # The real answers of apt-cache policy, asked for once, all together, one file per name.
 mkdir -p "$tmp/policy"

@@ -3,7 +3,8 @@
 # build into a temporary DESTDIR and checks the tree, validates the desktop entries,
 # renders the manual pages with every groff warning on, reads the Debian changelog, and
 # builds the .deb into a temporary folder, reads its control fields and contents and has
-# lintian check it (no error, no warning, no hardening tag).
+# lintian check it (no error, no warning, no hardening tag). The installed programs run from
+# the tree where it was put, and say so when a module of theirs is missing.
 # Usage: install_tree.sh BUILD_DIR VERSION [release|sanitized]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -26,6 +27,8 @@ DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/calc >"$tmp/install.
 root="$tmp/stage/opt/calc"
 expected="bin/calcpad
 bin/plotpad
+lib/calcpad/canvas/drawing.so
+lib/calcpad/canvas/window.so
 share/applications/calcpad.desktop
 share/applications/plotpad.desktop
 share/doc/calcpad/changelog.gz
@@ -39,6 +42,41 @@ for p in calcpad plotpad; do
   [ -x "$root/bin/$p" ] || fail "bin/$p is not executable"
   cmp -s "$root/bin/$p" "$build/bin/$p" || fail "bin/$p differs from the built program"
 done
+for m in drawing window; do
+  [ "$(stat -c %a "$root/lib/calcpad/canvas/$m.so")" = 644 ] || fail "lib/calcpad/canvas/$m.so is not mode 644"
+done
+
+# The programs work from the tree, wherever it was put: they find the canvas's modules
+# beside them (a picture without a window needs the drawing module).
+out=$(printf '1\n-3\n2\n' | env -u DISPLAY "$root/bin/calcpad" --tool quadratic 2>&1) ||
+  fail "calcpad --tool quadratic failed in the install tree: $out"
+(cd "$tmp" && printf 'sin(\n0 6.28\n' | env -u DISPLAY "$root/bin/plotpad" --output sine.png >/dev/null 2>&1) ||
+  fail "plotpad --output failed in the install tree"
+[ "$(head -c 8 "$tmp/sine.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "plotpad --output wrote no PNG in the install tree"
+
+# Without a module, or with one of another build in its place, a program that needs it says
+# so in one line on standard error, before any question, and ends with status 1. Each case:
+# the module replaced (by nothing, or by the other one), the command, and the line's start.
+modules="$root/lib/calcpad/canvas"
+while IFS='|' read -r module other command line; do
+  mv "$modules/$module" "$tmp/$module"
+  [ -z "$other" ] || cp "$modules/$other" "$modules/$module"
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$tmp" && env -u DISPLAY "$root/bin/"$command </dev/null >"$tmp/out" 2>"$tmp/err") || status=$?
+  rm -f "$modules/$module"
+  mv "$tmp/$module" "$modules/$module"
+  [ "$status" = 1 ] || fail "$command without its $module: status $status"
+  [ ! -s "$tmp/out" ] || fail "$command without its $module: standard output: $(cat "$tmp/out")"
+  [ "$(wc -l <"$tmp/err")" = 1 ] && grep -qF -- "$line" "$tmp/err" ||
+    fail "$command without its $module: standard error: $(cat "$tmp/err")"$'\n'"expected: $line..."
+done <<CASES
+drawing.so||plotpad --output x.png|plotpad: cannot draw: the drawing module cannot be loaded: $modules/drawing.so: cannot open shared object file
+window.so||calcpad|calcpad: cannot open a window: the window module cannot be loaded: $modules/window.so: cannot open shared object file
+drawing.so|window.so|plotpad --output x.svg|plotpad: cannot draw: the drawing module cannot be loaded: $modules/drawing.so is not this build's module
+CASES
+[ -z "$(find "$tmp" -maxdepth 1 -name 'x.*')" ] || fail "a program without its module wrote a picture"
 
 # 2. Desktop entries: valid, run in a terminal, start the program they name.
 for p in calcpad plotpad; do

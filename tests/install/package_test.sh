@@ -34,11 +34,12 @@ for p in calcpad plotpad; do
   man -w "$p" >/dev/null 2>&1 || fail "man $p finds no page"
 done
 
-# Every shared library the programs load comes from a package in the .deb's dependency
-# closure, so a machine without the build's -dev packages has them too.
+# Every shared library the programs and the canvas's modules load comes from a package in
+# the .deb's dependency closure, so a machine without the build's -dev packages has them too.
 closure=$(apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
             --no-breaks --no-replaces --no-enhances calcpad | grep -v '^ ' | sed 's/:.*//' | sort -u)
-for p in calcpad plotpad; do
+for p in /usr/bin/calcpad /usr/bin/plotpad /usr/lib/calcpad/canvas/drawing.so /usr/lib/calcpad/canvas/window.so; do
+  [ -e "$p" ] || fail "$p is not installed"
   while read -r lib; do
     owner=$(dpkg -S "$(readlink -f "$lib")" 2>/dev/null | head -n 1 | sed 's/[:,].*//') ||
       owner=""
@@ -46,7 +47,7 @@ for p in calcpad plotpad; do
     if [ -z "$owner" ]; then fail "$p loads $lib, which no package owns"
     elif ! grep -qx "$owner" <<<"$closure"; then fail "$p loads $lib from $owner, not a dependency"
     fi
-  done < <(ldd "/usr/bin/$p" | awk '$2 == "=>" && $3 ~ /^\// {print $3}')
+  done < <(ldd "$p" | awk '$2 == "=>" && $3 ~ /^\// {print $3}')
 done
 
 # The programs run: version and help without a display, a picture without a window.

@@ -52,7 +52,8 @@ struct Values {
   double v[kWalkPiece];
 };
 
-Plain walked(double a, double b, double h, WalkDirection dir, unsigned threads = 0) {
+// The walk's points as consume sees them, as a span, and the sum of the values compute made.
+Plain walked(double a, double b, double h, WalkDirection dir, unsigned threads = 0, std::size_t batch = 0) {
   Plain p;
   orderedWalk<Values>(
       {a, b, h, dir},
@@ -66,7 +67,32 @@ Plain walked(double a, double b, double h, WalkDirection dir, unsigned threads =
         }
         return true;
       },
-      threads);
+      threads, batch);
+  return p;
+}
+
+// The same with consume seeing the points as a WalkPiece, which makes them again (or keeps
+// them, where the walk has no grid): they are the points compute had, each to the bit.
+Plain walkedByPiece(double a, double b, double h, WalkDirection dir, unsigned threads, std::size_t batch) {
+  Plain p;
+  bool same = true;
+  orderedWalk<Values>(
+      {a, b, h, dir},
+      [&](std::span<const double> xs, Values& out) {
+        for (std::size_t k = 0; k < xs.size(); ++k) out.v[k] = xs[k];
+      },
+      [&](const WalkPiece& piece, const Values& in) {
+        std::vector<double> filled(piece.size());
+        piece.fill(filled.data());
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+          same = same && bits(piece[k]) == bits(in.v[k]) && bits(filled[k]) == bits(in.v[k]);
+          p.xs.push_back(piece[k]);
+          p.sum = work(piece[k]) * h + p.sum;
+        }
+        return true;
+      },
+      threads, batch);
+  if (!same) p.xs.clear();  // fails the comparison with the loop
   return p;
 }
 
@@ -97,6 +123,9 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
       {-1e-3, -kSubnormal, 1e-7},
       {-kSubnormal, kSubnormal, 1e-7},
       {-1e-318, 1e-318, 1e-321},  // subnormal steps through zero
+      // No grid: each addition moves a point by more than the step (the spacing at 2^30 is
+      // 2^-22), so the points are made one by one, where the batches are handed out.
+      {0x1p30, 0x1p30 + 0.01, 1.5e-7},
   };
   for (const Case& c : cases) {
     for (WalkDirection dir : {WalkDirection::up, WalkDirection::down}) {
@@ -104,12 +133,17 @@ TEST(OrderedWalk, SamePointsAndSumAsThePlainLoop) {
       const double b = dir == WalkDirection::up ? c.b : c.a;
       const Plain want = plainLoop(a, b, c.h, dir);
       for (unsigned threads : kThreadCounts) {
-        const Plain got = walked(a, b, c.h, dir, threads);
-        SCOPED_TRACE(testing::Message()
-                     << a << " to " << b << " by " << c.h << " on " << threads << " threads");
-        ASSERT_EQ(got.xs.size(), want.xs.size());
-        EXPECT_TRUE(sameBits(got.xs, want.xs));
-        EXPECT_EQ(bits(got.sum), bits(want.sum));
+        // Batches chosen from the measured costs, of one piece, and of a few.
+        for (std::size_t batch : {std::size_t(0), std::size_t(1), std::size_t(3)}) {
+          SCOPED_TRACE(testing::Message() << a << " to " << b << " by " << c.h << " on " << threads
+                                          << " threads, batches of " << batch);
+          for (const Plain& got :
+               {walked(a, b, c.h, dir, threads, batch), walkedByPiece(a, b, c.h, dir, threads, batch)}) {
+            ASSERT_EQ(got.xs.size(), want.xs.size());
+            EXPECT_TRUE(sameBits(got.xs, want.xs));
+            EXPECT_EQ(bits(got.sum), bits(want.sum));
+          }
+        }
       }
     }
   }
@@ -214,6 +248,7 @@ TEST(OrderedWalk, ManyWalksSeeEveryPointInOrder) {
   std::mt19937 random(7);
   for (int trial = 0; trial < 200; ++trial) {
     const unsigned threads = kThreadCounts[trial % std::size(kThreadCounts)];
+    const std::size_t batch = random() % 3 == 0 ? 0 : 1 + random() % 5;
     const std::size_t pieces = 1 + random() % 40;
     const double last = double(pieces * kWalkPiece - 1 - random() % kWalkPiece);
     const std::size_t stopAt = random() % 3 == 0 ? random() % std::size_t(last + 1) : SIZE_MAX;
@@ -231,7 +266,7 @@ TEST(OrderedWalk, ManyWalksSeeEveryPointInOrder) {
           }
           return true;
         },
-        threads);
+        threads, batch);
     ASSERT_TRUE(inOrder) << "trial " << trial;
     ASSERT_EQ(seen, stopAt == SIZE_MAX ? std::size_t(last) + 1 : stopAt + 1) << "trial " << trial;
   }
