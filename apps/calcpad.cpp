@@ -34,6 +34,9 @@ const cli::Option kOptions[] = {
      "after the tool's answer, add lines beginning \"check: \": an accurate\n"
      "reference (\"check: reference V\", or \"check: root V\" for each root,\n"
      "complex ones too), how far the answer is from it, and why"},
+    {"no-check", nullptr,
+     "do not check the tool's answer at all (by default a wrong answer is\n"
+     "named in one line on standard error)"},
     {"picture", "FILE",
      "after the dialogue, draw the answer into FILE (PNG, SVG or\n"
      "PDF, by the name's ending): the tangent, the area or the\n"
@@ -69,14 +72,22 @@ const cli::Program kCalcpad{
     "  differentiator  e^( at 5          check: reference 148.4131591025766\n"
     "                                    (the tool says not differentiable: its\n"
     "                                    test |rhd - lhd| < 0.001 is absolute)\n"
-    "  integrator      sin( over 0..0.1  check: reference 0.0049958347219742341\n"
+    "  integrator      sin( over 0..0.1  check: reference 0.0049958347219742345\n"
     "                                    (printed 0: the integer snap)\n"
-    "  quadratic       1 -1e8 1          check: root 1e-08  (printed 7.45058e-09:\n"
+    "  quadratic       1 -1e8 1          check: root 1.0000000000000001e-08\n"
+    "                                    (printed 7.45058e-09:\n"
     "                                    cancellation in the formula)\n"
     "  cubic           1 0 -1e-10 0      check: root -1e-05 ...\n"
     "                                    (the iteration stops once |p(x)| <= 1e-08)\n"
-    "A value that does not exist is written \"none\": tan( over 0..3 diverges.\n"
-    "The check's work is limited; where the limit cuts it short, it says so.\n",
+    "A value that does not exist is written \"none\": tan( over 0..3 diverges;\n"
+    "one the check cannot tell is written \"unknown\", and it says why.\n"
+    "The check's work is limited; where the limit cuts it short, it says so.\n"
+    "\n"
+    "Without --check the tool's answer is checked all the same, and where the check\n"
+    "proves it wrong, one line on standard error says what is true, e.g.\n"
+    "  calcpad: the derivative at 5 is 148.413, not \"not differentiable\"\n"
+    "  (calcpad --check explains)\n"
+    "Standard output is the tool's own; --no-check turns this off.\n",
     language::help,  // the function language, last
 };
 
@@ -89,6 +100,7 @@ int main(int argc, char** argv) {
   if (auto status = cli::parse(kCalcpad, argc, argv, given, std::cout, std::cerr)) return *status;
   if (auto status = cli::takeSyntax(kCalcpad, given, std::cerr)) return *status;
   const bool check = given.count("check") > 0;
+  setSpokenCheck(!check && given.count("no-check") == 0);
   const bool repeat = given.count("repeat") > 0;
   // --picture: the answer drawn once the dialogue is over; status 1 when it cannot be.
   std::optional<std::string> picture;

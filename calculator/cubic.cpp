@@ -4,6 +4,7 @@
 // The derivative's discriminant tells a monotone cubic from one with two extrema; the
 // values at the extrema classify the roots. Each outer root is found by stepping from a
 // start point until the sign changes, then bisecting until |p| <= 1e-8.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "calculator/tools.h"
 #include "console/answers.h"
+#include "proven/roots.h"
 
 namespace {
 
@@ -23,10 +25,11 @@ constexpr double kTolerance = 1e-08;
 // about a thousand more steps.
 constexpr long kUnitSteps = 1000000;
 
-// Written instead of the result line when a root cannot be told in double precision: the
-// polynomial's value became NaN, no sign change could be found before the search left the
-// finite doubles, or the bisection ended beside no sign change.
-constexpr const char* kNotFound = "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.";
+// Written instead of the result line where the search cannot go on in double precision and
+// the certified roots cannot be printed either: a real root lies beyond the largest double
+// (5e-324 x^3 + x^2 has the root -2e323), or a coefficient is not a finite number.
+constexpr const char* kBeyond = "ROOT NOT FOUND: A REAL ROOT LIES BEYOND THE RANGE OF DOUBLE PRECISION.";
+constexpr const char* kNotFinite = "ROOT NOT FOUND: A COEFFICIENT IS NOT A FINITE NUMBER.";
 
 bool differentSigns(double p, double q) { return (p <= 0 && q >= 0) || (p >= 0 && q <= 0); }
 
@@ -118,7 +121,8 @@ CubicResult writeResult(const CubicResult& r) {
       std::cout << "THREE REAL ROOTS: " << r.roots[0] << "," << r.roots[1] << "," << r.roots[2];
       break;
     case CubicResult::notFound:
-      std::cout << kNotFound;
+      std::cout << (std::isfinite(r.a) && std::isfinite(r.b) && std::isfinite(r.c) && std::isfinite(r.d) ? kBeyond
+                                                                                                         : kNotFinite);
       break;
   }
   return r;
@@ -146,8 +150,35 @@ double findRoot(double a, double b, double c, double d, double startPoint) {
   return searchRoot(a, b, c, d, startPoint, root) ? root : std::nan("");
 }
 
+// Where the search cannot go on in double precision (the polynomial's value became NaN, no
+// sign change could be found before the search left the finite doubles, or the bisection
+// ended beside no sign change), the real roots are found and certified in ball arithmetic
+// instead, and printed in the same format: one root (a triple one too), a repeated root and
+// the other, or three roots in the order the search would give them (ascending for a > 0).
+CubicResult certified(double a, double b, double c, double d) {
+  CubicResult r{Ending::answered, a, b, c, d, CubicResult::notFound, {}};
+  const auto roots = proven::realRoots(a, b, c, d);
+  if (!roots) return writeResult(r);
+  std::vector<double> x = *roots;
+  for (double root : x)
+    if (!std::isfinite(root)) return writeResult(r);
+  if (a < 0) std::reverse(x.begin(), x.end());
+  if (x.size() == 1 || (x.size() == 3 && x[0] == x[2])) {
+    r.kind = CubicResult::one;
+    r.roots = {x[0]};
+  } else if (x.size() == 3 && (x[0] == x[1] || x[1] == x[2])) {
+    r.kind = CubicResult::repeated;
+    r.roots = {x[1], x[0] == x[1] ? x[2] : x[0]};
+  } else {
+    r.kind = CubicResult::three;
+    r.roots = x;
+  }
+  return writeResult(r);
+}
+
 CubicResult cubic(double a, double b, double c, double d) {
   const auto printed = [&](CubicResult::Kind kind, std::vector<double> roots) {
+    if (kind == CubicResult::notFound) return certified(a, b, c, d);
     return writeResult({Ending::answered, a, b, c, d, kind, std::move(roots)});
   };
   const double disc_der = b * 4 * b + a * -12 * c;

@@ -39,9 +39,14 @@ struct Tool {
   std::string_view does;  // what it asks and prints, one sentence without its subject
   MenuEntry entry;
   // Runs the dialogue once on standard input and output; with check, the check's lines
-  // follow.
+  // follow. Without it, the check runs all the same where it is spoken (setSpokenCheck).
   Outcome (*run)(bool check);
 };
+
+// Whether a tool's run without --check checks its answer all the same and, where the check
+// proves the printed answer wrong, says so in one line on standard error (calcpad's default;
+// --no-check turns it off). Off until set, so that a tool run alone writes only its dialogue.
+void setSpokenCheck(bool on);
 
 // In the order of the menus: differentiator, integrator, quadratic, cubic.
 std::span<const Tool> calculatorTools();

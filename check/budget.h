@@ -22,7 +22,6 @@ class Budget {
     left_ -= units;
     return left_ >= 0;
   }
-  bool canSpend(long units) const { return left_ >= units; }
   bool exhausted() const { return left_ <= 0; }
   long left() const { return left_ > 0 ? left_ : 0; }
 
@@ -30,8 +29,8 @@ class Budget {
   long left_;
 };
 
-// The whole limit of one integral check: about 25 ms on the machines we build on (see
+// The whole limit of one integral check: about 10 to 15 ms of CPU on the machines we build on (see
 // bench_check), whatever the text, the range and the choice.
-inline constexpr long kIntegralUnits = 1'200'000;
+inline constexpr long kIntegralUnits = 1'000'000;
 
 }  // namespace check

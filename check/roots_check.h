@@ -1,31 +1,46 @@
 // The equation solvers' checks: every root of the polynomial, complex ones included, each
-// within a few units in the last place of the exact root of the typed coefficients, and why
-// the tools' printed roots differ.
+// certified in a ball (proven/roots.h) and printed as its correctly rounded digits; the
+// tools' printed roots judged against them; and why they differ.
 #pragma once
 
-#include <complex>
 #include <string>
 #include <vector>
 
+#include "check/model.h"
 #include "console/results.h"
-#include "check/format.h"
+#include "proven/roots.h"
 
 namespace check {
 
-// The roots of the polynomial with these coefficients (highest power first, the first not
-// 0), counted with multiplicity: real ones in ascending order, then each complex pair with
-// the positive imaginary part first. The coefficients are taken as exact.
-std::vector<std::complex<double>> polynomialRoots(const std::vector<double>& coefficients);
+// "check: root V" for a root: V is RE, or RE+IMi / RE-IMi, each part's proven digits.
+std::string rootLine(const proven::Root& root);
 
-// "check: root V" for each root: V is RE, or RE+IMi / RE-IMi, each part the shortest decimal
-// that reads back as its double.
-std::string rootLine(std::complex<double> root);
+// A root the tool printed, with the words that named it ("Root 1", "the printed root").
+struct PrintedRoot {
+  std::string name;
+  double re = 0, im = 0;
+};
 
-// The quadratic solver's check for a x^2 + b x + c (a not 0).
-Lines checkQuadratic(double a, double b, double c);
+struct RootsModel {
+  std::vector<proven::Root> roots;  // the reference, sorted as polynomialRoots sorts them
+  bool certified = false;           // the roots were found (the coefficients are finite)
+  std::vector<PrintedRoot> printed;
+  bool wrong = false;               // a printed root, or their number, is proven wrong
+  std::string truth;                // what is true, for the alarm ("the roots are 1 and 2")
+  Lines judged;                     // each printed root against the reference, in words
+  Lines causes;                     // "check: cause: ..." lines
+};
 
+// The quadratic solver's check for a x^2 + b x + c (a not 0): its arithmetic redone.
+RootsModel quadraticModel(double a, double b, double c);
 // The cubic solver's check for a dialogue that read a x^3 + b x^2 + c x + d (a not 0), with
-// the roots the tool printed, if any.
-Lines checkCubic(const CubicResult& dialogue);
+// the roots the tool printed.
+RootsModel cubicModel(const CubicResult& dialogue);
+
+Lines rootsLines(const RootsModel& m);
+Alarm rootsAlarm(const RootsModel& m);
+
+inline Lines checkQuadratic(double a, double b, double c) { return rootsLines(quadraticModel(a, b, c)); }
+inline Lines checkCubic(const CubicResult& dialogue) { return rootsLines(cubicModel(dialogue)); }
 
 }  // namespace check

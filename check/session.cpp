@@ -1,5 +1,7 @@
 #include "check/session.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -49,6 +51,10 @@ namespace {
 
 const Lines kUnread = {"check: nothing to check: the dialogue ended before all its answers were read"};
 
+bool integralToCheck(const IntegratorResult& result) {
+  return result.choice && (*result.choice == 0 || *result.choice == 1) && result.ending != Ending::unread;
+}
+
 }  // namespace
 
 Lines differentiatorCheck(const DifferentiatorResult& result) {
@@ -58,8 +64,7 @@ Lines differentiatorCheck(const DifferentiatorResult& result) {
 
 Lines integratorCheck(const IntegratorResult& result) {
   if (!result.choice) return kUnread;
-  if (*result.choice != 0 && *result.choice != 1)
-    return {"check: nothing to check: the choice was neither 0 nor 1"};
+  if (*result.choice != 0 && *result.choice != 1) return {"check: nothing to check: the choice was neither 0 nor 1"};
   if (result.ending == Ending::unread) return kUnread;
   return checkIntegral(result);
 }
@@ -74,6 +79,35 @@ Lines cubicCheck(const CubicResult& result) {
   if (result.ending == Ending::refused) return {"check: nothing to check: a is 0, so there is no cubic"};
   if (result.ending == Ending::unread) return kUnread;
   return checkCubic(result);
+}
+
+Alarm differentiatorAlarm(const DifferentiatorResult& result) {
+  if (result.ending == Ending::unread) return std::nullopt;
+  return derivativeAlarm(derivativeModel(readAgain(result.function, result.syntax), result.point));
+}
+
+Alarm integratorAlarm(const IntegratorResult& result) {
+  if (!integralToCheck(result)) return std::nullopt;
+  return integralAlarm(integralModel(result));
+}
+
+Alarm quadraticAlarm(const QuadraticResult& result) {
+  if (result.ending != Ending::answered) return std::nullopt;
+  return rootsAlarm(quadraticModel(result.a, result.b, result.c));
+}
+
+Alarm cubicAlarm(const CubicResult& result) {
+  if (result.ending != Ending::answered) return std::nullopt;
+  return rootsAlarm(cubicModel(result));
+}
+
+void Session::alarm(const Alarm& alarm, const std::string& program) {
+  std::cout.flush();
+  if (!alarm) return;
+  const bool oneTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+  std::cerr << (oneTerminal && watch_->last() != '\n' ? "\n" : "") << program << ": " << *alarm << " (" << program
+            << " --check explains)\n";
+  std::cerr.flush();
 }
 
 }  // namespace check

@@ -1,12 +1,14 @@
-// calcpad --check after a tool's dialogue: what the check says, from the result the tool
-// returned (what it read and what it printed), and where the lines go.
+// The check after a tool's dialogue, from the result the tool returned (what it read and
+// what it printed): with calcpad --check, its lines after the dialogue's output; without
+// it, one line on standard error where it proves the printed answer wrong.
 #pragma once
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 
+#include "check/model.h"
 #include "console/results.h"
-#include "check/format.h"
 
 namespace check {
 
@@ -16,6 +18,13 @@ Lines differentiatorCheck(const DifferentiatorResult& result);
 Lines integratorCheck(const IntegratorResult& result);
 Lines quadraticCheck(const QuadraticResult& result);
 Lines cubicCheck(const CubicResult& result);
+
+// The line that the check writes unasked where it proves a dialogue's answer wrong, without
+// the program's name: "the derivative at 5 is 148.413, not \"not differentiable\"".
+Alarm differentiatorAlarm(const DifferentiatorResult& result);
+Alarm integratorAlarm(const IntegratorResult& result);
+Alarm quadraticAlarm(const QuadraticResult& result);
+Alarm cubicAlarm(const CubicResult& result);
 
 // For as long as it lives, standard output passes through unchanged and its last character
 // is kept: write() then puts the check's lines after the dialogue's output, after a line
@@ -28,6 +37,10 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   void write(const Lines& lines);
+  // Writes an alarm on standard error as one line, "PROGRAM: ALARM (PROGRAM --check
+  // explains)", after the dialogue's output is flushed; where both go to one terminal and
+  // that output did not end its line, the alarm begins on a line of its own.
+  void alarm(const Alarm& alarm, const std::string& program);
 
  private:
   class Watch;

@@ -473,10 +473,16 @@ class Parser {
       n.varies = true;
       return add(n, 0);
     }
-    if (name == words::kPiName) return constant(std::numbers::pi);
+    if (name == words::kPiName) {
+      const int k = constant(std::numbers::pi);
+      nodes()[std::size_t(k)].named = 'p';
+      return k;
+    }
     if (name == words::kEName) {
       isE = true;
-      return constant(std::numbers::e);
+      const int k = constant(std::numbers::e);
+      nodes()[std::size_t(k)].named = 'e';
+      return k;
     }
     const int row = words::rowNamed(name);
     if (row < 0) {

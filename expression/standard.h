@@ -45,6 +45,8 @@ struct Node {
   char op = 0;          // Join: + - * / or ^ (a power that is not whole)
   int a = -1, b = -1;   // operands: Word a; Join a and b
   bool varies = false;  // depends on x
+  char named = 0;       // Constant: 'p' for pi, 'e' for e, whose exact value a number type
+                        // may hold (reading::Arithmetic<T>::named); c is the double nearest it
 };
 
 // Why a text cannot be read: where (1 for the first character, counting characters as typed,
@@ -67,7 +69,8 @@ class Formula {
   int root() const { return root_; }
 
   // The value at x, over any number type, with every word applied shown to seen.word(row,
-  // digit, argument) and every divisor of a "/" to seen.divisor(value), in a fixed order.
+  // digit, argument) and every divisor of a "/" to seen.divisor(value), in a fixed order;
+  // and to an observer that has seen.power(base, exponent), every power that is not whole.
   template <class T, class Observer = reading::NoObserver>
   T operator()(const T& x, Observer&& seen = Observer{}) const {
     std::vector<T> v;
@@ -78,7 +81,10 @@ class Formula {
           v.push_back(x);
           break;
         case Node::Constant:
-          v.push_back(T(n.c));
+          if constexpr (requires { reading::Arithmetic<T>::named(n.named); })
+            v.push_back(n.named ? reading::Arithmetic<T>::named(n.named) : T(n.c));
+          else
+            v.push_back(T(n.c));
           break;
         case Node::Word: {
           const T& a = v[std::size_t(n.a)];
@@ -90,6 +96,10 @@ class Formula {
           const T& a = v[std::size_t(n.a)];
           const T& b = v[std::size_t(n.b)];
           if (n.op == '/') seen.divisor(b);
+          // A power that is not whole breaks where its base meets 0: shown to an observer
+          // that looks for it.
+          if constexpr (requires { seen.power(a, b); })
+            if (n.op == '^') seen.power(a, b);
           v.push_back(reading::Arithmetic<T>::join(n.op, a, b));
           break;
         }

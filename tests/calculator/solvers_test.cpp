@@ -94,7 +94,7 @@ int runCubic() {
 
 const std::string kAskAll = "ENTER a (NON-ZERO!!): \nENTER b: \nENTER c: \nENTER d: \n";
 const std::string kRepeated = "TWO REAL ROOTS.ONE IS REPEATED ROOT.REPEATED ROOT: ";
-const std::string kNotFound = "ROOT NOT FOUND: THE CUBIC'S VALUES LEAVE THE RANGE OF DOUBLE PRECISION.";
+const std::string kNotFound = "ROOT NOT FOUND: A REAL ROOT LIES BEYOND THE RANGE OF DOUBLE PRECISION.";
 
 TEST(Cubic, RootsOfEachCase) {
   const Dialogue cases[] = {
@@ -144,9 +144,14 @@ TEST(Cubic, FarRootsAndHugeCoefficientsEnd) {
       {"1 -6e20 1.1e41 -6e60", kAskAll + "THREE REAL ROOTS: 1e+20,2e+20,3e+20", 0},
       {"-1 6e20 -1.1e41 6e60", kAskAll + "THREE REAL ROOTS: 3e+20,2e+20,1e+20", 0},
       {"1e300 0 0 1e300", kAskAll + "ONLY ONE REAL ROOT: -1", 0},
-      // The discriminant overflows to NaN.
-      {"1e300 1e300 1e300 1e300", kAskAll + kNotFound, 0},
-      // A root near -1/a = -2e323, beyond the largest double.
+      // The discriminant overflows to NaN, and the search cannot go on: the roots are found
+      // as the check finds them (p(-1) = 0 exactly), and so are the others the search
+      // cannot reach.
+      {"1e300 1e300 1e300 1e300", kAskAll + "ONLY ONE REAL ROOT: -1", 0},
+      {"1e200 1e200 1e200 1e200", kAskAll + "ONLY ONE REAL ROOT: -1", 0},
+      {"4 1e200 -5.28578 -2", kAskAll + "THREE REAL ROOTS: -2.5e+199,-1.41421e-100,1.41421e-100", 0},
+      {"-4 -1e200 5.28578 2", kAskAll + "THREE REAL ROOTS: 1.41421e-100,-1.41421e-100,-2.5e+199", 0},
+      // A root near -1/a = -2e323, beyond the largest double: it cannot be printed.
       {"5e-324 1 0 0", kAskAll + kNotFound, 0},
       // The search rightwards from 0 meets no sign change before the values overflow.
       {"5e-324 -1 0 -1", kAskAll + kNotFound, 0},

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "calculator/tool_table.h"
-#include "check/ball.h"
 #include "check/derivative_check.h"
 #include "check/integral_check.h"
 #include "check/word_forms.h"
 #include "expression/reading.h"
 #include "check/roots_check.h"
+#include "check/words.h"
+#include "proven/ball.h"
 #include "check/session.h"
 #include "expression/expression.h"
 #include "tests/support/check_lines.h"
@@ -36,17 +37,16 @@ void expectClose(double got, double want, const std::string& what) {
       << what << ": got " << got << ", want " << want;
 }
 
-// A reference against its case's closed form, or none (with the reason given) where the
+// A reference against its case's closed form, or none (with the proof given) where the
 // case's value is NaN.
-template <class Reference>
-void expectReference(const Reference& r, double want, const std::string& what) {
+void expectReference(const check::Reference& r, double want, const std::string& what) {
   if (std::isnan(want)) {
-    EXPECT_FALSE(r.value) << what;
+    EXPECT_EQ(r.kind, check::Reference::Kind::none) << what << ": " << r.shown() << " " << r.why;
     EXPECT_FALSE(r.why.empty()) << what;
     return;
   }
-  ASSERT_TRUE(r.value) << what << ": " << r.why;
-  expectClose(*r.value, want, what);
+  ASSERT_TRUE(r.hasValue()) << what << ": " << r.why;
+  expectClose(r.nearest(), want, what);
 }
 
 bool hasLine(const check::Lines& lines, const std::string& part) {
@@ -145,8 +145,8 @@ TEST(DerivativeReference, ClosedFormsAndPointsWithoutADerivative) {
   };
   for (const Case& c : cases) {
     const check::DerivativeReference r = check::derivativeReference(c.text, c.x);
-    const std::string what = std::string(c.text) + " at " + std::to_string(c.x) + ": " + r.why;
-    expectReference(r, c.want, what);
+    const std::string what = std::string(c.text) + " at " + std::to_string(c.x) + ": " + r.ref.why;
+    expectReference(r.ref, c.want, what);
   }
 }
 
@@ -162,8 +162,8 @@ TEST(DerivativeReference, NamesWhyThereIsNone) {
       {"log(", "the point is a pole"},
   };
   for (const auto& [text, why] : cases)
-    EXPECT_EQ(check::derivativeReference(text, 0).why.rfind(why, 0), 0u)
-        << text << ": " << check::derivativeReference(text, 0).why;
+    EXPECT_EQ(check::derivativeReference(text, 0).ref.why.rfind(why, 0), 0u)
+        << text << ": " << check::derivativeReference(text, 0).ref.why;
 }
 
 // Closed forms of the integral and the area for every word, singular ends, a singular point
@@ -223,9 +223,9 @@ TEST(IntegralReference, ClosedFormsDivergentAndSingular) {
     const check::IntegralReference r = check::integralReference(c.text, c.ll, c.ul, c.area);
     const std::string what = std::string(c.text) + (c.area ? " area " : " integral ") + std::to_string(c.ll) +
                              ".." + std::to_string(c.ul);
-    expectReference(r, c.want, what);
+    expectReference(r.ref, c.want, what);
     if (!std::isnan(c.want)) {
-      EXPECT_TRUE(r.trusted()) << what << ": error " << r.error;
+      EXPECT_TRUE(r.trusted()) << what << ": error " << r.ref.bound();
     }
   }
 }
@@ -254,64 +254,20 @@ TEST(IntegralReference, WorkLimitReachedHonestly) {
     const check::IntegralReference r = check::integralReference(c.text, c.ll, c.ul, c.area);
     const std::string what =
         std::string(c.text) + " over [" + std::to_string(c.ll) + ", " + std::to_string(c.ul) + "]";
-    ASSERT_TRUE(r.value) << what;
+    ASSERT_TRUE(r.ref.hasValue()) << what;
     EXPECT_FALSE(r.trusted()) << what;
     EXPECT_TRUE(r.exhausted || r.searchIncomplete) << what;
-    EXPECT_LE(std::fabs(*r.value - c.truth), r.error) << what;
+    EXPECT_LE(std::fabs(r.ref.nearest() - c.truth), r.ref.bound()) << what;
     const check::Lines lines = check::checkIntegral(answeredIntegral(c.text, c.area ? 1 : 0, c.ll, c.ul, 0));
     EXPECT_TRUE(hasLine(lines, "the work limit")) << what;
   }
-}
-
-// Within 4 units in the last place of each part of the exact root.
-void expectRoot(std::complex<double> got, std::complex<double> want, const std::string& what) {
-  const double ulp = std::numeric_limits<double>::epsilon() * std::abs(want);
-  EXPECT_LE(std::fabs(got.real() - want.real()), 4 * ulp) << what << ": " << got << " for " << want;
-  EXPECT_LE(std::fabs(got.imag() - want.imag()), 4 * ulp) << what << ": " << got << " for " << want;
-}
-
-TEST(PolynomialRoots, IllConditionedRepeatedAndComplex) {
-  using C = std::complex<double>;
-  const double r3 = std::sqrt(3.0);
-  struct Case {
-    std::vector<double> k;
-    std::vector<C> want;
-  };
-  const Case cases[] = {
-      {{1, -3, 2}, {1, 2}},
-      {{1, -1e8, 1}, {1e-08, 99999999.999999985}},  // the small root loses every digit in the formula
-      {{1, 2, 1}, {-1, -1}},
-      {{1, 2, 5}, {C(-1, 2), C(-1, -2)}},
-      {{-1, 2, -5}, {C(1, 2), C(1, -2)}},
-      {{1, 0, 1}, {C(0, 1), C(0, -1)}},
-      {{1, -6, 11, -6}, {1, 2, 3}},
-      {{1, 0, -1e-10, 0}, {-std::sqrt(1e-10), 0, std::sqrt(1e-10)}},
-      {{1, -3, 3, -1}, {1, 1, 1}},  // a triple root
-      {{1, 0, -3, 2}, {-2, 1, 1}},  // a double root
-      {{-1, 0, 7, -6}, {-3, 1, 2}},
-      {{1, 0, 0, -8}, {2, C(-1, r3), C(-1, -r3)}},
-      {{1e-300, 1, 1, 1}, {-1e300, C(-0.5, r3 / 2), C(-0.5, -r3 / 2)}},  // sizes far apart
-      {{1, 1e300, 1e-300, 1e300}, {-1e300, C(5e-301, 1), C(5e-301, -1)}},
-      {{1, 0, 1, 1},
-       {-0.68232780382801932737, C(0.34116390191400966368, 1.1615413999972519943),
-        C(0.34116390191400966368, -1.1615413999972519943)}},
-  };
-  for (const Case& c : cases) {
-    const std::vector<C> got = check::polynomialRoots(c.k);
-    std::ostringstream what;
-    for (double v : c.k) what << v << " ";
-    ASSERT_EQ(got.size(), c.want.size()) << what.str();
-    for (std::size_t i = 0; i < got.size(); ++i) expectRoot(got[i], c.want[i], what.str());
-  }
-  EXPECT_EQ(check::rootLine({0.5, -2}), "check: root 0.5-2i");
-  EXPECT_EQ(check::rootLine({-1, 0}), "check: root -1");
 }
 
 // The five answers that cannot be told from the truth by looking at them, each with its cause.
 TEST(Causes, NamedOnTheExamples) {
   const check::Lines snap =
       check::checkIntegral(answeredIntegral("sin(", 0, 0, 0.1, 0));
-  EXPECT_EQ(snap[0], "check: reference 0.0049958347219742341");
+  EXPECT_EQ(snap[0], "check: reference 0.0049958347219742345");  // at the double nearest 0.1
   EXPECT_TRUE(hasLine(snap, "cause: the integer snap")) << snap.size();
 
   const check::Lines tolerance = check::checkDerivative("e^(", 5);
@@ -324,7 +280,7 @@ TEST(Causes, NamedOnTheExamples) {
   EXPECT_TRUE(hasLine(divergent, "diverges at x = 1.5707963267948966"));
 
   const check::Lines cancellation = check::checkQuadratic(1, -1e8, 1);
-  EXPECT_EQ(cancellation[0], "check: root 1e-08");
+  EXPECT_EQ(cancellation[0], "check: root 1.0000000000000001e-08");  // 1e-8 + 1e-24
   EXPECT_TRUE(hasLine(cancellation, "cause: cancellation in the quadratic formula: Root 2"));
 
   const check::Lines early = check::checkCubic(
@@ -353,7 +309,7 @@ std::string causeLine(const check::Lines& lines) {
 // word's own rule, the real step at large x. Each case: the true derivative (NaN: none) and
 // the start of its cause ("" where the answer needs none).
 TEST(DerivativeCheck, HardPointsAndTheirCauses) {
-  using check::Ball;
+  using proven::Ball;
   struct Case {
     const char* text;
     double x;
@@ -373,7 +329,7 @@ TEST(DerivativeCheck, HardPointsAndTheirCauses) {
   const Case cases[] = {
       {"sin(^2(", 15171.785, 14407.405823583653, "check: cause: the test |rhd - lhd| < 0.001 is absolute"},
       {"sin(^2(", 15171.785, sinSquare(15171.785), "check: cause: the test |rhd - lhd| < 0.001 is absolute"},
-      {"sin(e^(", 33.27, sinExp(33.27), "check: cause: not identified"},
+      {"sin(e^(", 33.27, sinExp(33.27), "check: cause: the fixed step h = 1e-05 is too coarse here"},
       {"sr(^2(", 1e-200, 1, "check: cause: a corner, where the argument of sr( touches 0, at x = 0"},
       {"mod(", 1e-6, 1, "check: cause: the corner of mod( at x = 0 lies within [x - h, x + h]"},
       {"mod(sin(", 3.14159, std::cos(3.14159), "check: cause: the corner of mod( at x = 3.14159"},
@@ -389,7 +345,7 @@ TEST(DerivativeCheck, HardPointsAndTheirCauses) {
   for (const Case& c : cases) {
     const std::string what = std::string(c.text) + " at " + check::exact(c.x);
     const check::DerivativeReference r = check::derivativeReference(c.text, c.x);
-    expectReference(r, c.want, what);
+    expectReference(r.ref, c.want, what);
     const check::Lines lines = check::checkDerivative(c.text, c.x);
     EXPECT_EQ(causeLine(lines).rfind(c.cause, 0), 0u) << what << ": " << causeLine(lines);
   }
@@ -423,7 +379,7 @@ TEST(IntegralCheck, ConvergenceAndTheWalk) {
       {"tan(^1(/9/9/9/9/9/9/9/9", 1, 1, 2, none, "", ""},
       {"e^(^_1(", 0, 0, 1, none, "", ""},  // faster than any power
       {"csc(", 0, 0, 1, none, "", ""},
-      {"^_1(*^1(", 0, -1, 1, none, "", ""},  // (1/x)*x: 1 but at 0, where it is undefined
+      {"^_1(*^1(", 0, -1, 1, 2, "", ""},  // (1/x)*x: 1 but at 0, a single point
       {"cos(^1(", 1, 5000000, 5000000.3, 0.026898022768980300, "", ""},
       {"9", 0, 0, 0.01, 0.09, "Definite integral between the limits 0 and 0.01 is 0.0900009\n",
        "check: cause: the fixed step h = 1e-07: the walk samples the upper limit"},
@@ -433,14 +389,10 @@ TEST(IntegralCheck, ConvergenceAndTheWalk) {
   for (const Case& c : cases) {
     const std::string what = std::string(c.text) + " over [" + check::exact(c.ll) + ", " + check::exact(c.ul) + "]";
     const check::IntegralReference r = check::integralReference(c.text, c.ll, c.ul, c.choice == 1);
-    if (std::string(c.text) == "^_1(*^1(") {  // never "none" for a value that exists: 2, or undecided
-      EXPECT_TRUE(r.undecided || (r.value && std::fabs(*r.value - 2) <= 1e-12)) << what << ": " << r.why;
-      continue;
-    }
-    expectReference(r, c.want, what);
+    expectReference(r.ref, c.want, what);
     if (!std::isnan(c.want)) {
-      EXPECT_TRUE(r.trusted()) << what << ": error " << r.error;
-      EXPECT_LE(std::fabs(*r.value - c.want), std::max(r.error, 1e-15 * std::fabs(c.want))) << what;
+      EXPECT_TRUE(r.trusted()) << what << ": error " << r.ref.bound();
+      EXPECT_LE(std::fabs(r.ref.nearest() - c.want), std::max(r.ref.bound(), 1e-15 * std::fabs(c.want))) << what;
     }
     if (*c.printed) {
       const double value = std::strtod(std::strstr(c.printed, " is ") + 4, nullptr);
@@ -449,36 +401,38 @@ TEST(IntegralCheck, ConvergenceAndTheWalk) {
     }
   }
   EXPECT_EQ(check::checkIntegral(answeredIntegral("^2(", 0, 0, 3, 9))[0], "check: reference 9");
-  // Where the growth follows no law the check can tell (sin(1/x) at 0), it says so and
-  // claims nothing: no value, and no "none" as a verdict on the tool.
+  // Where the growth follows no law but the function stays bounded (sin(1/x) at 0), the
+  // sliver next to the point is bounded by it: a value, not trusted, that holds the truth
+  // (sin 1 - Ci(1), 0.50406706190692837...).
   const check::IntegralReference oscillating = check::integralReference("sin(^_1(", 0, 1, false);
-  EXPECT_TRUE(oscillating.undecided) << oscillating.why;
-  EXPECT_TRUE(hasLine(check::checkIntegral(answeredIntegral("sin(^_1(", 0, 0, 1, 0.5)), "the check cannot decide"));
+  ASSERT_TRUE(oscillating.ref.hasValue()) << oscillating.ref.why;
+  EXPECT_TRUE(oscillating.ref.enclosure.contains(0.50406706190692837)) << oscillating.ref.shown();
 }
 
-// The equation solvers' hard cases: underflow and overflow in the discriminant, a tiny root
-// beside a huge complex pair, and roots the cubic tool cannot reach in doubles.
+// The equation solvers' hard cases: underflow and overflow in the discriminant, and the
+// cubics whose roots the tool's search in doubles cannot reach: it prints them all the
+// same, found as the check finds them.
 TEST(RootsCheck, RangeOfTheDoubles) {
-  using C = std::complex<double>;
   const check::Lines under = check::checkQuadratic(1e-170, 3e-170, 2e-170);
   EXPECT_EQ(causeLine(under).rfind("check: cause: underflow in the discriminant", 0), 0u) << causeLine(under);
   const check::Lines over = check::checkQuadratic(1, 1e200, 1);
   EXPECT_EQ(causeLine(over).rfind("check: cause: overflow in the discriminant", 0), 0u) << causeLine(over);
-  expectRoot(check::polynomialRoots({1, 1e200, 1})[1], -1e-200, "1 1e200 1");
-
-  const std::vector<C> tiny = check::polynomialRoots({1, 1, 1e160, 1});
-  ASSERT_EQ(tiny.size(), 3u);
-  expectRoot(tiny[0], -1e-160, "1 1 1e160 1");
-  expectRoot(tiny[1], C(-0.5, 1e80), "1 1 1e160 1");
-
-  const std::vector<C> apart = check::polynomialRoots({1e-300, 1, -1, 0.2});
-  ASSERT_EQ(apart.size(), 3u);
-  expectRoot(apart[1], (5 - std::sqrt(5.0)) / 10, "1e-300 1 -1 0.2");
-  expectRoot(apart[2], (5 + std::sqrt(5.0)) / 10, "1e-300 1 -1 0.2");
-  const check::Lines notFound =
-      check::checkCubic({Ending::answered, 1e-300, 1, -1, 0.2, CubicResult::notFound, {}});
-  EXPECT_EQ(causeLine(notFound).rfind("check: cause: the roots differ in size by 300 orders of magnitude", 0), 0u)
-      << causeLine(notFound);
+  const struct {
+    const char* input;
+    const char* line;  // the tool's result line
+  } cubics[] = {
+      {"1e200 1e200 1e200 1e200", "ONLY ONE REAL ROOT: -1"},
+      {"4 1e200 -5.28578 -2", "THREE REAL ROOTS: -2.5e+199,-1.41421e-100,1.41421e-100"},
+      {"-4 -1e200 5.28578 2", "THREE REAL ROOTS: 1.41421e-100,-1.41421e-100,-2.5e+199"},
+      {"1e-300 1 -1 0.2", "THREE REAL ROOTS: -1e+300,0.276393,0.723607"},
+  };
+  for (const auto& c : cubics) {
+    const std::string out = withConsole(std::string(c.input), [] { findTool("cubic")->run(true); });
+    EXPECT_NE(out.find(c.line), std::string::npos) << c.input << ": " << out;
+    // And the check finds each printed root right.
+    EXPECT_EQ(out.find(" off "), std::string::npos) << c.input << ": " << out;
+    EXPECT_EQ(out.find("cause:"), std::string::npos) << c.input << ": " << out;
+  }
 }
 
 // Runs a tool on the given input, with or without the check; returns what it wrote.
@@ -503,7 +457,7 @@ TEST(Session, ToolOutputUnchanged) {
       {"differentiator", "", "check: nothing to check"},
       {"integrator", "0 ^1( 0 1", "check: reference 0.5"},
       {"integrator", "1 ^1( -1 1", "check: reference 1\n"},
-      {"integrator", "0 sin( 0 0.1", "check: reference 0.0049958347219742341"},
+      {"integrator", "0 sin( 0 0.1", "check: reference 0.0049958347219742345"},
       {"integrator", "0 log( 2 2", "check: reference 0"},
       {"integrator", "1 sr( -1 1", "check: reference none"},
       {"integrator", "0 8/^1( 0 5e-08", "check: reference none"},
@@ -576,7 +530,7 @@ TEST(UsualFunctions, ReferencesAgainstClosedForms) {
   };
   for (const auto& c : derivatives) {
     const check::DerivativeReference r = check::derivativeReference(usual(c.text), c.x);
-    expectReference(r, c.want, std::string(c.text) + " at " + std::to_string(c.x) + ": " + r.why);
+    expectReference(r.ref, c.want, std::string(c.text) + " at " + std::to_string(c.x) + ": " + r.ref.why);
   }
   const struct {
     const char* text;
@@ -599,9 +553,9 @@ TEST(UsualFunctions, ReferencesAgainstClosedForms) {
   for (const auto& c : integrals) {
     const check::IntegralReference r = check::integralReference(usual(c.text), c.ll, c.ul, c.area);
     const std::string what = std::string(c.text) + " " + std::to_string(c.ll) + ".." + std::to_string(c.ul);
-    expectReference(r, c.want, what + ": " + r.why);
+    expectReference(r.ref, c.want, what + ": " + r.ref.why);
     if (!std::isnan(c.want)) {
-      EXPECT_TRUE(r.trusted()) << what << ": error " << r.error;
+      EXPECT_TRUE(r.trusted()) << what << ": error " << r.ref.bound();
     }
   }
 }

@@ -96,7 +96,7 @@ for p in calcpad plotpad; do
 done
 
 # 3. Manual pages: no groff warning, the project's version, every option named.
-declare -A options=([calcpad]="--tool --check --picture --help --version"
+declare -A options=([calcpad]="--tool --check --no-check --picture --help --version"
                    [plotpad]="--output --style --also --derivative --help --version")
 for p in calcpad plotpad; do
   page="$root/share/man/man1/$p.1.gz"
