@@ -42,9 +42,8 @@ std::string Reference::shown() const {
       // known to within 0.06 would show as 1.
       std::string digits = proven::decimal(enclosure);
       std::size_t certain = 0;
-      for (char c : digits.substr(0, digits.find('e')))
-        if (c >= '1' && c <= '9') certain = 1;
-        else if (c >= '0' && c <= '9' && certain) ++certain;
+      for (char c : digits.substr(0, digits.find('e')))  // the significant digits shown
+        if (c >= '0' && c <= '9' && (certain > 0 || c != '0')) ++certain;
       const bool few = digits == "0" ? !enclosure.radiusAtMost(1e-12, 0) : certain < 2 && !trusted();
       if (!few) return digits;
       const double lo = enclosure.lower(), hi = enclosure.upper();

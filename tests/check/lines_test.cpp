@@ -26,6 +26,25 @@ using proven::Ball;
 
 Reference exactly(double v) { return Reference::of(Ball(v), ""); }
 
+// A reference is its certain digits, however many; the bounds themselves only where fewer
+// than two digits are certain and it is not trusted (0.69 known to within 0.06 would show as
+// 1), or where not one is.
+TEST(Thresholds, HowAReferenceIsShown) {
+  const struct {
+    double lo, hi;
+    const char* want;
+  } cases[] = {
+      {690.7755278982137 - 8.4e-9, 690.7755278982137 + 8.4e-9, "690.7755279"},  // not trusted
+      {230.25850929940458 - 8.7e-10, 230.25850929940458 + 8.7e-10, "230.2585093"},
+      {1 - 1e-15, 1 + 1e-15, "1"},                                                // trusted
+      {0.125 - 1e-20, 0.125 + 1e-20, "0.125"},
+      {0.68, 0.70, "between 0.679993 and 0.700007"},
+      {0.5, 1.5, "between 0.499995 and 1.50002"},
+      {1.06, 1.14, "1.1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Reference::of(Ball::between(c.lo, c.hi), "").shown(), c.want) << c.lo << " " << c.hi;
+}
+
 // A printed 1 against truths at and beside the thresholds: half a unit (5e-06) and one unit
 // (1e-05) in its sixth digit; 0 has the unit of 0.00000.
 TEST(Thresholds, HowAPrintedNumberStands) {
