@@ -1,4 +1,5 @@
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -93,7 +94,9 @@ const cli::Program kCalcpad{
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int calcpad(int argc, char** argv) {
   cli::checkOutputAtExit(kCalcpad.name);
   ProgressLine::setDelayVariable("CALCPAD_PROGRESS_DELAY");
   cli::Given given;
@@ -149,4 +152,16 @@ int main(int argc, char** argv) {
   setWindowlessUse("calcpad --tool NAME");
   terminal::start(kCalcpad.name);
   return finished(calculatorMain(check, repeat));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return calcpad(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << kCalcpad.name << ": not enough memory to go on\n";
+    return 1;
+  }
 }
