@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <streambuf>
 #include <string>
 
 #include "check/derivative_check.h"
@@ -12,37 +11,13 @@
 
 namespace check {
 
-// Passes writes through to another buffer, flushes included, and keeps the last character.
-class Session::Watch : public std::streambuf {
- public:
-  explicit Watch(std::streambuf* sink) : sink_(sink) {}
-  char last() const { return last_; }
+Session::Session() : out_(std::make_unique<WatchedOutput>(std::cout)) {}
 
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    last_ = traits_type::to_char_type(c);
-    return sink_->sputc(last_);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    if (n > 0) last_ = s[n - 1];
-    return sink_->sputn(s, n);
-  }
-  int sync() override { return sink_->pubsync(); }
-
- private:
-  std::streambuf* sink_;
-  char last_ = '\n';  // nothing written: no line break needed
-};
-
-Session::Session()
-    : watch_(std::make_unique<Watch>(std::cout.rdbuf())), old_(std::cout.rdbuf(watch_.get())) {}
-
-Session::~Session() { std::cout.rdbuf(old_); }
+Session::~Session() = default;
 
 void Session::write(const Lines& lines) {
   std::cout.flush();
-  if (watch_->last() != '\n') std::cout << '\n';
+  out_->endLine();
   for (const std::string& l : lines) std::cout << l << '\n';
   std::cout.flush();
 }
@@ -105,7 +80,7 @@ void Session::alarm(const Alarm& alarm, const std::string& program) {
   std::cout.flush();
   if (!alarm) return;
   const bool oneTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
-  std::cerr << (oneTerminal && watch_->last() != '\n' ? "\n" : "") << program << ": " << *alarm << " (" << program
+  std::cerr << (oneTerminal && !out_->watch().atLineStart() ? "\n" : "") << program << ": " << *alarm << " (" << program
             << " --check explains)\n";
   std::cerr.flush();
 }

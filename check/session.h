@@ -8,6 +8,7 @@
 #include <string>
 
 #include "check/model.h"
+#include "console/output_watch.h"
 #include "console/results.h"
 
 namespace check {
@@ -26,8 +27,8 @@ Alarm integratorAlarm(const IntegratorResult& result);
 Alarm quadraticAlarm(const QuadraticResult& result);
 Alarm cubicAlarm(const CubicResult& result);
 
-// For as long as it lives, standard output passes through unchanged and its last character
-// is kept: write() then puts the check's lines after the dialogue's output, after a line
+// For as long as it lives, standard output passes through unchanged and is watched
+// (console/output_watch.h): write() then puts the check's lines after the dialogue's output, after a line
 // break if that output did not end with one.
 class Session {
  public:
@@ -43,9 +44,7 @@ class Session {
   void alarm(const Alarm& alarm, const std::string& program);
 
  private:
-  class Watch;
-  std::unique_ptr<Watch> watch_;
-  std::streambuf* old_;
+  std::unique_ptr<WatchedOutput> out_;
 };
 
 }  // namespace check
